@@ -1,0 +1,10 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/keyboard.h"
+
+// The key that a script names (ENTER, F10, CTRL+A, ALT+F10, CODE:65, SCAN:72, ...),
+// in any mix of capitals and small letters; empty for a name it does not know.
+std::optional<Key> keyOfName(std::string_view name);

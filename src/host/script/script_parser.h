@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host_interfaces.h"
+#include "platform/keyboard.h"
+
+enum class CommandKind { Type, Key, Run, Wait, Screen, Pixel, Snap, Clock, Beeps, Expect };
+
+inline constexpr std::int64_t kDefaultWaitUs = 60'000'000;
+
+// One command of a script, checked and ready to run.
+struct Command {
+    CommandKind kind = CommandKind::Screen;
+    int line = 0;
+    std::string source;           // the line as written, for reports
+    std::vector<Key> keys;        // type, key
+    std::int64_t durationUs = 0;  // run, wait
+    std::string text;             // wait, expect: code page 437 codes, as read from the screen
+    std::string fileName;         // snap
+    int row = 0;                  // expect
+    int xPx = 0;                  // pixel
+    int yPx = 0;
+    CalendarTime moment;  // clock
+};
+
+struct ScriptError {
+    int line = 0;
+    std::string message;
+};
+
+struct ParsedScript {
+    std::vector<Command> commands;
+    std::optional<ScriptError> error;  // set when the script cannot run at all
+};
+
+// Checks every line of a script before anything runs; stops at the first error.
+ParsedScript parseScript(std::string_view script);
+
+// Program time written as 250ms, 2s or 1.5s.
+std::optional<std::int64_t> parseDurationUs(std::string_view text);
+// YYYY-MM-DD HH:MM:SS.CC (the hundredths may be left out).
+std::optional<CalendarTime> parseMoment(std::string_view text);

@@ -1,0 +1,267 @@
+#include "host/script/script_runner.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <optional>
+
+#include "host/display_colours.h"
+#include "host/script/png_writer.h"
+#include "host/script/script_clock.h"
+#include "host/script/script_parser.h"
+#include "host/script/script_screen.h"
+#include "lesson/lesson.h"
+#include "platform/code_page.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+
+namespace {
+
+constexpr std::uint64_t kUnread = ~std::uint64_t{0};
+
+// Thrown from the pacer when the script has run out while the program runs.
+struct ScriptFinished {};
+
+// Thrown when a command fails; the run reports it and ends with status 1.
+struct ScriptFailure {
+    std::string reason;
+};
+
+class SilentTones final : public ToneSink {
+public:
+    void toneQueued(std::int64_t, int, std::int64_t) override {}
+    void silence() override {}
+};
+
+std::string durationText(std::int64_t us)
+{
+    if (us % 1'000'000 == 0) {
+        return std::to_string(us / 1'000'000) + "s";
+    }
+    if (us % 1000 == 0) {
+        return std::to_string(us / 1000) + "ms";
+    }
+    return std::to_string(us) + "us";
+}
+
+// Drives the program from the pacer: at each step boundary the command that
+// holds the script (a run or a wait) is tested, and once it is met the script
+// goes on up to the next one.
+class ScriptRun final : public Pacer {
+public:
+    ScriptRun(const std::vector<Command>& commands, std::ostream& out, std::ostream& err, FileSystem& files)
+        : commands_(commands), out_(out), err_(err), machine_(MachineHost{*this, clock_, tones_, files})
+    {
+    }
+
+    int run(const ScriptProgram& program)
+    {
+        try {
+            if (!advance()) {
+                return 0;
+            }
+            int status = 0;
+            try {
+                status = program(machine_);
+            } catch (const ScriptFinished&) {
+                return 0;
+            }
+            out_ << "ended with status " << status << '\n';
+            ended_ = true;
+            const Command& held = commands_[next_];
+            if (held.kind == CommandKind::Wait && !screenShows(machine_.screen(), held.text)) {
+                fail("the program ended before \"" + utf8FromCodes(held.text) + "\" appeared");
+            }
+            ++next_;
+            advance();
+            return 0;
+        } catch (const ScriptFailure& failure) {
+            report(failure);
+            return 1;
+        }
+    }
+
+    void reached(std::int64_t programUs) override
+    {
+        if (!holds(programUs)) {
+            return;
+        }
+        ++next_;
+        if (!advance()) {
+            throw ScriptFinished{};
+        }
+    }
+
+private:
+    // Carries out the commands from next_ on; true when a run or wait that is
+    // not met yet holds the script, false when the script has run out.
+    bool advance()
+    {
+        for (; next_ < commands_.size(); ++next_) {
+            const Command& command = commands_[next_];
+            if (command.kind == CommandKind::Run || command.kind == CommandKind::Wait) {
+                requireProgram();
+                startUs_ = machine_.nowUs();
+                checkedGeneration_ = kUnread;
+                if (!holds(startUs_)) {
+                    return true;
+                }
+            } else {
+                execute(command);
+            }
+        }
+        return false;
+    }
+
+    bool holds(std::int64_t nowUs)
+    {
+        const Command& command = commands_[next_];
+        const std::int64_t ranUs = nowUs - startUs_;
+        if (command.kind == CommandKind::Run) {
+            return ranUs >= command.durationUs;
+        }
+        const std::uint64_t generation = machine_.screen().generation();
+        if (generation != checkedGeneration_) {
+            checkedGeneration_ = generation;
+            if (screenShows(machine_.screen(), command.text)) {
+                return true;
+            }
+        }
+        if (ranUs >= command.durationUs) {
+            fail("\"" + utf8FromCodes(command.text) + "\" has not appeared after " +
+                 durationText(command.durationUs));
+        }
+        return false;
+    }
+
+    void execute(const Command& command)
+    {
+        const Screen& screen = machine_.screen();
+        switch (command.kind) {
+            case CommandKind::Type:
+            case CommandKind::Key:
+                requireProgram();
+                for (const Key& key : command.keys) {
+                    machine_.pressKey(key);
+                }
+                break;
+            case CommandKind::Screen:
+                out_ << screenDump(screen);
+                break;
+            case CommandKind::Pixel:
+                out_ << "pixel " << command.xPx << ' ' << command.yPx << " = "
+                     << static_cast<int>(screen.framebuffer().at(command.xPx, command.yPx)) << '\n';
+                break;
+            case CommandKind::Snap:
+                if (const std::string error =
+                        writePng(command.fileName, screen.framebuffer(), displayColours(screen.state()));
+                    !error.empty()) {
+                    fail("cannot write \"" + command.fileName + "\": " + error);
+                }
+                break;
+            case CommandKind::Clock:
+                clock_.set(command.moment, machine_.nowUs());
+                break;
+            case CommandKind::Beeps:
+                out_ << "beeps " << machine_.beepCount() << '\n';
+                break;
+            case CommandKind::Expect:
+                expect(command);
+                break;
+            case CommandKind::Run:
+            case CommandKind::Wait:
+                break;
+        }
+    }
+
+    void expect(const Command& command)
+    {
+        const std::string row = rowCodes(machine_.screen(), command.row);
+        if (withoutTrailingBlanks(row) != withoutTrailingBlanks(command.text)) {
+            fail("row " + std::to_string(command.row) + " reads \"" + utf8OfRow(withoutTrailingBlanks(row)) +
+                 "\"");
+        }
+    }
+
+    void requireProgram() const
+    {
+        if (ended_) {
+            fail("the program has ended");
+        }
+    }
+
+    [[noreturn]] static void fail(std::string reason) { throw ScriptFailure{std::move(reason)}; }
+
+    void report(const ScriptFailure& failure)
+    {
+        out_.flush();
+        const Command& command = commands_[next_];
+        err_ << "line " << command.line << ": " << command.source << '\n'
+             << failure.reason << '\n'
+             << screenDump(machine_.screen());
+        err_.flush();
+    }
+
+    const std::vector<Command>& commands_;
+    std::ostream& out_;
+    std::ostream& err_;
+    ScriptClock clock_;
+    SilentTones tones_;
+    Machine machine_;
+    std::size_t next_ = 0;
+    std::int64_t startUs_ = 0;
+    std::uint64_t checkedGeneration_ = kUnread;
+    bool ended_ = false;
+};
+
+// The whole script, from the file or, for "-", from standard input.
+std::optional<std::string> readScript(const std::string& path)
+{
+    std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return std::nullopt;
+    }
+    std::string script;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        script.append(buffer, got);
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    if (file != stdin) {
+        std::fclose(file);
+    }
+    if (failed) {
+        errno = error;
+        return std::nullopt;
+    }
+    return script;
+}
+
+}  // namespace
+
+int runScriptText(std::string_view script, std::ostream& out, std::ostream& err, const ScriptProgram& program,
+                  FileSystem& files)
+{
+    const ParsedScript parsed = parseScript(script);
+    if (parsed.error) {
+        err << "line " << parsed.error->line << ": " << parsed.error->message << '\n';
+        return 2;
+    }
+    ScriptRun run(parsed.commands, out, err, files);
+    return run.run(program);
+}
+
+int runScript(const std::string& path)
+{
+    const std::optional<std::string> script = readScript(path);
+    if (!script) {
+        std::cerr << "quorvane: cannot read the script \"" << path << "\": " << std::strerror(errno) << '\n';
+        return 2;
+    }
+    PosixFileSystem files;
+    return runScriptText(
+        *script, std::cout, std::cerr, [](Machine& pc) { return runProgram(pc); }, files);
+}

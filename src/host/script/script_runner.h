@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+class FileSystem;
+class Machine;
+
+// The program a script drives: runs on the machine until it ends and returns
+// the exit status.
+using ScriptProgram = std::function<int(Machine&)>;
+
+// Runs a script against the program headless, printing what its commands
+// print to `out` and failures to `err`. Returns the exit status: 0 when every
+// command succeeded, 1 when one failed, 2 when the script cannot run.
+int runScriptText(std::string_view script, std::ostream& out, std::ostream& err, const ScriptProgram& program,
+                  FileSystem& files);
+
+// `quorvane --script FILE`: the lesson driven by the script in FILE ("-" for
+// standard input), score files in the current directory.
+int runScript(const std::string& path);

@@ -1,0 +1,303 @@
+#include "host/sdl/key_mapping.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "platform/code_page.h"
+
+namespace {
+
+// One entry of a PC keyboard's table: a character, a scan code after
+// character 0, or nothing.
+struct PcCode {
+    enum class Kind { None, Character, Scan };
+    Kind kind = Kind::None;
+    unsigned char value = 0;
+
+    std::optional<Key> key() const
+    {
+        switch (kind) {
+        case Kind::Character:
+            return characterKey(value);
+        case Kind::Scan:
+            return scanKey(value);
+        case Kind::None:
+            break;
+        }
+        return std::nullopt;
+    }
+};
+
+constexpr PcCode ch(unsigned char value)
+{
+    return {PcCode::Kind::Character, value};
+}
+
+constexpr PcCode sc(unsigned char value)
+{
+    return {PcCode::Kind::Scan, value};
+}
+
+constexpr PcCode kNone{};
+
+// A key that types no character: its code alone, with Shift, with Ctrl, with Alt.
+struct CommandKey {
+    SDL_Scancode scancode;
+    PcCode plain;
+    PcCode shift;
+    PcCode ctrl;
+    PcCode alt;
+};
+
+constexpr std::array<CommandKey, 26> kCommandKeys = {{
+    {SDL_SCANCODE_RETURN, ch(13), ch(13), ch(10), kNone},
+    {SDL_SCANCODE_KP_ENTER, ch(13), ch(13), ch(10), kNone},
+    {SDL_SCANCODE_BACKSPACE, ch(8), ch(8), ch(127), sc(14)},
+    {SDL_SCANCODE_TAB, ch(9), sc(15), sc(148), kNone},
+    {SDL_SCANCODE_ESCAPE, ch(27), ch(27), ch(27), sc(1)},
+    {SDL_SCANCODE_F1, sc(59), sc(84), sc(94), sc(104)},
+    {SDL_SCANCODE_F2, sc(60), sc(85), sc(95), sc(105)},
+    {SDL_SCANCODE_F3, sc(61), sc(86), sc(96), sc(106)},
+    {SDL_SCANCODE_F4, sc(62), sc(87), sc(97), sc(107)},
+    {SDL_SCANCODE_F5, sc(63), sc(88), sc(98), sc(108)},
+    {SDL_SCANCODE_F6, sc(64), sc(89), sc(99), sc(109)},
+    {SDL_SCANCODE_F7, sc(65), sc(90), sc(100), sc(110)},
+    {SDL_SCANCODE_F8, sc(66), sc(91), sc(101), sc(111)},
+    {SDL_SCANCODE_F9, sc(67), sc(92), sc(102), sc(112)},
+    {SDL_SCANCODE_F10, sc(68), sc(93), sc(103), sc(113)},
+    {SDL_SCANCODE_F12, sc(134), sc(136), sc(138), sc(140)},
+    {SDL_SCANCODE_HOME, sc(71), sc(71), sc(119), sc(151)},
+    {SDL_SCANCODE_UP, sc(72), sc(72), sc(141), sc(152)},
+    {SDL_SCANCODE_PAGEUP, sc(73), sc(73), sc(132), sc(153)},
+    {SDL_SCANCODE_LEFT, sc(75), sc(75), sc(115), sc(155)},
+    {SDL_SCANCODE_RIGHT, sc(77), sc(77), sc(116), sc(157)},
+    {SDL_SCANCODE_END, sc(79), sc(79), sc(117), sc(159)},
+    {SDL_SCANCODE_DOWN, sc(80), sc(80), sc(145), sc(160)},
+    {SDL_SCANCODE_PAGEDOWN, sc(81), sc(81), sc(118), sc(161)},
+    {SDL_SCANCODE_INSERT, sc(82), sc(82), sc(146), sc(162)},
+    {SDL_SCANCODE_DELETE, sc(83), sc(83), sc(147), sc(163)},
+}};
+
+// With Num Lock off the keypad is a second block of cursor keys.
+struct KeypadKey {
+    SDL_Scancode keypad;
+    SDL_Scancode mainBlock;
+};
+
+constexpr std::array<KeypadKey, 10> kKeypadCursorKeys = {{
+    {SDL_SCANCODE_KP_7, SDL_SCANCODE_HOME},
+    {SDL_SCANCODE_KP_8, SDL_SCANCODE_UP},
+    {SDL_SCANCODE_KP_9, SDL_SCANCODE_PAGEUP},
+    {SDL_SCANCODE_KP_4, SDL_SCANCODE_LEFT},
+    {SDL_SCANCODE_KP_6, SDL_SCANCODE_RIGHT},
+    {SDL_SCANCODE_KP_1, SDL_SCANCODE_END},
+    {SDL_SCANCODE_KP_2, SDL_SCANCODE_DOWN},
+    {SDL_SCANCODE_KP_3, SDL_SCANCODE_PAGEDOWN},
+    {SDL_SCANCODE_KP_0, SDL_SCANCODE_INSERT},
+    {SDL_SCANCODE_KP_PERIOD, SDL_SCANCODE_DELETE},
+}};
+
+// The PC scan codes of the letter keys A to Z, which Alt reports.
+constexpr std::array<unsigned char, 26> kLetterScanCodes = {
+    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, 49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,
+};
+
+// Ctrl with a character key, by its place on a US keyboard.
+PcCode ctrlCode(SDL_Scancode scancode)
+{
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
+        return ch(static_cast<unsigned char>(1 + (scancode - SDL_SCANCODE_A)));
+    }
+    switch (scancode) {
+    case SDL_SCANCODE_LEFTBRACKET:
+        return ch(27);
+    case SDL_SCANCODE_BACKSLASH:
+        return ch(28);
+    case SDL_SCANCODE_RIGHTBRACKET:
+        return ch(29);
+    case SDL_SCANCODE_6:
+        return ch(30);
+    case SDL_SCANCODE_MINUS:
+        return ch(31);
+    case SDL_SCANCODE_2:
+        return sc(3);
+    case SDL_SCANCODE_SPACE:
+        return ch(32);
+    default:
+        return kNone;
+    }
+}
+
+// Alt with a character key: the letter's scan code, or 120 to 131 for the
+// row of digits, minus and equals.
+PcCode altCode(SDL_Scancode scancode)
+{
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
+        return sc(kLetterScanCodes[scancode - SDL_SCANCODE_A]);
+    }
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) {
+        return sc(static_cast<unsigned char>(120 + (scancode - SDL_SCANCODE_1)));
+    }
+    switch (scancode) {
+    case SDL_SCANCODE_MINUS:
+        return sc(130);
+    case SDL_SCANCODE_EQUALS:
+        return sc(131);
+    default:
+        return kNone;
+    }
+}
+
+const CommandKey* commandKey(SDL_Scancode scancode)
+{
+    for (const CommandKey& key : kCommandKeys) {
+        if (key.scancode == scancode) {
+            return &key;
+        }
+    }
+    return nullptr;
+}
+
+SDL_Scancode withoutNumLock(SDL_Scancode scancode, Uint16 mod)
+{
+    if ((mod & KMOD_NUM) != 0) {
+        return scancode;
+    }
+    for (const KeypadKey& key : kKeypadCursorKeys) {
+        if (key.keypad == scancode) {
+            return key.mainBlock;
+        }
+    }
+    return scancode;
+}
+
+bool isModifierKey(SDL_Scancode scancode)
+{
+    return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) || scancode == SDL_SCANCODE_MODE ||
+           scancode == SDL_SCANCODE_CAPSLOCK || scancode == SDL_SCANCODE_NUMLOCKCLEAR ||
+           scancode == SDL_SCANCODE_SCROLLLOCK;
+}
+
+void add(KeyInput& input, const PcCode& code)
+{
+    if (std::optional<Key> key = code.key()) {
+        input.keys.push_back(*key);
+    }
+}
+
+// The length of the UTF-8 sequence that starts with this byte.
+std::size_t sequenceLength(unsigned char lead)
+{
+    if (lead < 0x80) {
+        return 1;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        return 2;
+    }
+    if ((lead & 0xF0) == 0xE0) {
+        return 3;
+    }
+    if ((lead & 0xF8) == 0xF0) {
+        return 4;
+    }
+    return 1;
+}
+
+}  // namespace
+
+KeyInput KeyMapper::take(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_KEYDOWN:
+        return takeKeyDown(event.key.keysym);
+    case SDL_TEXTINPUT:
+        return takeText(event.text.text);
+    default:
+        return {};
+    }
+}
+
+KeyInput KeyMapper::flush()
+{
+    KeyInput input;
+    if (holding_) {
+        if (heldBack_) {
+            input.keys.push_back(*heldBack_);
+        }
+        holding_ = false;
+        heldBack_.reset();
+        dropText_ = true;
+    }
+    return input;
+}
+
+KeyInput KeyMapper::takeKeyDown(const SDL_Keysym& keysym)
+{
+    // A key held back is settled by the next key: no text came for it.
+    KeyInput input = flush();
+    const Uint16 mod = keysym.mod;
+    const SDL_Scancode scancode = withoutNumLock(keysym.scancode, mod);
+    const bool shift = (mod & KMOD_SHIFT) != 0;
+    const bool ctrl = (mod & KMOD_CTRL) != 0;
+    const bool leftAlt = (mod & KMOD_LALT) != 0;
+    const bool anyAlt = (mod & KMOD_ALT) != 0;
+
+    const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
+    if (scancode == SDL_SCANCODE_F11 || (enter && anyAlt)) {
+        input.toggleFullscreen = true;
+        dropText_ = true;
+        return input;
+    }
+    if (isModifierKey(scancode)) {
+        return input;
+    }
+
+    if (const CommandKey* key = commandKey(scancode)) {
+        add(input, anyAlt ? key->alt : ctrl ? key->ctrl : shift ? key->shift : key->plain);
+        dropText_ = true;
+        return input;
+    }
+
+    // A key that types a character. Without Ctrl and Alt its text event gives
+    // the character; with them the key event alone counts.
+    if (!ctrl && !anyAlt) {
+        dropText_ = false;
+        return input;
+    }
+    const PcCode code = ctrl && anyAlt ? kNone : anyAlt ? altCode(scancode) : ctrlCode(scancode);
+    if (leftAlt || (ctrl && !anyAlt)) {
+        add(input, code);
+        dropText_ = true;
+        return input;
+    }
+    // Right Alt alone, or Ctrl with Alt, is AltGr on many layouts: a text
+    // event that follows is the character, otherwise the key counts as Alt.
+    holding_ = true;
+    heldBack_ = code.key();
+    dropText_ = false;
+    return input;
+}
+
+KeyInput KeyMapper::takeText(const char* utf8)
+{
+    KeyInput input;
+    if (holding_) {
+        holding_ = false;
+        heldBack_.reset();
+    } else if (dropText_) {
+        return input;
+    }
+    const std::size_t size = std::strlen(utf8);
+    for (std::size_t i = 0; i < size;) {
+        const std::size_t length = std::min(sequenceLength(static_cast<unsigned char>(utf8[i])), size - i);
+        if (std::optional<std::string> codes = codesFromUtf8(std::string_view(utf8 + i, length))) {
+            for (const char code : *codes) {
+                input.keys.push_back(characterKey(static_cast<unsigned char>(code)));
+            }
+        }
+        i += length;
+    }
+    return input;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/host_interfaces.h"
+
+// The computer's own date and time, to the hundredth of a second.
+class LocalClock final : public HostClock {
+public:
+    CalendarTime now(std::int64_t programUs) override;
+};

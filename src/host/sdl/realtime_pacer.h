@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include <SDL.h>
+
+#include "host/sdl/frame_blender.h"
+#include "host/sdl/key_mapping.h"
+#include "host/sdl/window.h"
+#include "platform/host_interfaces.h"
+
+class Machine;
+
+// SIGINT, SIGTERM and SIGHUP ask the program to end, as closing the window does.
+void watchStopSignals();
+bool stopSignalled();
+
+// Runs the program in real time on the main thread. Whenever program time is a
+// few milliseconds ahead of the wall clock it takes the window's events, shows
+// a new picture when the last display interval changed it, and waits for
+// events until the wall clock has caught up, so a busy waiting loop of the
+// program costs almost nothing.
+class RealTimePacer final : public Pacer {
+public:
+    explicit RealTimePacer(Window& window) : window_(window) {}
+
+    void attach(Machine& machine);
+    void reached(std::int64_t programUs) override;
+    // After the run: shows the screen as the program left it and keeps it for
+    // holdMs of wall time, or until the window is closed.
+    void hold(int holdMs);
+    bool closing() const { return closing_; }
+
+private:
+    std::int64_t wallUs() const;
+    void serve(std::int64_t programUs);
+    // Takes every waiting event; returns true when keys went to the program.
+    bool takeEvents();
+    bool handle(const SDL_Event& event);
+    bool deliver(const KeyInput& input);
+    void requestClose();
+    void showIfChanged();
+
+    Window& window_;
+    Machine* machine_ = nullptr;
+    FrameBlender blender_;
+    KeyMapper keys_;
+    std::chrono::steady_clock::time_point wallOrigin_;
+    std::int64_t nextIntervalUs_ = kDisplayIntervalUs;
+    std::int64_t nextServiceUs_ = 0;
+    std::int64_t lastEventsWallUs_ = 0;
+    bool pictureChanged_ = false;
+    bool redraw_ = false;
+    bool closing_ = false;
+};

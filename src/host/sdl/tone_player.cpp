@@ -1,0 +1,87 @@
+#include "host/sdl/tone_player.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::int16_t kLevel = 6000;
+constexpr std::int64_t kRampUs = 2000;
+// A tail shorter than this is left to play out when the program silences the
+// speaker, so that the end of a tone keeps its ramp.
+constexpr std::int64_t kTailUs = 20000;
+
+std::int64_t samplesIn(std::int64_t us, int sampleRateHz)
+{
+    return us * sampleRateHz / 1000000;
+}
+
+}  // namespace
+
+std::vector<std::int16_t> toneSamples(int frequencyHz, std::int64_t durationUs, int sampleRateHz)
+{
+    const std::int64_t count = samplesIn(durationUs, sampleRateHz);
+    const std::int64_t ramp = std::max<std::int64_t>(1, samplesIn(kRampUs, sampleRateHz));
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
+    for (std::int64_t i = 0; i < count; ++i) {
+        // Two half periods in each period: the sign follows which half i is in.
+        const bool high = (i * frequencyHz * 2 / sampleRateHz) % 2 == 0;
+        const std::int64_t edge = std::min({i, count - 1 - i, ramp});
+        samples[static_cast<std::size_t>(i)] = static_cast<std::int16_t>((high ? kLevel : -kLevel) * edge / ramp);
+    }
+    return samples;
+}
+
+SdlTonePlayer::SdlTonePlayer()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        return;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = kSampleRateHz;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = 1024;
+    SDL_AudioSpec obtained{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (device_ != 0) {
+        SDL_PauseAudioDevice(device_, 0);
+    }
+}
+
+SdlTonePlayer::~SdlTonePlayer()
+{
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlTonePlayer::toneQueued(std::int64_t, int frequencyHz, std::int64_t durationUs)
+{
+    if (device_ == 0) {
+        return;
+    }
+    const std::vector<std::int16_t> samples = toneSamples(frequencyHz, durationUs, kSampleRateHz);
+    SDL_QueueAudio(device_, samples.data(), static_cast<Uint32>(samples.size() * sizeof(std::int16_t)));
+}
+
+void SdlTonePlayer::silence()
+{
+    if (device_ == 0) {
+        return;
+    }
+    const auto tailBytes = static_cast<Uint32>(samplesIn(kTailUs, kSampleRateHz) * sizeof(std::int16_t));
+    if (SDL_GetQueuedAudioSize(device_) > tailBytes) {
+        SDL_ClearQueuedAudio(device_);
+    }
+}
+
+void SdlTonePlayer::drain(int maxMs)
+{
+    if (device_ == 0) {
+        return;
+    }
+    for (int waitedMs = 0; waitedMs < maxMs && SDL_GetQueuedAudioSize(device_) > 0; waitedMs += 5) {
+        SDL_Delay(5);
+    }
+}

@@ -1,0 +1,126 @@
+#include "host/sdl/window.h"
+
+#include <algorithm>
+
+#include "platform/screen.h"
+
+namespace {
+
+// The original screen showed its 320 x 200 pixels on a 4:3 tube.
+constexpr int kShownHeightPx = 240;
+constexpr int kSmallestFittingScale = 2;
+
+int shownHeight(bool squarePixels)
+{
+    return squarePixels ? kScreenHeightPx : kShownHeightPx;
+}
+
+}  // namespace
+
+PictureRect pictureRect(int drawableWidth, int drawableHeight, bool squarePixels)
+{
+    const int shapeHeight = shownHeight(squarePixels);
+    PictureRect rect;
+    if (std::int64_t{drawableWidth} * shapeHeight > std::int64_t{drawableHeight} * kScreenWidthPx) {
+        rect.height = drawableHeight;
+        rect.width = static_cast<int>(std::int64_t{drawableHeight} * kScreenWidthPx / shapeHeight);
+    } else {
+        rect.width = drawableWidth;
+        rect.height = static_cast<int>(std::int64_t{drawableWidth} * shapeHeight / kScreenWidthPx);
+    }
+    rect.x = (drawableWidth - rect.width) / 2;
+    rect.y = (drawableHeight - rect.height) / 2;
+    return rect;
+}
+
+PictureRect windowSizeAtScale(int scale, bool squarePixels)
+{
+    return {0, 0, scale * kScreenWidthPx, scale * shownHeight(squarePixels)};
+}
+
+int fittingScale(int usableWidth, int usableHeight, bool squarePixels)
+{
+    const int scale = std::min(usableWidth / kScreenWidthPx, usableHeight / shownHeight(squarePixels));
+    return std::max(scale, kSmallestFittingScale);
+}
+
+Window::~Window()
+{
+    if (texture_ != nullptr) {
+        SDL_DestroyTexture(texture_);
+    }
+    if (renderer_ != nullptr) {
+        SDL_DestroyRenderer(renderer_);
+    }
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+    }
+}
+
+std::string Window::open(const WindowOptions& options)
+{
+    squarePixels_ = options.squarePixels;
+    int scale = options.scale;
+    if (scale == 0) {
+        SDL_Rect usable{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+            usable = {0, 0, 0, 0};
+        }
+        scale = fittingScale(usable.w, usable.h, squarePixels_);
+    }
+    const PictureRect size = windowSizeAtScale(scale, squarePixels_);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    window_ = SDL_CreateWindow("QUORVANE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+                               flags);
+    if (window_ == nullptr) {
+        return SDL_GetError();
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ == nullptr) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer_ == nullptr) {
+        return SDL_GetError();
+    }
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidthPx,
+                                 kScreenHeightPx);
+    if (texture_ == nullptr) {
+        return SDL_GetError();
+    }
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    return {};
+}
+
+void Window::show(const std::uint32_t* picture)
+{
+    SDL_UpdateTexture(texture_, nullptr, picture, kScreenWidthPx * static_cast<int>(sizeof(std::uint32_t)));
+    present();
+}
+
+void Window::present()
+{
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const PictureRect rect = pictureRect(width, height, squarePixels_);
+    const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    SDL_RenderPresent(renderer_);
+}
+
+void Window::toggleFullscreen()
+{
+    const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void Window::hide()
+{
+    SDL_HideWindow(window_);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <SDL.h>
+
+struct WindowOptions {
+    bool fullscreen = false;
+    int scale = 0;  // 0: the largest whole scale that fits on the desktop
+    bool squarePixels = false;
+};
+
+struct PictureRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const PictureRect&) const = default;
+};
+
+// The 320 x 200 picture's place in a drawable of this size: as large as fits,
+// centred, its shape kept (4:3, or square pixels).
+PictureRect pictureRect(int drawableWidth, int drawableHeight, bool squarePixels);
+
+// The window's size at a whole scale of the picture's shape.
+PictureRect windowSizeAtScale(int scale, bool squarePixels);
+
+// The largest whole scale whose window fits in the usable desktop area,
+// at least 2.
+int fittingScale(int usableWidth, int usableHeight, bool squarePixels);
+
+// The window that shows the screen. Only the main thread uses it.
+class Window {
+public:
+    Window() = default;
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Empty when the window is open, otherwise the reason it is not.
+    std::string open(const WindowOptions& options);
+    // Takes a new picture (320 x 200, 0xAARRGGBB) and shows it.
+    void show(const std::uint32_t* picture);
+    // Shows the last picture again (after a resize or an expose).
+    void present();
+    void toggleFullscreen();
+    void hide();
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    bool squarePixels_ = false;
+};

@@ -1,0 +1,110 @@
+#include "host/sdl/window_host.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <SDL.h>
+
+#include "host/sdl/local_clock.h"
+#include "host/sdl/realtime_pacer.h"
+#include "host/sdl/tone_player.h"
+#include "lesson/lesson.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+
+namespace {
+
+// A run-time error report stays in the window this long before it closes.
+constexpr int kErrorReportMs = 3000;
+// At the end, what the audio device still holds may play out for this long.
+constexpr int kLastToneMs = 300;
+
+bool isStandIn(const char* driver)
+{
+    return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// SDL falls back to a video driver without a display when no real one works;
+// unless one was asked for, that is no display. The reason is what the real
+// drivers said.
+std::string missingDisplayReason()
+{
+    const char* current = SDL_GetCurrentVideoDriver();
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    if (!isStandIn(current) || (wanted != nullptr && *wanted != '\0')) {
+        return {};
+    }
+    SDL_VideoQuit();
+    std::string reasons;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* driver = SDL_GetVideoDriver(i);
+        if (isStandIn(driver) || std::strcmp(driver, "evdev") == 0) {
+            continue;
+        }
+        SDL_ClearError();
+        if (SDL_VideoInit(driver) == 0) {
+            SDL_VideoQuit();
+            continue;
+        }
+        reasons += (reasons.empty() ? "" : "; ") + std::string(SDL_GetError());
+    }
+    return reasons.empty() ? std::string("no display") : reasons;
+}
+
+int cannotOpenWindow(const std::string& reason)
+{
+    std::fprintf(stderr, "quorvane: cannot open a window: %s\n", reason.c_str());
+    std::fprintf(stderr, "quorvane: to run without a window, use --script FILE\n");
+    return 1;
+}
+
+// SDL is shut down after everything made with it is gone.
+struct SdlSession {
+    SdlSession() = default;
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+    ~SdlSession() { SDL_Quit(); }
+};
+
+}  // namespace
+
+int runInWindow(const WindowHostOptions& options)
+{
+    watchStopSignals();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const SdlSession session;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        return cannotOpenWindow(SDL_GetError());
+    }
+    if (const std::string reason = missingDisplayReason(); !reason.empty()) {
+        return cannotOpenWindow(reason);
+    }
+    Window window;
+    if (const std::string reason = window.open(options.window); !reason.empty()) {
+        return cannotOpenWindow(reason);
+    }
+    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+    SDL_StartTextInput();
+
+    std::unique_ptr<SdlTonePlayer> player;
+    SilentTones silent;
+    if (!options.mute) {
+        player = std::make_unique<SdlTonePlayer>();
+    }
+    ToneSink& tones = player && player->hasDevice() ? static_cast<ToneSink&>(*player) : silent;
+    LocalClock clock;
+    PosixFileSystem files;
+    RealTimePacer pacer(window);
+    Machine machine(MachineHost{pacer, clock, tones, files});
+    pacer.attach(machine);
+
+    const int status = runProgram(machine);
+    if (status != 0) {
+        pacer.hold(kErrorReportMs);
+    }
+    if (player && !pacer.closing()) {
+        player->drain(kLastToneMs);
+    }
+    return status;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "host/sdl/window.h"
+
+struct WindowHostOptions {
+    WindowOptions window;
+    bool mute = false;
+};
+
+// Runs the program in a window: the lesson in real time, keys from the PC
+// keyboard, tones on the audio device. Returns the program's exit status, or
+// 1 when no window can be opened.
+int runInWindow(const WindowHostOptions& options);

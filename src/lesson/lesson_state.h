@@ -1,0 +1,65 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/number.h"
+
+inline constexpr int kSlotCount = 10;
+inline constexpr int kCatalogueSize = 7;
+
+struct TextSlot {
+    std::string title;
+    std::string correctText;
+    std::string exerciseText;
+    std::string workingText;
+    Number mistakeCount = 0;
+    std::string doneMark;
+    Number accuracy = 0;
+    std::string reportLine;
+};
+
+struct Student {
+    std::string loginName;
+    std::string classSection;
+    Number score = 0;
+};
+
+struct BoxCursor {
+    Number column = 0;
+    Number row = 0;
+};
+
+// Everything one run of the lesson remembers. Slots and students are numbered
+// from 1, as the screens count them.
+struct LessonState {
+    std::array<TextSlot, kSlotCount> slots;
+    std::array<Student, 1> students;
+    Number studentCount = 0;
+    Number chosenSlot = 0;
+    Number tries = 0;
+    Number correctionsFound = 0;
+    Number doneCount = 0;
+    std::string lastKey;
+    BoxCursor cursor;
+    std::string namesAndSections;
+    std::string overallScores;
+
+    TextSlot& slot(int number) { return slots.at(number - 1); }
+    const TextSlot& slot(int number) const { return slots.at(number - 1); }
+    Student& student(int number) { return students.at(number - 1); }
+    const Student& student(int number) const { return students.at(number - 1); }
+};
+
+struct CatalogueText {
+    const char* title;
+    const char* correctText;
+    const char* exerciseText;
+    int mistakeCount;
+};
+
+// The seven built-in texts, for slots 1 to 7.
+extern const std::array<CatalogueText, kCatalogueSize> TextCatalogue;
+
+// Fills slots 1 to 7 from the catalogue and marks the empty slots 8 to 10 done.
+void loadCatalogue(LessonState& state);

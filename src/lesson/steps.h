@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+#include "lesson/lesson_state.h"
+#include "platform/machine.h"
+
+// The screens of the lesson pass control by returning the next one; the
+// dispatcher in lesson.cpp runs them. The numbers also name the screens in a
+// run-time error report, and LessonEnd is the routine of the F10 trap.
+enum class Step {
+    StartLesson = 1,
+    MenuOfTexts,
+    CorrectionExercise,
+    ResultsScreen,
+    LessonEnd,
+    ScoreFile,
+    TeachersMenu,
+};
+
+Step startLesson(Machine& pc, LessonState& state);
+Step menuOfTexts(Machine& pc, LessonState& state);
+Step correctionExercise(Machine& pc, LessonState& state);
+Step resultsScreen(Machine& pc, LessonState& state);
+Step lessonEnd(Machine& pc, LessonState& state);
+Step scoreFile(Machine& pc, LessonState& state);
+[[noreturn]] void teachersMenu(Machine& pc, LessonState& state);
+
+// Shared by the screens.
+void waitForKey(Machine& pc, LessonState& state, const std::string& wanted);
+// The position of a failing step in the run-time error report.
+void atStep(Machine& pc, Step screen, int step);
+
+// The end of the lesson in parts, for the dispatcher that keeps the score of a
+// run the host closes.
+int totalScore(LessonState& state);
+void buildSummaryTexts(Machine& pc, LessonState& state);
+void buildReportLines(Machine& pc, LessonState& state);

@@ -1,0 +1,121 @@
+// The program: the lesson in a window, or driven by a script without one.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/script/script_runner.h"
+#include "host/sdl/window_host.h"
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+constexpr int kLargestScale = 16;
+
+constexpr char kUsage[] =
+    "usage: quorvane [--fullscreen] [--scale N] [--square-pixels] [--mute]\n"
+    "       quorvane --script FILE\n"
+    "\n"
+    "Opens the lesson in a window.\n"
+    "\n"
+    "  --fullscreen      start in fullscreen (F11 or Alt+Enter toggles it)\n"
+    "  --scale N         a window of N x 320 by N x 240 pixels, N from 1 to 16\n"
+    "                    (default: the largest that fits on the desktop)\n"
+    "  --square-pixels   show the 320 x 200 pixels square instead of at 4:3\n"
+    "  --mute            no sound\n"
+    "  --script FILE     run without a window, driven by the script in FILE\n"
+    "                    (\"-\" reads it from standard input)\n"
+    "  --help            print this help and exit\n"
+    "  --version         print the version and exit\n";
+
+struct Options {
+    WindowHostOptions window;
+    std::optional<std::string> script;
+    bool help = false;
+    bool version = false;
+};
+
+struct Parsed {
+    Options options;
+    std::string error;  // empty when the command line is good
+};
+
+std::optional<int> scaleOf(std::string_view text)
+{
+    if (text.empty() || text.size() > 2) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > kLargestScale) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+Parsed parse(int argc, char** argv)
+{
+    Parsed parsed;
+    Options& options = parsed.options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--fullscreen") {
+            options.window.window.fullscreen = true;
+        } else if (arg == "--square-pixels") {
+            options.window.window.squarePixels = true;
+        } else if (arg == "--mute") {
+            options.window.mute = true;
+        } else if (arg == "--scale") {
+            const std::optional<int> scale = hasValue ? scaleOf(argv[++i]) : std::nullopt;
+            if (!scale) {
+                parsed.error = "--scale takes a whole number from 1 to 16";
+                return parsed;
+            }
+            options.window.window.scale = *scale;
+        } else if (arg == "--script") {
+            if (!hasValue) {
+                parsed.error = "--script takes the name of a script file";
+                return parsed;
+            }
+            options.script = argv[++i];
+        } else if (arg == "--help") {
+            options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
+        } else {
+            parsed.error = "unknown option: " + std::string(arg);
+            return parsed;
+        }
+    }
+    return parsed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const Parsed parsed = parse(argc, argv);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "quorvane: %s\n%s", parsed.error.c_str(), kUsage);
+        return kUsageStatus;
+    }
+    const Options& options = parsed.options;
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("quorvane %s\n", QUORVANE_VERSION);
+        return 0;
+    }
+    if (options.script) {
+        return runScript(*options.script);
+    }
+    return runInWindow(options.window);
+}

@@ -1,0 +1,243 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/code_page.h"
+
+namespace {
+
+constexpr int kLowestFileNumber = 1;
+constexpr int kHighestFileNumber = 255;
+constexpr int kZoneWidth = 14;
+
+constexpr int kDiskFull = 61;
+constexpr int kEmptyFileName = 64;
+constexpr int kFileNumberOpen = 55;
+constexpr int kFileNumberNotOpen = 52;
+
+} // namespace
+
+std::string diskFileName(std::string_view name)
+{
+    std::string disk;
+    for (const char character : name) {
+        const auto code = static_cast<unsigned char>(character);
+        if (code >= 'a' && code <= 'z') {
+            disk += static_cast<char>(code - 'a' + 'A');
+        } else if (code < 32 || code == '/' || code == '\\') {
+            disk += '_';
+        } else if (code >= 128) {
+            disk += utf8FromCodes(std::string_view(&character, 1));
+        } else {
+            disk += character;
+        }
+    }
+    return disk;
+}
+
+// Only files are created, so a missing part of the path is "path not found"
+// rather than "file not found". A name that is a directory or a symbolic link
+// (refused by O_NOFOLLOW) is denied access. A missing or disconnected device
+// is "drive not ready", a corrupted file system a media error.
+int errorCodeOfErrno(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return 76;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY:
+    case ELOOP:
+        return 75;
+    case EROFS:
+        return 70;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return kDiskFull;
+    case EMFILE:
+    case ENFILE:
+        return 67;
+    case EIO:
+        return 57;
+    case ENOMEM:
+        return 7;
+    case ENXIO:
+    case ENODEV:
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:
+#endif
+        return 71;
+#ifdef EUCLEAN
+    case EUCLEAN:
+        return 72;
+#endif
+    default:
+        return 51;
+    }
+}
+
+int OutputFiles::openOutput(std::string_view name, int fileNumber)
+{
+    if (name.empty()) {
+        return kEmptyFileName;
+    }
+    if (fileNumber < kLowestFileNumber || fileNumber > kHighestFileNumber) {
+        return kFileNumberNotOpen;
+    }
+    if (open_.count(fileNumber) != 0) {
+        return kFileNumberOpen;
+    }
+    OutputFile file;
+    file.fileNumber = fileNumber;
+    file.fileName = diskFileName(name);
+    file.handle = fileSystem_.createFile(file.fileName);
+    if (file.handle < 0) {
+        return errorCodeOfErrno(-file.handle);
+    }
+    open_.emplace(fileNumber, std::move(file));
+    return 0;
+}
+
+int OutputFiles::writeText(int fileNumber, std::string_view text)
+{
+    const auto found = open_.find(fileNumber);
+    if (found == open_.end()) {
+        return kFileNumberNotOpen;
+    }
+    return write(found->second, text);
+}
+
+int OutputFiles::nextZone(int fileNumber)
+{
+    const auto found = open_.find(fileNumber);
+    if (found == open_.end()) {
+        return kFileNumberNotOpen;
+    }
+    OutputFile& file = found->second;
+    const std::string blanks(static_cast<std::size_t>(kZoneWidth - file.lineLength % kZoneWidth), ' ');
+    return write(file, blanks);
+}
+
+int OutputFiles::endRecord(int fileNumber)
+{
+    const auto found = open_.find(fileNumber);
+    if (found == open_.end()) {
+        return kFileNumberNotOpen;
+    }
+    OutputFile& file = found->second;
+    const int result = write(file, "\r\n");
+    file.lineLength = 0;
+    return result;
+}
+
+int OutputFiles::closeFile(int fileNumber)
+{
+    const auto found = open_.find(fileNumber);
+    if (found == open_.end()) {
+        return 0;
+    }
+    const int handle = found->second.handle;
+    open_.erase(found);
+    const int synced = fileSystem_.syncFile(handle);
+    const int closed = fileSystem_.closeFile(handle);
+    if (synced < 0) {
+        return errorCodeOfErrno(-synced);
+    }
+    if (closed < 0) {
+        return errorCodeOfErrno(-closed);
+    }
+    return 0;
+}
+
+int OutputFiles::closeAll()
+{
+    int firstError = 0;
+    while (!open_.empty()) {
+        const int result = closeFile(open_.begin()->first);
+        if (firstError == 0) {
+            firstError = result;
+        }
+    }
+    return firstError;
+}
+
+const OutputFile* OutputFiles::find(int fileNumber) const
+{
+    const auto found = open_.find(fileNumber);
+    return found == open_.end() ? nullptr : &found->second;
+}
+
+// A short write is tried again with the rest; only a write that takes nothing
+// means the disk is full. The bytes already written stay in the file.
+int OutputFiles::write(OutputFile& file, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const long written = fileSystem_.writeBytes(file.handle, bytes.data(), bytes.size());
+        if (written < 0) {
+            return errorCodeOfErrno(static_cast<int>(-written));
+        }
+        if (written == 0) {
+            return kDiskFull;
+        }
+        file.lineLength += static_cast<int>(written);
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+// O_NONBLOCK keeps a named pipe of the file's name from hanging the program;
+// it has no effect on a regular file, and anything else is refused.
+int PosixFileSystem::createFile(const std::string& diskName)
+{
+    const int handle =
+        ::open(diskName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (handle < 0) {
+        return -errno;
+    }
+    struct stat status {};
+    if (::fstat(handle, &status) != 0) {
+        const int error = errno;
+        ::close(handle);
+        return -error;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(handle);
+        return -EACCES;
+    }
+    return handle;
+}
+
+long PosixFileSystem::writeBytes(int handle, const char* data, std::size_t size)
+{
+    ssize_t written = 0;
+    do {
+        written = ::write(handle, data, size);
+    } while (written < 0 && errno == EINTR);
+    return written < 0 ? -errno : static_cast<long>(written);
+}
+
+int PosixFileSystem::syncFile(int handle)
+{
+    int result = 0;
+    do {
+        result = ::fsync(handle);
+    } while (result < 0 && errno == EINTR);
+    return result < 0 ? -errno : 0;
+}
+
+// The descriptor is gone after close even when it reports EINTR, and the data
+// was synced before, so EINTR is not a failure.
+int PosixFileSystem::closeFile(int handle)
+{
+    if (::close(handle) < 0 && errno != EINTR) {
+        return -errno;
+    }
+    return 0;
+}

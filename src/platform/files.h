@@ -1,0 +1,54 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/host_interfaces.h"
+
+struct OutputFile {
+    int fileNumber = 0;
+    std::string fileName;
+    int lineLength = 0;
+    int handle = -1;
+};
+
+// The name a file gets on disk: letters a-z made capitals, every character that
+// would change the path or that a name cannot hold made "_", codes 128-255
+// written in UTF-8. A name never leaves the current directory.
+std::string diskFileName(std::string_view name);
+
+// The run-time error code for an errno value of the file system.
+int errorCodeOfErrno(int error);
+
+// The open output files. Every operation returns 0, or the run-time error code
+// that the caller reports.
+class OutputFiles {
+public:
+    explicit OutputFiles(FileSystem& fileSystem) : fileSystem_(fileSystem) {}
+
+    int openOutput(std::string_view name, int fileNumber);
+    int writeText(int fileNumber, std::string_view text);
+    int nextZone(int fileNumber);
+    int endRecord(int fileNumber);
+    int closeFile(int fileNumber);
+    // Closes every open file; returns the first error met, after trying all.
+    int closeAll();
+
+    const OutputFile* find(int fileNumber) const;
+
+private:
+    int write(OutputFile& file, std::string_view bytes);
+
+    FileSystem& fileSystem_;
+    std::map<int, OutputFile> open_;
+};
+
+// Creates and writes real files in the current directory.
+class PosixFileSystem final : public FileSystem {
+public:
+    int createFile(const std::string& diskName) override;
+    long writeBytes(int handle, const char* data, std::size_t size) override;
+    int syncFile(int handle) override;
+    int closeFile(int handle) override;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The seams through which the emulated PC reaches its host: time, the wall
+// clock, the speaker and the file system. Hosts implement them; tests fake them.
+
+// Told at every step boundary of the program (and while a line entry or a tone
+// waits) how far program time has run. A real-time pacer sleeps until the wall
+// clock catches up and takes the window's events; a scripted one runs its script.
+class Pacer {
+public:
+    virtual ~Pacer() = default;
+    virtual void reached(std::int64_t programUs) = 0;
+};
+
+struct CalendarTime {
+    int year = 2000;
+    int month = 1;
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int hundredths = 0;
+};
+
+class HostClock {
+public:
+    virtual ~HostClock() = default;
+    virtual CalendarTime now(std::int64_t programUs) = 0;
+};
+
+// Receives each tone as it is queued; the program-time queue itself lives in
+// the platform, so a host only plays (or ignores) what it is given.
+class ToneSink {
+public:
+    virtual ~ToneSink() = default;
+    virtual void toneQueued(std::int64_t startUs, int frequencyHz, std::int64_t durationUs) = 0;
+    virtual void silence() = 0;
+};
+
+// The one seam where output files are created and written. Results are a
+// handle or a byte count when not negative, otherwise minus an errno value.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    virtual int createFile(const std::string& diskName) = 0;
+    virtual long writeBytes(int handle, const char* data, std::size_t size) = 0;
+    virtual int syncFile(int handle) = 0;
+    virtual int closeFile(int handle) = 0;
+};

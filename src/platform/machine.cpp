@@ -1,0 +1,349 @@
+#include "platform/machine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/format.h"
+#include "platform/program_exits.h"
+#include "platform/speed_model.h"
+
+namespace {
+
+constexpr int kLongestLine = 255;
+constexpr std::int64_t kWaitSliceUs = 1000;
+constexpr unsigned char kEnter = 13;
+constexpr unsigned char kBackspace = 8;
+constexpr unsigned char kEscape = 27;
+constexpr unsigned char kLeftScan = 75;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+// Leading blanks are skipped; a double quote takes the text up to the next one,
+// anything else the text up to the first comma.
+std::string lineResult(const std::string& line)
+{
+    std::size_t start = 0;
+    while (start < line.size() && isBlank(line[start])) {
+        ++start;
+    }
+    if (start < line.size() && line[start] == '"') {
+        const std::size_t close = line.find('"', start + 1);
+        return line.substr(start + 1, close == std::string::npos ? std::string::npos : close - start - 1);
+    }
+    const std::size_t comma = line.find(',', start);
+    return line.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+}
+
+bool isTakeBack(const Key& key)
+{
+    return key == characterKey(kBackspace) || key == scanKey(kLeftScan);
+}
+
+}  // namespace
+
+Machine::Machine(MachineHost host) : host_(host), screen_(*this), files_(host.files) {}
+
+Machine::~Machine()
+{
+    files_.closeAll();
+}
+
+void Machine::spend(std::int64_t us)
+{
+    nowUs_ += us;
+}
+
+void Machine::reachBoundary()
+{
+    host_.pacer.reached(nowUs_);
+    if (closeRequested_) {
+        closeRequested_ = false;
+        throw CloseRequested{};
+    }
+}
+
+void Machine::waitUntil(std::int64_t us)
+{
+    while (nowUs_ < us) {
+        spend(std::min(kWaitSliceUs, us - nowUs_));
+        host_.pacer.reached(nowUs_);
+    }
+}
+
+void Machine::waitForTones()
+{
+    waitUntil(toneQueue_.allFinishedAt(nowUs_));
+}
+
+void Machine::fail(int code)
+{
+    if (code != 0) {
+        runtimeError(code);
+    }
+}
+
+// Screen and keyboard.
+
+void Machine::setGraphicsMode()
+{
+    screen_.setGraphicsMode();
+}
+
+void Machine::setColors(int background, int palette)
+{
+    screen_.setColors(background, palette);
+}
+
+void Machine::clearScreen()
+{
+    screen_.clearScreen();
+}
+
+void Machine::moveCursor(int row, int column)
+{
+    if (!screen_.moveCursor(row, column)) {
+        runtimeError(5);
+    }
+}
+
+void Machine::printText(std::string_view text)
+{
+    spend(speed::kCharacterUs * screen_.printText(text));
+}
+
+void Machine::printNumber(Number n)
+{
+    printText(displayText(n));
+}
+
+void Machine::newLine()
+{
+    spend(speed::kCharacterUs * screen_.newLine());
+}
+
+void Machine::tabTo(int n)
+{
+    spend(speed::kCharacterUs * screen_.tabTo(n));
+}
+
+void Machine::beep()
+{
+    spend(speed::kCharacterUs * screen_.writeRaw("\a"));
+}
+
+void Machine::bell()
+{
+    ++beepCount_;
+    waitUntil(toneQueue_.roomAt(nowUs_));
+    const std::int64_t startUs = toneQueue_.add(nowUs_);
+    host_.tones.toneQueued(startUs, kToneFrequencyHz, kToneDurationUs);
+}
+
+void Machine::drawPath(std::string_view commands)
+{
+    const int carriedOut = screen_.drawPath(commands);
+    if (carriedOut < 0) {
+        runtimeError(5);
+    }
+    spend(speed::kPathCommandUs * carriedOut);
+}
+
+Key Machine::pollKey()
+{
+    spend(speed::kPollKeyUs);
+    std::optional<Key> key = keyboard_.take();
+    return key ? *key : Key();
+}
+
+Key Machine::waitForKey()
+{
+    for (;;) {
+        if (std::optional<Key> key = keyboard_.take()) {
+            return *key;
+        }
+        spend(speed::kPollKeyUs);
+        reachBoundary();
+    }
+}
+
+void Machine::takeBackCharacter(std::string& line)
+{
+    line.pop_back();
+    screen_.blankPreviousCell();
+    spend(speed::kCharacterUs);
+}
+
+std::string Machine::readLine(std::string_view prompt)
+{
+    spend(speed::kCharacterUs * (screen_.writeRaw(prompt) + screen_.writeRaw("? ")));
+    std::string line;
+    for (;;) {
+        screen_.invertCell(screen_.cursor());
+        const Key key = waitForKey();
+        screen_.invertCell(screen_.cursor());
+        if (key == characterKey(kEnter)) {
+            break;
+        }
+        if (isTakeBack(key)) {
+            if (!line.empty()) {
+                takeBackCharacter(line);
+            }
+        } else if (key == characterKey(kEscape)) {
+            while (!line.empty()) {
+                takeBackCharacter(line);
+            }
+        } else if (static_cast<int>(line.size()) < kLongestLine) {
+            const char code = key.size() == 1 ? key[0] : '\0';
+            line.push_back(code);
+            spend(speed::kCharacterUs * screen_.writeRaw(std::string_view(&code, 1)));
+        }
+    }
+    newLine();
+    return lineResult(line);
+}
+
+void Machine::hideKeyLabels()
+{
+    screen_.hideKeyLabels();
+}
+
+void Machine::trapFunctionKey(FunctionKey, int routine)
+{
+    FunctionKeyTrap& trap = keyboard_.trap();
+    if (trap.running) {
+        return;
+    }
+    trap.routine = routine;
+    trap.armed = true;
+}
+
+void Machine::checkTraps()
+{
+    reachBoundary();
+    FunctionKeyTrap& trap = keyboard_.trap();
+    if (trap.pending && trap.armed && trap.routine != 0) {
+        trap.pending = false;
+        trap.armed = false;
+        trap.running = true;
+        throw TrapEntered{trap.routine};
+    }
+}
+
+void Machine::suspendTrap(FunctionKey)
+{
+    FunctionKeyTrap& trap = keyboard_.trap();
+    trap.armed = false;
+    trap.pending = false;
+    trap.running = true;
+}
+
+void Machine::pause(int n)
+{
+    for (int i = 0; i < n; ++i) {
+        spend(speed::kPauseIterationUs);
+        checkTraps();
+    }
+}
+
+// Numbers, date and time.
+
+std::string Machine::numberText(Number n)
+{
+    if (!std::isfinite(n)) {
+        runtimeError(6);
+    }
+    return ::numberText(n);
+}
+
+std::string Machine::displayText(Number n)
+{
+    return numberText(n) + " ";
+}
+
+CalendarTime Machine::clockTime()
+{
+    return host_.clock.now(nowUs_);
+}
+
+std::string Machine::dateText()
+{
+    return ::dateText(clockTime());
+}
+
+std::string Machine::timeText()
+{
+    return ::timeText(clockTime());
+}
+
+// Output files.
+
+void Machine::openOutput(std::string_view name, int fileNumber, int)
+{
+    fail(files_.openOutput(name, fileNumber));
+}
+
+void Machine::writeItem(int fileNumber, std::string_view text)
+{
+    fail(files_.writeText(fileNumber, text));
+}
+
+void Machine::writeItem(int fileNumber, Number n)
+{
+    writeItem(fileNumber, displayText(n));
+}
+
+void Machine::nextZone(int fileNumber)
+{
+    fail(files_.nextZone(fileNumber));
+}
+
+void Machine::endRecord(int fileNumber)
+{
+    fail(files_.endRecord(fileNumber));
+}
+
+void Machine::closeFile(int fileNumber)
+{
+    fail(files_.closeFile(fileNumber));
+}
+
+// The end of the program.
+
+void Machine::endProgram()
+{
+    waitForTones();
+    host_.tones.silence();
+    fail(files_.closeAll());
+    screen_.leaveGraphicsMode();
+    throw ProgramExit{0};
+}
+
+void Machine::restartProgram()
+{
+    fail(files_.closeAll());
+    keyboard_.resetTrap();
+    screen_.resetPenColour();
+    toneQueue_.clear();
+    host_.tones.silence();
+    throw ProgramRestart{};
+}
+
+void Machine::runtimeError(int code)
+{
+    waitForTones();
+    std::string report = "Error" + ::displayText(static_cast<Number>(code));
+    if (code < 256) {
+        report += " at pgm-ctr:" + ::displayText(static_cast<Number>(programCounter_));
+    }
+    screen_.newLine();
+    screen_.printText(report);
+    std::fprintf(stderr, "%s\n", report.c_str());
+    host_.tones.silence();
+    files_.closeAll();
+    screen_.leaveGraphicsMode();
+    throw ProgramExit{code};
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+#include "platform/host_interfaces.h"
+#include "platform/keyboard.h"
+#include "platform/number.h"
+#include "platform/screen.h"
+#include "platform/tone_queue.h"
+
+struct MachineHost {
+    Pacer& pacer;
+    HostClock& clock;
+    ToneSink& tones;
+    FileSystem& files;
+};
+
+// The emulated PC of one process: screen, keyboard, F10 trap, tones, program
+// clock and output files, offered to the lesson as its services.
+class Machine final : private WriterEvents {
+public:
+    explicit Machine(MachineHost host);
+    ~Machine() override;
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // Screen and keyboard.
+    void setGraphicsMode();
+    void setColors(int background, int palette);
+    void clearScreen();
+    void moveCursor(int row, int column);
+    void printText(std::string_view text);
+    void printNumber(Number n);
+    void newLine();
+    void tabTo(int n);
+    void beep();
+    void drawPath(std::string_view commands);
+    Key pollKey();
+    std::string readLine(std::string_view prompt);
+    void hideKeyLabels();
+    void trapFunctionKey(FunctionKey key, int routine);
+    void checkTraps();
+    void suspendTrap(FunctionKey key);
+    void pause(int n);
+
+    // Numbers, date and time.
+    std::string numberText(Number n);
+    std::string displayText(Number n);
+    CalendarTime clockTime();
+    std::string dateText();
+    std::string timeText();
+
+    // Output files.
+    void openOutput(std::string_view name, int fileNumber, int recordLength);
+    void writeItem(int fileNumber, std::string_view text);
+    void writeItem(int fileNumber, Number n);
+    void nextZone(int fileNumber);
+    void endRecord(int fileNumber);
+    void closeFile(int fileNumber);
+
+    // The end of the program.
+    [[noreturn]] void endProgram();
+    [[noreturn]] void restartProgram();
+    [[noreturn]] void runtimeError(int code);
+    // Names the step of the lesson that a run-time error report points at.
+    void setProgramCounter(int position) { programCounter_ = position; }
+
+    // Host side.
+    void pressKey(const Key& key) { keyboard_.press(key); }
+    void requestClose() { closeRequested_ = true; }
+    const Screen& screen() const { return screen_; }
+    const Keyboard& keyboard() const { return keyboard_; }
+    std::int64_t nowUs() const { return nowUs_; }
+    int beepCount() const { return beepCount_; }
+    bool fileOpen(int fileNumber) const { return files_.find(fileNumber) != nullptr; }
+
+private:
+    void bell() override;
+    void spend(std::int64_t us);
+    void reachBoundary();
+    void waitUntil(std::int64_t us);
+    Key waitForKey();
+    void takeBackCharacter(std::string& line);
+    void waitForTones();
+    void fail(int code);
+
+    MachineHost host_;
+    Screen screen_;
+    Keyboard keyboard_;
+    ToneQueue toneQueue_;
+    OutputFiles files_;
+    std::int64_t nowUs_ = 0;
+    int beepCount_ = 0;
+    int programCounter_ = 0;
+    bool closeRequested_ = false;
+};

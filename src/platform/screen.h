@@ -1,0 +1,100 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+inline constexpr int kScreenWidthPx = 320;
+inline constexpr int kScreenHeightPx = 200;
+inline constexpr int kTextRows = 25;
+inline constexpr int kTextColumns = 40;
+inline constexpr int kScrollRows = 24;
+inline constexpr int kCellPx = 8;
+
+// Colour numbers 0-3, one byte a pixel, row by row from the top-left corner.
+struct Framebuffer {
+    std::array<std::uint8_t, kScreenWidthPx * kScreenHeightPx> pixels{};
+
+    std::uint8_t at(int xPx, int yPx) const { return pixels[yPx * kScreenWidthPx + xPx]; }
+    std::uint8_t& at(int xPx, int yPx) { return pixels[yPx * kScreenWidthPx + xPx]; }
+};
+
+struct ScreenState {
+    bool graphicsOn = false;
+    int backgroundColour = 0;
+    int palette = 0;
+    int cursorRow = 1;
+    int cursorColumn = 1;
+    bool wrapPending = false;
+    int textColour = 3;
+    std::int16_t penX = 0;
+    std::int16_t penY = 0;
+    int penColour = 0;
+    bool keyLabelsShown = false;
+};
+
+struct Cell {
+    int row = 1;
+    int column = 1;
+    bool operator==(const Cell&) const = default;
+};
+
+// What the character writer needs from the rest of the machine.
+class WriterEvents {
+public:
+    virtual ~WriterEvents() = default;
+    virtual void bell() = 0;
+};
+
+// The screen: its state, its pixels, the one character writer and path drawing.
+// It knows nothing of time; callers charge what they report.
+class Screen {
+public:
+    explicit Screen(WriterEvents& events) : events_(events) {}
+
+    const ScreenState& state() const { return state_; }
+    const Framebuffer& framebuffer() const { return framebuffer_; }
+    // Grows whenever a pixel may have changed; hosts compare it to skip work.
+    std::uint64_t generation() const { return generation_; }
+    Cell cursor() const { return {state_.cursorRow, state_.cursorColumn}; }
+
+    void setGraphicsMode();
+    void leaveGraphicsMode();
+    void setColors(int background, int palette);
+    void clearScreen();
+    // False when the cell is out of range (the caller reports error 5).
+    bool moveCursor(int row, int column);
+    void hideKeyLabels();
+    void resetPenColour() { state_.penColour = 0; }
+
+    // Each returns the number of characters the writer handled.
+    int printText(std::string_view text);  // with the fitting rule
+    int writeRaw(std::string_view text);   // without it (line entry prompt, echo)
+    int newLine();
+    int tabTo(int n);
+
+    // Returns the number of commands carried out, or -1 for a character that
+    // is no command or drawing outside the graphics mode (error 5).
+    int drawPath(std::string_view commands);
+
+    // Line entry shows the cell at the cursor inverted (colour c as 3 - c),
+    // and takes a character back by blanking the cell before the cursor.
+    void invertCell(Cell cell);
+    void blankPreviousCell();
+
+private:
+    void writeCharacter(std::uint8_t code, bool lastOfOperation);
+    void payOwedScroll();
+    void lineEnd();
+    void scroll();
+    void drawGlyph(std::uint8_t code);
+    void fillCell(int row, int column, std::uint8_t colour);
+    void drawLine(int x0, int y0, int x1, int y1);
+    void plot(int xPx, int yPx);
+    void touch() { ++generation_; }
+
+    WriterEvents& events_;
+    ScreenState state_;
+    Framebuffer framebuffer_;
+    std::uint64_t generation_ = 0;
+};

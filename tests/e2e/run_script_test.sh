@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Runs one script against the built binary in a fresh folder and compares what
+# it prints, its exit status and the files it leaves with the expected ones:
+#   NAME.script   the script
+#   NAME.out      expected standard output
+#   NAME.err      expected standard error (none: empty)
+#   NAME.status   expected exit status (none: 0)
+#   NAME.files/   expected files left in the current folder (none: no files)
+# A mismatch writes NAME.out.actual, NAME.err.actual or NAME.files/FILE.actual
+# beside the expected file. With --stdin the script is read from standard input.
+set -u
+
+usage() {
+    echo "usage: $0 BINARY CASE WORK_DIR [--stdin]" >&2
+    exit 2
+}
+[ $# -ge 3 ] || usage
+binary=$1
+case_path=$2
+work=$3
+from_stdin=${4:-}
+name=$(basename "$case_path")
+
+rm -f "$case_path".out.actual "$case_path".err.actual
+[ -d "$case_path.files" ] && find "$case_path.files" -name '*.actual' -delete
+
+rm -rf "$work"
+mkdir -p "$work/run"
+if [ "$from_stdin" = "--stdin" ]; then
+    (cd "$work/run" && "$binary" --script - <"$case_path.script" >"$work/stdout" 2>"$work/stderr")
+else
+    (cd "$work/run" && "$binary" --script "$case_path.script" >"$work/stdout" 2>"$work/stderr")
+fi
+status=$?
+
+failed=0
+expected_status=0
+[ -f "$case_path.status" ] && expected_status=$(cat "$case_path.status")
+if [ "$status" != "$expected_status" ]; then
+    echo "$name: exit status $status, expected $expected_status"
+    failed=1
+fi
+
+# Compares one produced file with its expected one; keeps the produced one as
+# .actual when they differ.
+compare() {
+    local produced=$1 expected=$2 label=$3
+    if [ -f "$expected" ] && cmp -s "$produced" "$expected"; then
+        return 0
+    fi
+    cp "$produced" "$expected.actual"
+    echo "$name: $label differs; see $expected.actual"
+    if [ -f "$expected" ]; then
+        diff -a "$expected" "$expected.actual" | head -40
+    fi
+    failed=1
+}
+
+compare "$work/stdout" "$case_path.out" "standard output"
+if [ -f "$case_path.err" ] || [ -s "$work/stderr" ]; then
+    compare "$work/stderr" "$case_path.err" "standard error"
+fi
+
+mkdir -p "$work/expected-files"
+[ -d "$case_path.files" ] && cp -a "$case_path.files/." "$work/expected-files/"
+for produced in "$work/run"/* "$work/run"/.[!.]*; do
+    [ -e "$produced" ] || continue
+    file=$(basename "$produced")
+    [ -d "$case_path.files" ] || mkdir -p "$case_path.files"
+    compare "$produced" "$case_path.files/$file" "file $file"
+done
+for expected in "$work/expected-files"/* "$work/expected-files"/.[!.]*; do
+    [ -e "$expected" ] || continue
+    file=$(basename "$expected")
+    case $file in *.actual) continue ;; esac
+    if [ ! -e "$work/run/$file" ]; then
+        echo "$name: file $file was not written"
+        failed=1
+    fi
+done
+
+[ $failed -eq 0 ] && echo "$name: as expected"
+exit $failed

@@ -1,0 +1,326 @@
+#include "host/script/script_runner.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+#include "platform/fake_file_system.h"
+#include "platform/glyphs.h"
+#include "platform/machine.h"
+#include "platform/program_exits.h"
+#include "platform/speed_model.h"
+
+namespace {
+
+// A small program to drive: it shows READY and echoes the keys it takes; Q ends
+// it after showing BYE, E ends it with run-time error 53, B beeps, T shows the date and time.
+struct EchoProgram {
+    struct Taken {
+        Key key;
+        std::int64_t atUs;
+    };
+    std::vector<Taken> taken;
+    bool started = false;
+
+    int operator()(Machine& pc)
+    {
+        started = true;
+        try {
+            pc.setGraphicsMode();
+            pc.setColors(8, 1);
+            pc.clearScreen();
+            pc.printText("READY");
+            pc.newLine();
+            for (;;) {
+                pc.pause(1);
+                const Key key = pc.pollKey();
+                if (key.empty()) {
+                    continue;
+                }
+                taken.push_back({key, pc.nowUs()});
+                if (key == "Q") {
+                    pc.printText("BYE");
+                    pc.endProgram();
+                } else if (key == "E") {
+                    pc.runtimeError(53);
+                } else if (key == "B") {
+                    pc.beep();
+                } else if (key == "T") {
+                    pc.printText(pc.dateText() + " " + pc.timeText());
+                    pc.newLine();
+                } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32) {
+                    pc.printText(key);
+                }
+            }
+        } catch (const ProgramExit& exit) {
+            return exit.status;
+        }
+    }
+};
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+struct ScriptRunnerTest : testing::Test {
+    EchoProgram program;
+    FakeFileSystem files;
+
+    Outcome run(const std::string& script)
+    {
+        std::ostringstream out;
+        std::ostringstream err;
+        testing::internal::CaptureStderr();  // the run-time error report
+        const int status = runScriptText(
+            script, out, err, [this](Machine& pc) { return program(pc); }, files);
+        testing::internal::GetCapturedStderr();
+        return {status, out.str(), err.str()};
+    }
+};
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        result.push_back(line);
+    }
+    return result;
+}
+
+std::string screenLine(const std::string& text)
+{
+    return "|" + text + std::string(40 - text.size(), ' ') + "|";
+}
+
+const std::string kBlankRow = screenLine("");
+
+}  // namespace
+
+TEST_F(ScriptRunnerTest, TypesKeysWaitsAndPrintsTheScreen)
+{
+    const Outcome o = run("wait READY\ntype Hi there\nkey ENTER CODE:65\nwait thereA\nscreen\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    const std::vector<std::string> dump = lines(o.out);
+    ASSERT_EQ(dump.size(), 25u);
+    EXPECT_EQ(dump[0], screenLine("READY"));
+    EXPECT_EQ(dump[1], screenLine("Hi thereA"));
+    for (std::size_t i = 2; i < dump.size(); ++i) {
+        EXPECT_EQ(dump[i], kBlankRow) << "row " << i + 1;
+    }
+    ASSERT_EQ(program.taken.size(), 10u);
+    EXPECT_EQ(program.taken[8].key, characterKey(13));
+    EXPECT_EQ(program.taken[9].key, characterKey(65));
+}
+
+TEST_F(ScriptRunnerTest, PressesNamedKeysInOrderAtOneInstant)
+{
+    const Outcome o = run("run 10ms\nkey F1 ctrl+a SHIFT+F10 scan:200 code:255 Alt+M\nrun 10ms\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    ASSERT_EQ(program.taken.size(), 6u);
+    const std::vector<Key> expected = {scanKey(59),  characterKey(1),   scanKey(93),
+                                       scanKey(200), characterKey(255), scanKey(50)};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(program.taken[i].key, expected[i]) << i;
+    }
+    // All were in the queue before the program looked again: one poll each.
+    EXPECT_LT(program.taken[5].atUs - program.taken[0].atUs, 6 * 300);
+}
+
+TEST_F(ScriptRunnerTest, RunsForProgramTime)
+{
+    const Outcome o = run("run 1.5s\ntype a\nrun 1s\ntype b\nrun 250ms\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    ASSERT_EQ(program.taken.size(), 2u);
+    EXPECT_GE(program.taken[0].atUs, 1'500'000);
+    EXPECT_LT(program.taken[0].atUs, 1'501'000);
+    EXPECT_GE(program.taken[1].atUs, 2'500'000);
+    EXPECT_LT(program.taken[1].atUs, 2'502'000);
+}
+
+TEST_F(ScriptRunnerTest, AWaitForTextAlreadyShownReturnsAtOnce)
+{
+    const Outcome o = run("wait READY\ntype a\nwait READY\nwait 0s READY\ntype b\nrun 5ms\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    ASSERT_EQ(program.taken.size(), 2u);
+    // Taken at consecutive passes of the program (a pause iteration, a poll and
+    // the echo apart): neither wait held the script for a step boundary.
+    EXPECT_EQ(program.taken[1].atUs - program.taken[0].atUs,
+              speed::kPauseIterationUs + speed::kPollKeyUs + speed::kCharacterUs);
+}
+
+TEST_F(ScriptRunnerTest, ComparesRowsWithoutTheirTrailingBlanks)
+{
+    const Outcome passing = run("wait READY\nexpect 1 READY   \nexpect 1 READY\nexpect 2\nexpect 25   \n");
+    EXPECT_EQ(passing.status, 0) << passing.err;
+
+    const Outcome leading = run("wait READY\nexpect 1  READY\n");
+    EXPECT_EQ(leading.status, 1);
+    const std::vector<std::string> report = lines(leading.err);
+    ASSERT_EQ(report.size(), 27u) << leading.err;
+    EXPECT_EQ(report[0], "line 2: expect 1  READY");
+    EXPECT_EQ(report[1], "row 1 reads \"READY\"");
+    EXPECT_EQ(report[2], screenLine("READY"));
+    EXPECT_EQ(report[26], kBlankRow);
+}
+
+TEST_F(ScriptRunnerTest, AWaitThatTimesOutFailsAfterItsProgramTime)
+{
+    const Outcome o = run("# first\nwait READY\n\nwait 2s NEVER\ntype x\n");
+    EXPECT_EQ(o.status, 1);
+    const std::vector<std::string> report = lines(o.err);
+    ASSERT_EQ(report.size(), 27u) << o.err;
+    EXPECT_EQ(report[0], "line 4: wait 2s NEVER");
+    EXPECT_EQ(report[1], "\"NEVER\" has not appeared after 2s");
+    EXPECT_EQ(report[2], screenLine("READY"));
+    EXPECT_TRUE(program.taken.empty()) << "the script stops at the failure";
+}
+
+TEST_F(ScriptRunnerTest, PrintsPixelsAndBeeps)
+{
+    const Outcome o = run("beeps\nwait READY\npixel 0 0\npixel 1 1\npixel 319 199\ntype BB\nrun 1s\nbeeps\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    const Glyph& r = glyphTable()['R'];
+    const auto lit = [&](int x, int y) { return ((r[y] >> (7 - x)) & 1) != 0 ? 3 : 0; };
+    EXPECT_EQ(o.out, "beeps 0\npixel 0 0 = " + std::to_string(lit(0, 0)) +
+                         "\npixel 1 1 = " + std::to_string(lit(1, 1)) + "\npixel 319 199 = 0\nbeeps 2\n");
+}
+
+TEST_F(ScriptRunnerTest, SnapsTheScreenInItsDisplayColours)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / "script_runner_snap.png").string();
+    const Outcome o = run("wait READY\nsnap " + path + "\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_file(&image, path.c_str()), 0) << image.message;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0) << image.message;
+    png_image_free(&image);
+    std::filesystem::remove(path);
+
+    const Glyph& r = glyphTable()['R'];
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const bool lit = ((r[y] >> (7 - x)) & 1) != 0;
+            const png_byte* p = &rgb[3 * (y * 320 + x)];
+            EXPECT_EQ(p[0], lit ? 0xAA : 0x55) << x << "," << y;
+            EXPECT_EQ(p[2], lit ? 0xAA : 0x55) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(ScriptRunnerTest, AFailedSnapStopsTheScript)
+{
+    const Outcome o = run("wait READY\nsnap /nonexistent-folder/a.png\nscreen\n");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(lines(o.err)[0], "line 2: snap /nonexistent-folder/a.png");
+}
+
+TEST_F(ScriptRunnerTest, TheClockAdvancesWithProgramTime)
+{
+    const Outcome o =
+        run("clock 2024-02-28 23:59:58.00\nwait READY\nrun 2s\ntype T\nwait 2024\nexpect 1 READY\n"
+            "expect 2 02-29-2024 00:00:00\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+}
+
+TEST_F(ScriptRunnerTest, TheClockCanBeSetWhileTheProgramRuns)
+{
+    const Outcome o =
+        run("run 1s\nclock 2001-09-09 01:46:40.00\nrun 3s\ntype T\nwait 2001\n"
+            "expect 2 09-09-2001 01:46:43\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+}
+
+TEST_F(ScriptRunnerTest, ReportsTheEndOfTheProgramAndGoesOnWithTheLastFrame)
+{
+    const Outcome o =
+        run("wait READY\ntype xQ\nrun 5s\nexpect 1 READY\nbeeps\npixel 0 0\nscreen\nrun 1s\nbeeps\n");
+    EXPECT_EQ(o.status, 1);
+    const std::vector<std::string> out = lines(o.out);
+    ASSERT_EQ(out.size(), 3u + 25u);
+    EXPECT_EQ(out[0], "ended with status 0");
+    EXPECT_EQ(out[1], "beeps 0");
+    EXPECT_EQ(out[3], screenLine("READY"));
+    EXPECT_EQ(out[4], screenLine("xBYE"));
+    const std::vector<std::string> report = lines(o.err);
+    ASSERT_EQ(report.size(), 27u);
+    EXPECT_EQ(report[0], "line 8: run 1s");
+    EXPECT_EQ(report[1], "the program has ended");
+}
+
+TEST_F(ScriptRunnerTest, EveryCommandThatNeedsTheProgramFailsAfterItsEnd)
+{
+    for (const char* command : {"run 1s", "wait READY", "type a", "key ENTER"}) {
+        program = EchoProgram{};
+        const Outcome o = run(std::string("type E\nrun 1s\n") + command + "\n");
+        EXPECT_EQ(o.status, 1) << command;
+        EXPECT_EQ(o.out, "ended with status 53\n") << command;
+        EXPECT_EQ(lines(o.err)[0], std::string("line 3: ") + command);
+        EXPECT_EQ(lines(o.err)[1], "the program has ended") << command;
+    }
+}
+
+TEST_F(ScriptRunnerTest, AWaitFailsWhenTheProgramEndsFirst)
+{
+    const Outcome o = run("type Q\nwait NEVER\n");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "ended with status 0\n");
+    EXPECT_EQ(lines(o.err)[0], "line 2: wait NEVER");
+    EXPECT_EQ(lines(o.err)[1], "the program ended before \"NEVER\" appeared");
+
+    program = EchoProgram{};
+    const Outcome shown = run("type Q\nwait BYE\nexpect 1 READY\n");
+    EXPECT_EQ(shown.status, 0) << "the last frame shows it";
+    EXPECT_EQ(shown.out, "ended with status 0\n");
+}
+
+TEST_F(ScriptRunnerTest, StopsTheProgramWhenTheScriptEnds)
+{
+    const Outcome o = run("wait READY\ntype abc\nrun 1s\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(program.taken.size(), 3u);
+}
+
+TEST_F(ScriptRunnerTest, AScriptWithoutRunOrWaitNeverStartsTheProgram)
+{
+    const Outcome o = run("beeps\nexpect 1\ntype Q\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "beeps 0\n");
+    EXPECT_FALSE(program.started);
+}
+
+TEST_F(ScriptRunnerTest, AScriptErrorStopsEverythingBeforeItRuns)
+{
+    const Outcome o = run("wait READY\nscreen\n\nkey ENTER F13\n");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "line 4: bad key name \"F13\"\n");
+    EXPECT_FALSE(program.started);
+}
+
+TEST(ScriptFile, AnUnreadableScriptIsAScriptError)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runScript("/nonexistent-folder/script.txt"), 2);
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "quorvane: cannot read the script \"/nonexistent-folder/script.txt\": No such file or directory\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runScript(std::filesystem::temp_directory_path().string()), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Is a directory"), std::string::npos);
+}

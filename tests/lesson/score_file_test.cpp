@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/lesson_keys.h"
+
+namespace {
+
+const Key kF10 = scanKey(68);
+
+std::string reportLines(int accuracyOfSlot1, int accuracyOfSlot4)
+{
+    std::string lines;
+    for (int s = 1; s <= 10; ++s) {
+        const int accuracy = s == 1 ? accuracyOfSlot1 : s == 4 ? accuracyOfSlot4 : 0;
+        lines += " " + std::to_string(s) + ". PERCENT ACCURACY:  " + std::to_string(accuracy) + "\r\n";
+    }
+    return lines;
+}
+
+TEST(ScoreFile, WritesTheTwelveLinesOfTheWorkedExample)
+{
+    LessonDriver run;
+    run.m.clock.advances = false;
+    loginAs(run, "BARDOX.03", "OPA");
+    run.type("1" + keysToCorrect(TextCatalogue[0]))
+        .waitFor("PRESS G TO CONTINUE")
+        .type("G")
+        .waitFor("PRESS THE NUMBER OF THE TEXT YOU CHOOSE.")
+        .type("4" + keysToCorrect(TextCatalogue[3], 2))
+        .waitFor("PRESS G TO CONTINUE")
+        .type("G")
+        .waitFor("PRESS THE NUMBER OF THE TEXT YOU CHOOSE.")
+        .press(kF10)
+        .waitFor("PRESS <ENTER> PLEASE.")
+        .type("\r")
+        .waitFor("TEACHER'S MENU");
+    EXPECT_EQ(run.run(), LessonDriver::kStopped);
+    ASSERT_EQ(run.actionsLeft(), 0u);
+    ASSERT_EQ(run.m.files.files.count("ABARDOX.QV7"), 1u);
+    EXPECT_EQ(run.m.files.files["ABARDOX.QV7"],
+              "ABARDOX.QV7   03-14-2000    10:05:27      BARDOX.0OPA   "
+              "OVERALL SCORES FOR BARDOX.0:  180\r\n"
+              "SCORE=         180 \r\n" +
+                  reportLines(100, 80));
+    EXPECT_TRUE(run.m.files.openHandles.empty()) << "closed";
+    EXPECT_EQ(run.m.files.calls.back(), "close 3");
+    EXPECT_EQ(run.m.files.calls[run.m.files.calls.size() - 2], "sync 3");
+}
+
+TEST(ScoreFile, WithNoStudentHoldsOnlyNameDateAndTime)
+{
+    LessonDriver run;
+    run.m.clock.advances = false;
+    run.waitFor("PRESS S TO START THE LESSON")
+        .press(kF10)
+        .waitFor("PRESS <ENTER> PLEASE.")
+        .type("\r")
+        .waitFor("TEACHER'S MENU");
+    EXPECT_EQ(run.run(), LessonDriver::kStopped);
+    ASSERT_EQ(run.actionsLeft(), 0u);
+    EXPECT_EQ(run.m.files.files[".QV7"],
+              ".QV7          03-14-2000    10:05:27      " + std::string(14, ' ') + "\r\n" +
+                  "SCORE=         0 \r\n" + reportLines(0, 0));
+}
+
+TEST(ScoreFile, NamesTheFileFromSectionAndLogin)
+{
+    struct Case {
+        std::string login;
+        std::string section;
+        std::string file;
+        std::string firstItem;
+    };
+    const Case cases[] = {
+        {"LIN", "OPB", "BLIN.QV7", "BLIN.QV7"},
+        {"bardox.0", "OPA", "ABARDOX.QV7", "Abardox.QV7"},
+        {"ABCDEFGH", "OPF", "FABCDEF.QV7", "FABCDEF.QV7"},
+    };
+    for (const Case& c : cases) {
+        LessonDriver run;
+        loginAs(run, c.login, c.section);
+        run.press(kF10).waitFor("PRESS <ENTER> PLEASE.").type("\r").waitFor("TEACHER'S MENU");
+        EXPECT_EQ(run.run(), LessonDriver::kStopped);
+        ASSERT_EQ(run.m.files.files.count(c.file), 1u) << c.login;
+        EXPECT_EQ(run.m.files.files[c.file].substr(0, c.firstItem.size() + 1), c.firstItem + " ");
+    }
+}
+
+TEST(ScoreFile, TakesTheDateOfTheRoundedTime)
+{
+    LessonDriver run;
+    run.m.clock.advances = false;
+    run.m.clock.start = {1999, 12, 31, 23, 59, 59, 50};
+    run.waitFor("PRESS S TO START THE LESSON")
+        .press(kF10)
+        .waitFor("PRESS <ENTER> PLEASE.")
+        .type("\r")
+        .waitFor("TEACHER'S MENU");
+    EXPECT_EQ(run.run(), LessonDriver::kStopped);
+    EXPECT_EQ(run.m.files.files[".QV7"].substr(0, 42), ".QV7          01-01-2000    00:00:00      ");
+}
+
+TEST(ScoreFile, AFileThatCannotBeCreatedEndsWithItsError)
+{
+    LessonDriver run;
+    run.m.files.createErrno = EROFS;
+    run.waitFor("PRESS S TO START THE LESSON").press(kF10).waitFor("PRESS <ENTER> PLEASE.").type("\r").toTheEnd();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run.run(), 70);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error 70  at pgm-ctr: 602 \n");
+    EXPECT_FALSE(run.onScreen("TEACHER'S MENU"));
+}
+
+}  // namespace

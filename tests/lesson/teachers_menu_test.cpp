@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/lesson_keys.h"
+
+namespace {
+
+const Key kF10 = scanKey(68);
+
+void toTeachersMenu(LessonDriver& run)
+{
+    run.waitFor("PRESS S TO START THE LESSON")
+        .press(kF10)
+        .waitFor("PRESS <ENTER> PLEASE.")
+        .type("\r")
+        .waitFor("YOUR CHOICE: ? ");
+}
+
+TEST(TeachersMenu, ShowsTheTwoChoices)
+{
+    LessonDriver run;
+    toTeachersMenu(run);
+    run.then([&] {
+        EXPECT_EQ(run.m.trimmedRow(5), "TEACHER'S MENU");
+        EXPECT_EQ(run.m.trimmedRow(12), "1. RETURN TO DOS");
+        EXPECT_EQ(run.m.trimmedRow(16), "3. RUN THIS PROGRAM AGAIN");
+        EXPECT_EQ(run.m.row(19).substr(0, 15), "YOUR CHOICE: ? ");
+    });
+    EXPECT_EQ(run.run(), LessonDriver::kStopped);
+    EXPECT_EQ(run.actionsLeft(), 0u);
+}
+
+TEST(TeachersMenu, AsksAgainForAnythingButOneOrThree)
+{
+    LessonDriver run;
+    toTeachersMenu(run);
+    run.type("\r2\r13\r01\rA\r1 \r")
+        .runFor(1000000)
+        .then([&] { EXPECT_TRUE(run.onScreen("YOUR CHOICE: ? ")); })
+        .type("  1,X\r")
+        .toTheEnd();
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_FALSE(run.m.pc.screen().state().graphicsOn);
+}
+
+TEST(TeachersMenu, ThreeRunsTheLessonAgainForTheNextStudent)
+{
+    LessonDriver run;
+    loginAs(run, "ANNA", "OPC");
+    run.press(kF10).waitFor("PRESS <ENTER> PLEASE.").type("\r").waitFor("YOUR CHOICE: ? ").type("3\r");
+    run.waitFor("PRESS S TO START THE LESSON").then([&] {
+        const LessonState& s = run.state();
+        EXPECT_EQ(s.studentCount, 0) << "a new state";
+        EXPECT_EQ(s.student(1).loginName, "");
+        EXPECT_EQ(s.slot(1).title, "");
+        EXPECT_TRUE(run.m.pc.keyboard().trap().armed);
+    });
+    loginAs(run, "BEN", "OPD");
+    run.type("1\rT")
+        .runFor(100000)
+        .press(kF10)
+        .waitFor("PRESS <ENTER> PLEASE.")
+        .type("\r")
+        .waitFor("YOUR CHOICE: ? ")
+        .type("1\r")
+        .toTheEnd();
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_EQ(run.m.files.files.count("CANNA.QV7"), 1u);
+    ASSERT_EQ(run.m.files.files.count("DBEN.QV7"), 1u);
+    EXPECT_NE(run.m.files.files["DBEN.QV7"].find("OVERALL SCORES FOR BEN:  0\r\n"), std::string::npos);
+    EXPECT_TRUE(run.m.files.openHandles.empty());
+}
+
+}  // namespace

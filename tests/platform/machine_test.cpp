@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "support/test_machine.h"
+
+namespace {
+
+struct Running : TestMachine {
+    Running()
+    {
+        pc.setGraphicsMode();
+        pc.setColors(8, 1);
+        pc.clearScreen();
+    }
+    int statusOf(void (Machine::*end)())
+    {
+        try {
+            (pc.*end)();
+        } catch (const ProgramExit& exit) {
+            return exit.status;
+        }
+        return -1;
+    }
+};
+
+TEST(RuntimeError, ReportsCodeAndPositionAndExitsWithTheCode)
+{
+    Running r;
+    r.pc.moveCursor(3, 10);
+    r.pc.setProgramCounter(1234);
+    testing::internal::CaptureStderr();
+    try {
+        r.pc.runtimeError(61);
+        ADD_FAILURE() << "runtimeError returned";
+    } catch (const ProgramExit& exit) {
+        EXPECT_EQ(exit.status, 61);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error 61  at pgm-ctr: 1234 \n");
+    EXPECT_EQ(r.row(4), "Error 61  at pgm-ctr: 1234              ");
+    EXPECT_FALSE(r.pc.screen().state().graphicsOn) << "the display mode is put back";
+}
+
+TEST(RuntimeError, CodesFrom256OnHaveNoPosition)
+{
+    Running r;
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(r.pc.runtimeError(300), ProgramExit);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error 300 \n");
+}
+
+TEST(RuntimeError, WaitsForTonesAndClosesFiles)
+{
+    Running r;
+    r.pc.beep();
+    r.pc.openOutput("A.QV7", 1, 128);
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(r.pc.runtimeError(5), ProgramExit);
+    testing::internal::GetCapturedStderr();
+    EXPECT_GE(r.pc.nowUs(), 250000);
+    EXPECT_TRUE(r.files.openHandles.empty());
+}
+
+TEST(NonFiniteNumbers, AreError6)
+{
+    Running r;
+    testing::internal::CaptureStderr();
+    try {
+        r.pc.printNumber(std::numeric_limits<Number>::infinity());
+        ADD_FAILURE();
+    } catch (const ProgramExit& exit) {
+        EXPECT_EQ(exit.status, 6);
+    }
+    testing::internal::GetCapturedStderr();
+}
+
+TEST(EndProgram, ClosesFilesAndEndsWithZero)
+{
+    Running r;
+    r.pc.openOutput("a.qv7", 1, 128);
+    r.pc.writeItem(1, "X");
+    EXPECT_EQ(r.statusOf(&Machine::endProgram), 0);
+    EXPECT_TRUE(r.files.openHandles.empty());
+    EXPECT_EQ(r.files.files["A.QV7"], "X");
+    EXPECT_FALSE(r.pc.screen().state().graphicsOn);
+}
+
+TEST(RestartProgram, PutsEverythingBackButTheScreen)
+{
+    Running r;
+    r.pc.printText("STILL HERE");
+    r.pc.trapFunctionKey(FunctionKey::F10, 5);
+    r.pc.pressKey(scanKey(68));
+    r.pc.drawPath("C2");
+    r.pc.openOutput("A.QV7", 1, 128);
+    r.pc.beep();
+    EXPECT_THROW(r.pc.restartProgram(), ProgramRestart);
+    const FunctionKeyTrap& trap = r.pc.keyboard().trap();
+    EXPECT_FALSE(trap.armed || trap.running || trap.pending);
+    EXPECT_EQ(trap.routine, 0);
+    EXPECT_EQ(r.pc.screen().state().penColour, 0);
+    EXPECT_FALSE(r.pc.fileOpen(1));
+    EXPECT_TRUE(r.files.openHandles.empty());
+    EXPECT_EQ(r.tones.silenced, 1) << "a tone still playing is stopped";
+    EXPECT_EQ(r.trimmedRow(1), "STILL HERE");
+    EXPECT_TRUE(r.pc.screen().state().graphicsOn);
+    r.pc.setGraphicsMode();
+    EXPECT_EQ(r.trimmedRow(1), "STILL HERE") << "graphics mode is kept over a restart";
+    EXPECT_EQ(r.pc.screen().state().penColour, 3);
+}
+
+TEST(FileErrors, EndTheProgramWithTheirCode)
+{
+    Running r;
+    r.files.createErrno = ENOENT;
+    testing::internal::CaptureStderr();
+    try {
+        r.pc.openOutput("A.QV7", 1, 128);
+        ADD_FAILURE();
+    } catch (const ProgramExit& exit) {
+        EXPECT_EQ(exit.status, 76);
+    }
+    testing::internal::GetCapturedStderr();
+}
+
+TEST(CloseRequest, IsTakenAtTheNextStepBoundary)
+{
+    Running r;
+    r.pc.requestClose();
+    r.pc.printText("A");
+    EXPECT_THROW(r.pc.checkTraps(), CloseRequested);
+    EXPECT_NO_THROW(r.pc.checkTraps()) << "taken once";
+}
+
+}  // namespace

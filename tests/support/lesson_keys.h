@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+
+#include "lesson/lesson_state.h"
+#include "support/lesson_driver.h"
+
+// The keys of a student who knows every answer.
+inline void loginAs(LessonDriver& run, const std::string& name, const std::string& section)
+{
+    run.waitFor("PRESS S TO START THE LESSON")
+        .type("S")
+        .waitFor("WRITE YOUR LOGIN NAME, PLEASE.")
+        .type(name + "\r")
+        .waitFor("WRITE YOUR CLASS SECTION, PLEASE")
+        .type(section + "\r")
+        .waitFor("PRESS C TO CONTINUE")
+        .type("C")
+        .waitFor("PRESS THE NUMBER OF THE TEXT YOU CHOOSE.")
+        .runFor(1000);  // the frame is drawn after the prompt
+}
+
+struct BoxPlace {
+    int row = 2;
+    int column = 1;
+};
+
+// Moves the box from one cell to another with P, O, A and Z.
+inline std::string boxMoves(BoxPlace& box, int row, int column)
+{
+    std::string keys;
+    for (; box.column < column; ++box.column) {
+        keys += 'P';
+    }
+    for (; box.column > column; --box.column) {
+        keys += 'O';
+    }
+    for (; box.row < row; ++box.row) {
+        keys += 'Z';
+    }
+    for (; box.row > row; --box.row) {
+        keys += 'A';
+    }
+    return keys;
+}
+
+// The keys that correct every mistake of a text, with `wrongTries` wrong
+// answers given at its first mistake first.
+inline std::string keysToCorrect(const CatalogueText& text, int wrongTries = 0)
+{
+    const std::string correct = text.correctText;
+    const std::string exercise = text.exerciseText;
+    BoxPlace box;
+    std::string keys;
+    for (std::size_t k = 0; k < correct.size(); ++k) {
+        if (correct[k] == exercise[k]) {
+            continue;
+        }
+        keys += boxMoves(box, 2 + static_cast<int>(k) / 40, 1 + static_cast<int>(k) % 40);
+        for (; wrongTries > 0; --wrongTries) {
+            keys += "\r~";
+        }
+        keys += '\r';
+        keys += correct[k];
+    }
+    return keys;
+}
