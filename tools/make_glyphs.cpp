@@ -8,8 +8,6 @@
 // so the run fails, and writes nothing, when two codes other than the blanks
 // 0, 32 and 255 would look the same.
 
-#include <zlib.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +19,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include <zlib.h>
 
 #include "platform/code_page.h"
 
@@ -678,6 +678,7 @@ std::optional<std::array<Bitmap, 256>> buildTable(const Font& font, std::string&
     }
 
     std::array<Bitmap, 256> table{};
+    std::array<bool, 256> missing{};
     std::string problems;
     for (int code = 0; code < 256; ++code) {
         if (isBlankCode(code)) {
@@ -690,6 +691,7 @@ std::optional<std::array<Bitmap, 256>> buildTable(const Font& font, std::string&
         const auto found = font.glyphOfCharacter.find(unicodeOfCode(static_cast<unsigned char>(code)));
         if (found == font.glyphOfCharacter.end()) {
             problems += "  the font has no glyph for " + codeName(code) + "; draw one\n";
+            missing[code] = true;
             continue;
         }
         table[code] = font.glyphs[found->second];
@@ -697,7 +699,7 @@ std::optional<std::array<Bitmap, 256>> buildTable(const Font& font, std::string&
 
     std::map<Bitmap, int> codeOfBitmap;
     for (int code = 0; code < 256; ++code) {
-        if (isBlankCode(code)) {
+        if (isBlankCode(code) || missing[code]) {
             continue;
         }
         if (table[code] == Bitmap{}) {

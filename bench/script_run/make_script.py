@@ -95,7 +95,9 @@ def main():
     lines.append("wait PRESS <ENTER> PLEASE.")
     press("ENTER")
     lines.append("wait YOUR CHOICE:")
-    press("1", "ENTER")
+    # The last ENTER ends the program: the run that follows it ends there.
+    press("1")
+    lines.append("key ENTER")
     lines.append("run 10s")
     lines.append("beeps")
     (HERE / "all_texts.script").write_text("\n".join(lines) + "\n", encoding="utf-8")

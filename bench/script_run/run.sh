@@ -19,10 +19,18 @@ if [ $status -ne 0 ] || ! grep -qx "ended with status 0" "$work/stdout"; then
     exit 1
 fi
 
+score_file="$work/ABARDOX.QV7"
+if [ ! -f "$score_file" ] || [ "$(grep -c 'PERCENT ACCURACY:  100' "$score_file")" -ne 7 ]; then
+    echo "the score file does not show seven texts at 100 %:" >&2
+    cat "$score_file" >&2 || true
+    exit 1
+fi
+
 wall=$(sed -n 's/^.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time")
 rss_kb=$(sed -n 's/^.*Maximum resident set size (kbytes): //p' "$work/time")
 seconds=$(echo "$wall" | awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }')
 echo "wall time: ${seconds} s (target < 1 s)"
 echo "max RSS: $((rss_kb / 1024)) MB, ${rss_kb} kB (target < 64 MB)"
-echo "score file: $(ls "$work" | grep -i '\.qv7$' || echo none)"
+# The script sets the clock to 08:30:00 at program time 0.
+echo "program time: 08:30:00 to $(head -1 "$score_file" | awk '{ print $3 }'), all seven texts at 100 %"
 awk -v s="$seconds" -v r="$rss_kb" 'BEGIN { exit !(s < 1 && r < 64 * 1024) }' || { echo "over target"; exit 1; }

@@ -1,10 +1,10 @@
 #include "platform/screen_reader.h"
 
-#include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstdint>
-#include <utility>
+#include <cstring>
 
 #include "platform/glyphs.h"
 
@@ -23,8 +23,8 @@ CellBits bitsOfGlyph(const Glyph& glyph)
     return bits;
 }
 
-// The drawn glyphs sorted by their bits. Blank glyphs are left out: a cell
-// without text pixels reads as 32 before the search.
+// The drawn glyphs in an open-addressed hash table keyed by their bits. Blank
+// glyphs are left out: a cell without text pixels reads as 32 before the search.
 class GlyphIndex {
 public:
     GlyphIndex()
@@ -32,27 +32,42 @@ public:
         const std::array<Glyph, 256>& glyphs = glyphTable();
         for (int code = 0; code < 256; ++code) {
             const CellBits bits = bitsOfGlyph(glyphs[code]);
-            if (bits != 0) {
-                entries_[size_++] = {bits, code};
+            if (bits == 0) {
+                continue;
             }
+            std::size_t slot = slotOf(bits);
+            while (slots_[slot].code != kNoGlyph) {
+                slot = (slot + 1) % kSlots;
+            }
+            slots_[slot] = {bits, code};
         }
-        std::sort(entries_.begin(), entries_.begin() + size_);
     }
 
     int codeOf(CellBits bits) const
     {
-        const auto end = entries_.begin() + size_;
-        const auto found = std::lower_bound(entries_.begin(), end, bits,
-                                            [](const Entry& entry, CellBits wanted) {
-                                                return entry.first < wanted;
-                                            });
-        return found != end && found->first == bits ? found->second : kNoGlyph;
+        for (std::size_t slot = slotOf(bits);; slot = (slot + 1) % kSlots) {
+            if (slots_[slot].bits == bits || slots_[slot].code == kNoGlyph) {
+                return slots_[slot].code;
+            }
+        }
     }
 
 private:
-    using Entry = std::pair<CellBits, int>;
-    std::array<Entry, 256> entries_{};
-    std::ptrdiff_t size_ = 0;
+    // Four times the glyphs: most searches end at the first slot.
+    static constexpr int kSlotBits = 10;
+    static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+
+    struct Slot {
+        CellBits bits = 0;
+        int code = kNoGlyph;
+    };
+
+    static std::size_t slotOf(CellBits bits)
+    {
+        return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15) >> (64 - kSlotBits));
+    }
+
+    std::array<Slot, kSlots> slots_{};
 };
 
 const GlyphIndex& glyphIndex()
@@ -61,16 +76,38 @@ const GlyphIndex& glyphIndex()
     return index;
 }
 
+std::uint64_t byteSwapped(std::uint64_t word)
+{
+    std::uint64_t swapped = 0;
+    for (int i = 0; i < 8; ++i, word >>= 8) {
+        swapped = (swapped << 8) | (word & 0xFF);
+    }
+    return swapped;
+}
+
+// Eight pixels at a time: pixel dx goes into byte dx of a word, the pixels of
+// the ink become zero bytes, and their top bits are gathered into one byte
+// with the left pixel on top.
 CellBits cellBits(const Framebuffer& framebuffer, int row, int column, int textColour)
 {
-    const auto ink = static_cast<std::uint8_t>(textColour);
+    constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+    constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7F;
+    constexpr std::uint64_t kTopBits = 0x8080808080808080;
+    constexpr std::uint64_t kGather = 0x8040201008040201;
+    const std::uint64_t ink = kEveryByte * static_cast<std::uint8_t>(textColour);
     const std::uint8_t* line =
         &framebuffer.pixels[static_cast<std::size_t>(kCellPx * (row - 1)) * kScreenWidthPx + kCellPx * (column - 1)];
     CellBits bits = 0;
     for (int dy = 0; dy < kCellPx; ++dy, line += kScreenWidthPx) {
-        for (int dx = 0; dx < kCellPx; ++dx) {
-            bits = (bits << 1) | static_cast<CellBits>(line[dx] == ink);
+        std::uint64_t word = 0;
+        std::memcpy(&word, line, sizeof word);
+        if constexpr (std::endian::native == std::endian::big) {
+            word = byteSwapped(word);
         }
+        const std::uint64_t differs = word ^ ink;
+        const std::uint64_t nonZero = (((differs & kLowBits) + kLowBits) | differs) & kTopBits;
+        const std::uint64_t inkTops = (nonZero ^ kTopBits) >> 7;
+        bits = (bits << 8) | ((inkTops * kGather) >> 56);
     }
     return bits;
 }

@@ -186,7 +186,9 @@ TEST(ReadLine, ShowsPromptEchoAndTheInvertedCell)
     Keys k;
     k.pc.moveCursor(19, 1);
     k.pacer.onReached = [&k](std::int64_t) {
-        EXPECT_EQ(cellCode(k.pc.screen().framebuffer(), 19, 16), kNoGlyph) << "inverted cell";
+        for (int y = 144; y < 152; ++y) {
+            EXPECT_EQ(k.pixel(120, y), 3) << "the blank cell at the cursor is shown inverted";
+        }
         EXPECT_EQ(k.row(19).substr(0, 15), "YOUR CHOICE: ? ");
         k.pc.pressKey(characterKey('3'));
         k.pc.pressKey(characterKey(13));

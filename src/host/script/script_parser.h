@@ -9,6 +9,20 @@
 #include "platform/host_interfaces.h"
 #include "platform/keyboard.h"
 
+// A script has one command a line; blank lines and lines beginning with # are
+// skipped, and command words and key names may be written in any case:
+//   type TEXT                 one key for each character of TEXT
+//   key NAME ...              the named keys (script_keys.h)
+//   run DURATION              the program runs for DURATION (250ms, 2s, 1.5s)
+//   wait [DURATION] TEXT      until TEXT stands within one row (default 60s)
+//   screen                    the 25 rows, each between two |
+//   pixel X Y                 pixel X Y = C
+//   snap FILE                 the screen as a PNG
+//   clock YYYY-MM-DD HH:MM:SS.CC   the date and time from now on
+//   beeps                     beeps N, the tones started so far
+//   expect ROW TEXT           row ROW reads TEXT, trailing blanks aside
+// TEXT is the rest of the line after the single blank that follows the word or
+// number before it, its own leading and trailing blanks included.
 enum class CommandKind { Type, Key, Run, Wait, Screen, Pixel, Snap, Clock, Beeps, Expect };
 
 inline constexpr std::int64_t kDefaultWaitUs = 60'000'000;

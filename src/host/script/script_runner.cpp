@@ -34,6 +34,14 @@ public:
     void silence() override {}
 };
 
+std::string quoted(std::string_view text)
+{
+    std::string result(1, '"');
+    result += text;
+    result += '"';
+    return result;
+}
+
 std::string durationText(std::int64_t us)
 {
     if (us % 1'000'000 == 0) {
@@ -71,7 +79,7 @@ public:
             ended_ = true;
             const Command& held = commands_[next_];
             if (held.kind == CommandKind::Wait && !screenShows(machine_.screen(), held.text)) {
-                fail("the program ended before \"" + utf8FromCodes(held.text) + "\" appeared");
+                fail("the program ended before " + quoted(utf8FromCodes(held.text)) + " appeared");
             }
             ++next_;
             advance();
@@ -129,7 +137,7 @@ private:
             }
         }
         if (ranUs >= command.durationUs) {
-            fail("\"" + utf8FromCodes(command.text) + "\" has not appeared after " +
+            fail(quoted(utf8FromCodes(command.text)) + " has not appeared after " +
                  durationText(command.durationUs));
         }
         return false;
@@ -157,7 +165,7 @@ private:
                 if (const std::string error =
                         writePng(command.fileName, screen.framebuffer(), displayColours(screen.state()));
                     !error.empty()) {
-                    fail("cannot write \"" + command.fileName + "\": " + error);
+                    fail("cannot write " + quoted(command.fileName) + ": " + error);
                 }
                 break;
             case CommandKind::Clock:
@@ -179,8 +187,8 @@ private:
     {
         const std::string row = rowCodes(machine_.screen(), command.row);
         if (withoutTrailingBlanks(row) != withoutTrailingBlanks(command.text)) {
-            fail("row " + std::to_string(command.row) + " reads \"" + utf8OfRow(withoutTrailingBlanks(row)) +
-                 "\"");
+            fail("row " + std::to_string(command.row) + " reads " +
+                 quoted(utf8OfRow(withoutTrailingBlanks(row))));
         }
     }
 

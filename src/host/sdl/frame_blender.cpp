@@ -4,20 +4,24 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <limits>
 
 namespace {
 
 constexpr int kPixels = kScreenWidthPx * kScreenHeightPx;
 constexpr std::int64_t kLongAgoUs = std::numeric_limits<std::int64_t>::min() / 4;
+constexpr int kLightFractionBits = 8;
 constexpr int kLinearMax = 65535;
-constexpr int kLinearToSrgbShift = 4;
+constexpr int kSrgbTableShift = 4 + kLightFractionBits;
+// The persistence's decay factors, in 1/65536, for elapsed times in steps.
+constexpr std::int64_t kDecayStepUs = 64;
+constexpr int kDecaySteps = static_cast<int>(8 * FrameBlender::kPersistenceUs / kDecayStepUs);
 
 // Light adds up linearly, the eye and the display's values do not.
 struct LightTables {
     std::array<std::uint16_t, 256> linearOfSrgb{};
-    std::array<std::uint8_t, (kLinearMax >> kLinearToSrgbShift) + 1> srgbOfLinear{};
+    std::array<std::uint8_t, (kLinearMax >> 4) + 1> srgbOfLinear{};
+    std::array<std::int32_t, kDecaySteps> decay{};
 
     LightTables()
     {
@@ -27,9 +31,13 @@ struct LightTables {
             linearOfSrgb[value] = static_cast<std::uint16_t>(std::lround(linear * kLinearMax));
         }
         for (std::size_t i = 0; i < srgbOfLinear.size(); ++i) {
-            const double linear = static_cast<double>(i << kLinearToSrgbShift) / kLinearMax;
+            const double linear = static_cast<double>(i << 4) / kLinearMax;
             const double s = linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
             srgbOfLinear[i] = static_cast<std::uint8_t>(std::clamp(std::lround(s * 255), 0L, 255L));
+        }
+        for (int step = 0; step < kDecaySteps; ++step) {
+            const double elapsed = static_cast<double>(step * kDecayStepUs) / FrameBlender::kPersistenceUs;
+            decay[step] = static_cast<std::int32_t>(std::lround(65536.0 * std::exp(-elapsed)));
         }
     }
 };
@@ -40,9 +48,10 @@ const LightTables& lightTables()
     return tables;
 }
 
-std::uint32_t argb(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+std::uint32_t argb(int red, int green, int blue)
 {
-    return 0xFF000000u | (std::uint32_t{red} << 16) | (std::uint32_t{green} << 8) | blue;
+    return 0xFF000000u | (static_cast<std::uint32_t>(red) << 16) | (static_cast<std::uint32_t>(green) << 8) |
+           static_cast<std::uint32_t>(blue);
 }
 
 std::uint32_t argb(const Rgb& rgb)
@@ -50,9 +59,9 @@ std::uint32_t argb(const Rgb& rgb)
     return argb(rgb.red, rgb.green, rgb.blue);
 }
 
-int channel(std::uint32_t argb, int shift)
+int channel(std::uint32_t argb, int index)
 {
-    return static_cast<int>((argb >> shift) & 0xFF);
+    return static_cast<int>((argb >> (16 - 8 * index)) & 0xFF);
 }
 
 }  // namespace
@@ -61,8 +70,7 @@ FrameBlender::FrameBlender()
     : colourOf_(kPixels, 0),
       changedUs_(kPixels, kLongAgoUs),
       changedBeforeUs_(kPixels, kLongAgoUs),
-      weightUs_(kPixels, {0, 0, 0, 0}),
-      persisted_(kPixels, {0, 0, 0}),
+      lightAtChange_(kPixels, {0, 0, 0}),
       picture_(kPixels, argb(0, 0, 0))
 {
 }
@@ -76,10 +84,30 @@ void FrameBlender::takeColours(const ScreenState& state)
     const LightTables& tables = lightTables();
     rgb_ = rgb;
     for (std::size_t c = 0; c < rgb.size(); ++c) {
-        linear_[c] = {tables.linearOfSrgb[rgb[c].red], tables.linearOfSrgb[rgb[c].green],
-                      tables.linearOfSrgb[rgb[c].blue]};
+        const std::uint8_t values[3] = {rgb[c].red, rgb[c].green, rgb[c].blue};
+        for (int ch = 0; ch < 3; ++ch) {
+            light_[c][ch] = std::int32_t{tables.linearOfSrgb[values[ch]]} << kLightFractionBits;
+        }
     }
     coloursChanged_ = true;
+}
+
+// Since its last change the pixel's light has moved from what it was then
+// towards its colour, as a phosphor does.
+FrameBlender::Light FrameBlender::lightAt(int pixel, std::int64_t atUs) const
+{
+    const Light& target = light_[colourOf_[pixel]];
+    const std::int64_t step = (atUs - changedUs_[pixel]) / kDecayStepUs;
+    if (step >= kDecaySteps) {
+        return target;
+    }
+    const std::int64_t factor = lightTables().decay[static_cast<std::size_t>(std::max<std::int64_t>(step, 0))];
+    Light light{};
+    for (int ch = 0; ch < 3; ++ch) {
+        const std::int64_t away = lightAtChange_[pixel][ch] - target[ch];
+        light[ch] = static_cast<std::int32_t>(target[ch] + away * factor / 65536);
+    }
+    return light;
 }
 
 void FrameBlender::observe(const Framebuffer& pixels, std::uint64_t generation, std::int64_t nowUs)
@@ -106,8 +134,12 @@ void FrameBlender::observe(const Framebuffer& pixels, std::uint64_t generation, 
                 continue;
             }
             const int p = rowStart + x;
-            weightUs_[p][seen[x] & 3] += static_cast<std::int32_t>(changeUs - std::max(changedUs_[p], intervalStartUs_));
+            // A pixel that was still shows its new colour whole (see
+            // endInterval); if it goes on changing, its light fades from there.
+            const bool wasStill = changeUs - changedUs_[p] >= kFlickerWindowUs;
+            const Light light = wasStill ? Light{} : lightAt(p, changeUs);
             seen[x] = now[x] & 3;
+            lightAtChange_[p] = wasStill ? light_[seen[x]] : light;
             changedBeforeUs_[p] = changedUs_[p];
             changedUs_[p] = changeUs;
         }
@@ -117,13 +149,7 @@ void FrameBlender::observe(const Framebuffer& pixels, std::uint64_t generation, 
 bool FrameBlender::endInterval(const ScreenState& state, std::int64_t endUs)
 {
     takeColours(state);
-    const std::int64_t lengthUs = endUs - intervalStartUs_;
-    if (lengthUs <= 0) {
-        return false;
-    }
     const LightTables& tables = lightTables();
-    const auto alpha = static_cast<std::int64_t>(
-        std::lround(65536.0 * (1.0 - std::exp(-static_cast<double>(lengthUs) / kPersistenceUs))));
     bool pictureChanged = false;
     for (int y = 0; y < kScreenHeightPx; ++y) {
         if (!rowChanged_[y] && !rowActive_[y] && !coloursChanged_) {
@@ -131,39 +157,25 @@ bool FrameBlender::endInterval(const ScreenState& state, std::int64_t endUs)
         }
         bool rowActive = false;
         for (int p = y * kScreenWidthPx; p < (y + 1) * kScreenWidthPx; ++p) {
-            std::array<std::int32_t, 4>& weightUs = weightUs_[p];
-            const int colour = colourOf_[p];
-            std::uint32_t shown;
+            std::uint32_t shown = 0;
             if (endUs - changedBeforeUs_[p] >= kFlickerWindowUs) {
-                persisted_[p] = linear_[colour];
-                shown = argb(rgb_[colour]);
+                shown = argb(rgb_[colourOf_[p]]);
             } else {
                 rowActive = true;
-                weightUs[colour] += static_cast<std::int32_t>(endUs - std::max(changedUs_[p], intervalStartUs_));
-                std::array<std::uint8_t, 3> srgb{};
+                const Light light = lightAt(p, endUs);
+                int srgb[3] = {0, 0, 0};
                 for (int ch = 0; ch < 3; ++ch) {
-                    std::int64_t sum = 0;
-                    for (int c = 0; c < 4; ++c) {
-                        sum += std::int64_t{weightUs[c]} * linear_[c][ch];
-                    }
-                    const std::int64_t average = sum / lengthUs;
-                    const std::int64_t before = persisted_[p][ch];
-                    const std::int64_t after = before + (average - before) * alpha / 65536;
-                    persisted_[p][ch] = static_cast<std::uint16_t>(std::clamp<std::int64_t>(after, 0, kLinearMax));
-                    srgb[ch] = tables.srgbOfLinear[persisted_[p][ch] >> kLinearToSrgbShift];
+                    srgb[ch] = tables.srgbOfLinear[static_cast<std::size_t>(std::clamp(light[ch], 0, kLinearMax << kLightFractionBits) >> kSrgbTableShift)];
                 }
                 shown = picture_[p];
-                const int shifts[3] = {16, 8, 0};
                 for (int ch = 0; ch < 3; ++ch) {
-                    if (std::abs(srgb[ch] - channel(shown, shifts[ch])) > kHysteresisLevels) {
+                    if (std::abs(srgb[ch] - channel(shown, ch)) > kHysteresisLevels) {
                         shown = argb(srgb[0], srgb[1], srgb[2]);
                         break;
                     }
                 }
             }
-            weightUs = {0, 0, 0, 0};
             if (shown != picture_[p]) {
-                if (std::getenv("QV_DEBUG")) std::fprintf(stderr, "%lld px %d,%d %08x -> %08x\n", (long long)endUs, p % 320, p / 320, picture_[p], shown);
                 picture_[p] = shown;
                 pictureChanged = true;
             }
@@ -181,12 +193,11 @@ void FrameBlender::settle(const Framebuffer& pixels, const ScreenState& state, s
 {
     takeColours(state);
     for (int p = 0; p < kPixels; ++p) {
-        const int colour = pixels.pixels[p] & 3;
+        const int colour = pixels.pixels[static_cast<std::size_t>(p)] & 3;
         colourOf_[p] = static_cast<std::uint8_t>(colour);
         changedUs_[p] = kLongAgoUs;
         changedBeforeUs_[p] = kLongAgoUs;
-        weightUs_[p] = {0, 0, 0, 0};
-        persisted_[p] = linear_[colour];
+        lightAtChange_[p] = light_[colour];
         picture_[p] = argb(rgb_[colour]);
     }
     rowChanged_.fill(false);

@@ -1,0 +1,228 @@
+#include "host/sdl/frame_blender.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lesson/lesson.h"
+#include "platform/fake_file_system.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/program_exits.h"
+
+namespace {
+
+constexpr std::uint32_t kDarkGrey = 0xFF555555;
+constexpr std::uint32_t kCyan = 0xFF00AAAA;
+constexpr std::uint32_t kLightGrey = 0xFFAAAAAA;
+
+ScreenState lessonColours()
+{
+    ScreenState state;
+    state.graphicsOn = true;
+    state.backgroundColour = 8;
+    state.palette = 1;
+    return state;
+}
+
+// Drives a blender the way the window's pacer does, in program time only.
+struct BlendedScreen {
+    FrameBlender blender;
+    ScreenState state = lessonColours();
+    Framebuffer pixels;
+    std::uint64_t generation = 0;
+    std::int64_t nextIntervalUs = kDisplayIntervalUs;
+    std::vector<std::int64_t> changedAtUs;
+
+    void reached(std::int64_t nowUs)
+    {
+        while (nowUs >= nextIntervalUs) {
+            if (blender.endInterval(state, nextIntervalUs)) {
+                changedAtUs.push_back(nextIntervalUs);
+            }
+            nextIntervalUs += kDisplayIntervalUs;
+        }
+        blender.observe(pixels, generation, nowUs);
+    }
+
+    void set(int xPx, int yPx, std::uint8_t colour)
+    {
+        pixels.at(xPx, yPx) = colour;
+        ++generation;
+    }
+
+    std::uint32_t shown(int xPx, int yPx) const { return blender.picture()[yPx * kScreenWidthPx + xPx]; }
+    bool changedAfter(std::int64_t us) const { return !changedAtUs.empty() && changedAtUs.back() > us; }
+};
+
+int green(std::uint32_t argb)
+{
+    return static_cast<int>((argb >> 8) & 0xFF);
+}
+
+TEST(FrameBlender, ShowsAChangeAtTheNextIntervalAndThenNothing)
+{
+    BlendedScreen screen;
+    screen.reached(0);
+    screen.blender.endInterval(screen.state, 1);
+    EXPECT_EQ(screen.shown(5, 5), kDarkGrey);
+
+    screen.reached(20000);
+    screen.set(5, 5, 3);
+    screen.reached(20100);
+    screen.reached(kDisplayIntervalUs * 2);
+    EXPECT_EQ(screen.shown(5, 5), kLightGrey) << "a single change shows whole at the next interval";
+    const std::size_t changes = screen.changedAtUs.size();
+    for (std::int64_t us = 40000; us < 1000000; us += 20) {
+        screen.reached(us);
+    }
+    EXPECT_EQ(screen.changedAtUs.size(), changes) << "a still screen never changes the picture";
+}
+
+// A pixel drawn and wiped on every pass of a busy loop, as the box cursor over
+// the text is: the loop's step boundaries come before and after the drawing,
+// the wipe happens in the long rewrite of the text. The picture settles on a
+// steady colour between the two, whatever the length of the pass.
+TEST(FrameBlender, SettlesAFlickerOnADimmedColour)
+{
+    for (const std::int64_t passUs : {3000, 6000, 9000, 11500, 14000, 16667, 25000, 40000}) {
+        BlendedScreen screen;
+        screen.reached(0);
+        std::int64_t us = 0;
+        for (; us < 4000000; us += passUs) {
+            screen.reached(us);
+            screen.reached(us + 1900);
+            screen.set(40, 40, 1);
+            screen.reached(us + 1960);
+            screen.set(40, 40, 0);
+        }
+        const std::uint32_t shown = screen.shown(40, 40);
+        EXPECT_GT(green(shown), 0x5A) << "pass " << passUs;
+        EXPECT_LT(green(shown), 0xA5) << "pass " << passUs;
+        EXPECT_LT((shown >> 16) & 0xFF, 0x55) << "pass " << passUs << ": red below the grey's";
+        EXPECT_FALSE(screen.changedAfter(us - 3000000)) << "pass " << passUs << ": still changing";
+    }
+}
+
+TEST(FrameBlender, ShowsAPixelWholeAgainOnceItStopsFlickering)
+{
+    BlendedScreen screen;
+    screen.reached(0);
+    std::int64_t us = 0;
+    for (; us < 500000; us += 10000) {
+        screen.set(7, 9, 1);
+        screen.reached(us);
+        screen.set(7, 9, 0);
+        screen.reached(us + 5000);
+    }
+    screen.set(7, 9, 1);
+    screen.reached(us);
+    screen.reached(us + FrameBlender::kFlickerWindowUs + 2 * kDisplayIntervalUs);
+    EXPECT_EQ(screen.shown(7, 9), kCyan);
+}
+
+TEST(FrameBlender, FollowsTheColours)
+{
+    BlendedScreen screen;
+    screen.set(0, 0, 1);
+    screen.reached(100);
+    screen.state.palette = 0;
+    screen.reached(kDisplayIntervalUs);
+    EXPECT_EQ(screen.shown(0, 0), 0xFF00AA00);
+    EXPECT_EQ(screen.shown(1, 0), kDarkGrey);
+}
+
+TEST(FrameBlender, SettleShowsTheFramebufferAsItStands)
+{
+    BlendedScreen screen;
+    Framebuffer pixels;
+    pixels.at(319, 199) = 3;
+    screen.blender.settle(pixels, screen.state, 7, 5000);
+    EXPECT_EQ(screen.shown(319, 199), kLightGrey);
+    EXPECT_EQ(screen.shown(0, 0), kDarkGrey);
+}
+
+// The real lesson in program time: the exercise screen, idle, stops changing
+// the picture, and the box's sides over the text show dimmed while its top
+// side above the text shows in full.
+class LessonPacer final : public Pacer {
+public:
+    std::map<std::int64_t, Key> keysAtUs;
+    std::int64_t closeAtUs = 0;
+    Machine* machine = nullptr;
+    FrameBlender blender;
+    std::int64_t nextIntervalUs = kDisplayIntervalUs;
+    std::vector<std::int64_t> changedAtUs;
+
+    void reached(std::int64_t nowUs) override
+    {
+        const Screen& screen = machine->screen();
+        while (nowUs >= nextIntervalUs) {
+            if (blender.endInterval(screen.state(), nextIntervalUs)) {
+                changedAtUs.push_back(nextIntervalUs);
+            }
+            nextIntervalUs += kDisplayIntervalUs;
+        }
+        blender.observe(screen.framebuffer(), screen.generation(), nowUs);
+        while (!keysAtUs.empty() && keysAtUs.begin()->first <= nowUs) {
+            machine->pressKey(keysAtUs.begin()->second);
+            keysAtUs.erase(keysAtUs.begin());
+        }
+        if (closeAtUs != 0 && nowUs >= closeAtUs) {
+            closeAtUs = 0;
+            machine->requestClose();
+        }
+    }
+};
+
+class FixedClock final : public HostClock {
+public:
+    CalendarTime now(std::int64_t) override { return {}; }
+};
+
+class NoTones final : public ToneSink {
+public:
+    void toneQueued(std::int64_t, int, std::int64_t) override {}
+    void silence() override {}
+};
+
+TEST(FrameBlender, SettlesOnTheIdleExerciseScreen)
+{
+    LessonPacer pacer;
+    FixedClock clock;
+    NoTones tones;
+    FakeFileSystem files;
+    Machine machine(MachineHost{pacer, clock, tones, files});
+    pacer.machine = &machine;
+    std::int64_t atUs = 100000;
+    for (const char* typed : {"S", "ANNA\r", "OPA\r"}) {
+        for (const char* c = typed; *c != '\0'; ++c) {
+            pacer.keysAtUs[atUs] = characterKey(static_cast<unsigned char>(*c));
+            atUs += 50000;
+        }
+    }
+    pacer.keysAtUs[2500000] = characterKey('C');
+    pacer.keysAtUs[3000000] = characterKey('1');
+    pacer.keysAtUs[4000000] = characterKey('P');
+    constexpr std::int64_t kEndUs = 8000000;
+    pacer.closeAtUs = kEndUs;
+    EXPECT_EQ(runProgram(machine), 0);
+
+    ASSERT_FALSE(pacer.changedAtUs.empty());
+    EXPECT_LT(pacer.changedAtUs.back(), 5000000) << "the idle exercise screen still changes the picture";
+    const auto shown = [&](int xPx, int yPx) { return pacer.blender.picture()[yPx * kScreenWidthPx + xPx]; };
+    // The box marks row 2, column 2: top side y = 7 over the title row,
+    // bottom side y = 15 and right side x = 15 in the text's cells.
+    EXPECT_EQ(shown(10, 7), kCyan);
+    for (const auto& [xPx, yPx] : {std::pair{11, 15}, std::pair{15, 11}}) {
+        const std::uint32_t colour = shown(xPx, yPx);
+        EXPECT_NE(colour, kCyan) << xPx << "," << yPx;
+        EXPECT_GT((colour >> 8) & 0xFF, 0x60) << xPx << "," << yPx;
+        EXPECT_LT((colour >> 16) & 0xFF, 0x55) << "red below the grey: some cyan in it";
+    }
+}
+
+}  // namespace
