@@ -60,8 +60,9 @@ void Machine::spend(std::int64_t us)
 void Machine::reachBoundary()
 {
     host_.pacer.reached(nowUs_);
-    if (closeRequested_) {
-        closeRequested_ = false;
+    if (closeRequested_ && !closeTaken_) {
+        // Taken once: the program is ending, and keeps its score on the way.
+        closeTaken_ = true;
         throw CloseRequested{};
     }
 }

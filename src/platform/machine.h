@@ -96,4 +96,5 @@ private:
     int beepCount_ = 0;
     int programCounter_ = 0;
     bool closeRequested_ = false;
+    bool closeTaken_ = false;
 };

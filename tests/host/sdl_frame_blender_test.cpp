@@ -146,16 +146,18 @@ TEST(FrameBlender, SettleShowsTheFramebufferAsItStands)
 }
 
 // The real lesson in program time: the exercise screen, idle, stops changing
-// the picture, and the box's sides over the text show dimmed while its top
-// side above the text shows in full.
+// the picture; the box's sides over the text show dimmed, a side above the
+// text shows in full.
 class LessonPacer final : public Pacer {
 public:
     std::map<std::int64_t, Key> keysAtUs;
+    std::int64_t snapshotAtUs = 0;
     std::int64_t closeAtUs = 0;
     Machine* machine = nullptr;
     FrameBlender blender;
     std::int64_t nextIntervalUs = kDisplayIntervalUs;
     std::vector<std::int64_t> changedAtUs;
+    std::vector<std::uint32_t> snapshot;
 
     void reached(std::int64_t nowUs) override
     {
@@ -170,6 +172,9 @@ public:
         while (!keysAtUs.empty() && keysAtUs.begin()->first <= nowUs) {
             machine->pressKey(keysAtUs.begin()->second);
             keysAtUs.erase(keysAtUs.begin());
+        }
+        if (snapshot.empty() && nowUs >= snapshotAtUs) {
+            snapshot = blender.picture();
         }
         if (closeAtUs != 0 && nowUs >= closeAtUs) {
             closeAtUs = 0;
@@ -189,6 +194,13 @@ public:
     void silence() override {}
 };
 
+void expectDimmed(std::uint32_t colour, const std::string& where)
+{
+    EXPECT_NE(colour, kCyan) << where;
+    EXPECT_GT(green(colour), 0x5A) << where;
+    EXPECT_LT((colour >> 16) & 0xFF, 0x55) << where << ": red below the grey's, some cyan in it";
+}
+
 TEST(FrameBlender, SettlesOnTheIdleExerciseScreen)
 {
     LessonPacer pacer;
@@ -206,23 +218,27 @@ TEST(FrameBlender, SettlesOnTheIdleExerciseScreen)
     }
     pacer.keysAtUs[2500000] = characterKey('C');
     pacer.keysAtUs[3000000] = characterKey('1');
+    pacer.snapshotAtUs = 3900000;
     pacer.keysAtUs[4000000] = characterKey('P');
-    constexpr std::int64_t kEndUs = 8000000;
-    pacer.closeAtUs = kEndUs;
+    pacer.keysAtUs[4500000] = characterKey('Z');
+    pacer.closeAtUs = 8000000;
     EXPECT_EQ(runProgram(machine), 0);
 
     ASSERT_FALSE(pacer.changedAtUs.empty());
-    EXPECT_LT(pacer.changedAtUs.back(), 5000000) << "the idle exercise screen still changes the picture";
-    const auto shown = [&](int xPx, int yPx) { return pacer.blender.picture()[yPx * kScreenWidthPx + xPx]; };
-    // The box marks row 2, column 2: top side y = 7 over the title row,
-    // bottom side y = 15 and right side x = 15 in the text's cells.
-    EXPECT_EQ(shown(10, 7), kCyan);
-    for (const auto& [xPx, yPx] : {std::pair{11, 15}, std::pair{15, 11}}) {
-        const std::uint32_t colour = shown(xPx, yPx);
-        EXPECT_NE(colour, kCyan) << xPx << "," << yPx;
-        EXPECT_GT((colour >> 8) & 0xFF, 0x60) << xPx << "," << yPx;
-        EXPECT_LT((colour >> 16) & 0xFF, 0x55) << "red below the grey: some cyan in it";
-    }
+    EXPECT_LT(pacer.changedAtUs.back(), 6000000) << "the idle exercise screen still changes the picture";
+    ASSERT_FALSE(pacer.snapshot.empty());
+    const auto at = [](const std::vector<std::uint32_t>& picture, int xPx, int yPx) {
+        return picture[yPx * kScreenWidthPx + xPx];
+    };
+    // Row 2, column 1: the top side y = 7 lies in the title row's blank
+    // cells, the right side x = 7 and the bottom side y = 15 in the text's.
+    EXPECT_EQ(at(pacer.snapshot, 3, 7), kCyan);
+    expectDimmed(at(pacer.snapshot, 7, 11), "right side at row 2");
+    expectDimmed(at(pacer.snapshot, 3, 15), "bottom side at row 2");
+    // Row 3, column 2: every side over the text.
+    expectDimmed(at(pacer.blender.picture(), 11, 15), "top side at row 3");
+    expectDimmed(at(pacer.blender.picture(), 15, 19), "right side at row 3");
+    EXPECT_EQ(at(pacer.blender.picture(), 3, 7), kDarkGrey) << "the old place is clear";
 }
 
 }  // namespace

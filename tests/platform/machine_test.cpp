@@ -131,6 +131,8 @@ TEST(CloseRequest, IsTakenAtTheNextStepBoundary)
     r.pc.printText("A");
     EXPECT_THROW(r.pc.checkTraps(), CloseRequested);
     EXPECT_NO_THROW(r.pc.checkTraps()) << "taken once";
+    r.pc.requestClose();
+    EXPECT_NO_THROW(r.pc.checkTraps()) << "a second request while the first is served";
 }
 
 }  // namespace

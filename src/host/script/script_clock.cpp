@@ -1,7 +1,6 @@
 #include "host/script/script_clock.h"
 
-#include <chrono>
-#include <ctime>
+#include "host/local_time.h"
 
 namespace {
 
@@ -61,12 +60,7 @@ CalendarTime calendarOfCivilUs(std::int64_t civilUs)
     return time;
 }
 
-ScriptClock::ScriptClock()
-    : wallStartUs_(std::chrono::duration_cast<std::chrono::microseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count())
-{
-}
+ScriptClock::ScriptClock() : wallStartUs_(wallClockUs()) {}
 
 void ScriptClock::set(const CalendarTime& moment, std::int64_t programUs)
 {
@@ -78,17 +72,5 @@ CalendarTime ScriptClock::now(std::int64_t programUs)
     if (set_) {
         return calendarOfCivilUs(set_->civilUs + programUs - set_->programUs);
     }
-    const std::int64_t wallUs = wallStartUs_ + programUs;
-    const std::time_t seconds = static_cast<std::time_t>(floorDivide(wallUs, kUsPerSecond));
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    CalendarTime time;
-    time.year = local.tm_year + 1900;
-    time.month = local.tm_mon + 1;
-    time.day = local.tm_mday;
-    time.hour = local.tm_hour;
-    time.minute = local.tm_min;
-    time.second = local.tm_sec < 60 ? local.tm_sec : 59;  // a leap second
-    time.hundredths = static_cast<int>((wallUs - static_cast<std::int64_t>(seconds) * kUsPerSecond) / 10'000);
-    return time;
+    return localCalendarTime(wallStartUs_ + programUs);
 }

@@ -101,7 +101,8 @@ FrameBlender::Light FrameBlender::lightAt(int pixel, std::int64_t atUs) const
     if (step >= kDecaySteps) {
         return target;
     }
-    const std::int64_t factor = lightTables().decay[static_cast<std::size_t>(std::max<std::int64_t>(step, 0))];
+    const std::int64_t factor =
+        lightTables().decay[static_cast<std::size_t>(std::max<std::int64_t>(step, 0))];
     Light light{};
     for (int ch = 0; ch < 3; ++ch) {
         const std::int64_t away = lightAtChange_[pixel][ch] - target[ch];
@@ -165,7 +166,8 @@ bool FrameBlender::endInterval(const ScreenState& state, std::int64_t endUs)
                 const Light light = lightAt(p, endUs);
                 int srgb[3] = {0, 0, 0};
                 for (int ch = 0; ch < 3; ++ch) {
-                    srgb[ch] = tables.srgbOfLinear[static_cast<std::size_t>(std::clamp(light[ch], 0, kLinearMax << kLightFractionBits) >> kSrgbTableShift)];
+                    srgb[ch] = tables.srgbOfLinear[static_cast<std::size_t>(
+                        std::clamp(light[ch], 0, kLinearMax << kLightFractionBits) >> kSrgbTableShift)];
                 }
                 shown = picture_[p];
                 for (int ch = 0; ch < 3; ++ch) {

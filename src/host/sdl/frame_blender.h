@@ -29,7 +29,8 @@ public:
     // Ends the display interval at endUs; returns true when the picture changed.
     bool endInterval(const ScreenState& state, std::int64_t endUs);
     // Shows the framebuffer exactly as it stands from now on.
-    void settle(const Framebuffer& pixels, const ScreenState& state, std::uint64_t generation, std::int64_t nowUs);
+    void settle(const Framebuffer& pixels, const ScreenState& state, std::uint64_t generation,
+                std::int64_t nowUs);
 
     // 0xAARRGGBB, row by row.
     const std::vector<std::uint32_t>& picture() const { return picture_; }

@@ -19,12 +19,12 @@ struct PcCode {
     std::optional<Key> key() const
     {
         switch (kind) {
-        case Kind::Character:
-            return characterKey(value);
-        case Kind::Scan:
-            return scanKey(value);
-        case Kind::None:
-            break;
+            case Kind::Character:
+                return characterKey(value);
+            case Kind::Scan:
+                return scanKey(value);
+            case Kind::None:
+                break;
         }
         return std::nullopt;
     }
@@ -111,22 +111,22 @@ PcCode ctrlCode(SDL_Scancode scancode)
         return ch(static_cast<unsigned char>(1 + (scancode - SDL_SCANCODE_A)));
     }
     switch (scancode) {
-    case SDL_SCANCODE_LEFTBRACKET:
-        return ch(27);
-    case SDL_SCANCODE_BACKSLASH:
-        return ch(28);
-    case SDL_SCANCODE_RIGHTBRACKET:
-        return ch(29);
-    case SDL_SCANCODE_6:
-        return ch(30);
-    case SDL_SCANCODE_MINUS:
-        return ch(31);
-    case SDL_SCANCODE_2:
-        return sc(3);
-    case SDL_SCANCODE_SPACE:
-        return ch(32);
-    default:
-        return kNone;
+        case SDL_SCANCODE_LEFTBRACKET:
+            return ch(27);
+        case SDL_SCANCODE_BACKSLASH:
+            return ch(28);
+        case SDL_SCANCODE_RIGHTBRACKET:
+            return ch(29);
+        case SDL_SCANCODE_6:
+            return ch(30);
+        case SDL_SCANCODE_MINUS:
+            return ch(31);
+        case SDL_SCANCODE_2:
+            return sc(3);
+        case SDL_SCANCODE_SPACE:
+            return ch(32);
+        default:
+            return kNone;
     }
 }
 
@@ -141,12 +141,12 @@ PcCode altCode(SDL_Scancode scancode)
         return sc(static_cast<unsigned char>(120 + (scancode - SDL_SCANCODE_1)));
     }
     switch (scancode) {
-    case SDL_SCANCODE_MINUS:
-        return sc(130);
-    case SDL_SCANCODE_EQUALS:
-        return sc(131);
-    default:
-        return kNone;
+        case SDL_SCANCODE_MINUS:
+            return sc(130);
+        case SDL_SCANCODE_EQUALS:
+            return sc(131);
+        default:
+            return kNone;
     }
 }
 
@@ -175,9 +175,9 @@ SDL_Scancode withoutNumLock(SDL_Scancode scancode, Uint16 mod)
 
 bool isModifierKey(SDL_Scancode scancode)
 {
-    return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) || scancode == SDL_SCANCODE_MODE ||
-           scancode == SDL_SCANCODE_CAPSLOCK || scancode == SDL_SCANCODE_NUMLOCKCLEAR ||
-           scancode == SDL_SCANCODE_SCROLLLOCK;
+    return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) ||
+           scancode == SDL_SCANCODE_MODE || scancode == SDL_SCANCODE_CAPSLOCK ||
+           scancode == SDL_SCANCODE_NUMLOCKCLEAR || scancode == SDL_SCANCODE_SCROLLLOCK;
 }
 
 void add(KeyInput& input, const PcCode& code)
@@ -210,12 +210,12 @@ std::size_t sequenceLength(unsigned char lead)
 KeyInput KeyMapper::take(const SDL_Event& event)
 {
     switch (event.type) {
-    case SDL_KEYDOWN:
-        return takeKeyDown(event.key.keysym);
-    case SDL_TEXTINPUT:
-        return takeText(event.text.text);
-    default:
-        return {};
+        case SDL_KEYDOWN:
+            return takeKeyDown(event.key.keysym);
+        case SDL_TEXTINPUT:
+            return takeText(event.text.text);
+        default:
+            return {};
     }
 }
 

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <csignal>
 
+#include "host/sdl/x11_guard.h"
 #include "platform/machine.h"
 
 namespace {
 
 // How far program time may run ahead of the wall clock before the pacer waits.
-constexpr std::int64_t kAheadUs = 4000;
+constexpr std::int64_t kAheadUs = 5000;
 // The wall clock is looked at no more often than this, in program time.
 constexpr std::int64_t kServiceEveryUs = 1000;
 // Events are taken at least this often while the program runs behind.
@@ -54,7 +55,8 @@ void RealTimePacer::attach(Machine& machine)
 
 std::int64_t RealTimePacer::wallUs() const
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - wallOrigin_)
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 wallOrigin_)
         .count();
 }
 
@@ -74,7 +76,7 @@ void RealTimePacer::reached(std::int64_t programUs)
 
 void RealTimePacer::serve(std::int64_t programUs)
 {
-    if (stopSignalled()) {
+    if (stopSignalled() || x11WindowLost()) {
         requestClose();
     }
     showIfChanged();
@@ -97,10 +99,6 @@ void RealTimePacer::serve(std::int64_t programUs)
         return;
     }
     lastEventsWallUs_ = nowUs;
-    if (takeEvents()) {
-        return;
-    }
-    showIfChanged();
     while (!closing_ && nowUs < programUs) {
         const int timeoutMs = static_cast<int>((programUs - nowUs + 999) / 1000);
         SDL_Event event;
@@ -112,7 +110,7 @@ void RealTimePacer::serve(std::int64_t programUs)
                 return;
             }
         }
-        if (stopSignalled()) {
+        if (stopSignalled() || x11WindowLost()) {
             requestClose();
         }
         nowUs = wallUs();
@@ -132,22 +130,22 @@ bool RealTimePacer::takeEvents()
 bool RealTimePacer::handle(const SDL_Event& event)
 {
     switch (event.type) {
-    case SDL_QUIT:
-        requestClose();
-        return false;
-    case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        case SDL_QUIT:
             requestClose();
-        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                   event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            redraw_ = true;
-        }
-        return false;
-    case SDL_KEYDOWN:
-    case SDL_TEXTINPUT:
-        return deliver(keys_.take(event));
-    default:
-        return false;
+            return false;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                requestClose();
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                       event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                redraw_ = true;
+            }
+            return false;
+        case SDL_KEYDOWN:
+        case SDL_TEXTINPUT:
+            return deliver(keys_.take(event));
+        default:
+            return false;
     }
 }
 
@@ -198,8 +196,9 @@ void RealTimePacer::hold(int holdMs)
     window_.show(blender_.picture().data());
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || closing_ || stopSignalled()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || closing_ || stopSignalled() || x11WindowLost()) {
             return;
         }
         SDL_Event event;

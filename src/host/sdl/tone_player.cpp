@@ -26,7 +26,8 @@ std::vector<std::int16_t> toneSamples(int frequencyHz, std::int64_t durationUs, 
         // Two half periods in each period: the sign follows which half i is in.
         const bool high = (i * frequencyHz * 2 / sampleRateHz) % 2 == 0;
         const std::int64_t edge = std::min({i, count - 1 - i, ramp});
-        samples[static_cast<std::size_t>(i)] = static_cast<std::int16_t>((high ? kLevel : -kLevel) * edge / ramp);
+        samples[static_cast<std::size_t>(i)] =
+            static_cast<std::int16_t>((high ? kLevel : -kLevel) * edge / ramp);
     }
     return samples;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/sdl/x11_guard.h"
 #include "platform/screen.h"
 
 namespace {
@@ -46,6 +47,9 @@ int fittingScale(int usableWidth, int usableHeight, bool squarePixels)
 
 Window::~Window()
 {
+    if (x11WindowLost()) {
+        return;
+    }
     if (texture_ != nullptr) {
         SDL_DestroyTexture(texture_);
     }
@@ -73,8 +77,8 @@ std::string Window::open(const WindowOptions& options)
     if (options.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    window_ = SDL_CreateWindow("QUORVANE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
-                               flags);
+    window_ = SDL_CreateWindow("QUORVANE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                               size.height, flags);
     if (window_ == nullptr) {
         return SDL_GetError();
     }
@@ -86,8 +90,10 @@ std::string Window::open(const WindowOptions& options)
     if (renderer_ == nullptr) {
         return SDL_GetError();
     }
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidthPx,
-                                 kScreenHeightPx);
+    // Only now: making the renderer may have made the window anew.
+    guardX11Window(window_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 kScreenWidthPx, kScreenHeightPx);
     if (texture_ == nullptr) {
         return SDL_GetError();
     }

@@ -5,11 +5,7 @@
 
 #include <SDL.h>
 
-struct WindowOptions {
-    bool fullscreen = false;
-    int scale = 0;  // 0: the largest whole scale that fits on the desktop
-    bool squarePixels = false;
-};
+#include "host/sdl/window_options.h"
 
 struct PictureRect {
     int x = 0;

@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include <SDL.h>
 
 #include "host/sdl/local_clock.h"
 #include "host/sdl/realtime_pacer.h"
 #include "host/sdl/tone_player.h"
+#include "host/sdl/window.h"
+#include "host/sdl/x11_guard.h"
 #include "lesson/lesson.h"
 #include "platform/files.h"
 #include "platform/machine.h"
@@ -26,8 +29,8 @@ bool isStandIn(const char* driver)
 }
 
 // SDL falls back to a video driver without a display when no real one works;
-// unless one was asked for, that is no display. The reason is what the real
-// drivers said.
+// unless one was asked for, that is no display. The reason is what the first
+// real driver says.
 std::string missingDisplayReason()
 {
     const char* current = SDL_GetCurrentVideoDriver();
@@ -36,10 +39,9 @@ std::string missingDisplayReason()
         return {};
     }
     SDL_VideoQuit();
-    std::string reasons;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
         const char* driver = SDL_GetVideoDriver(i);
-        if (isStandIn(driver) || std::strcmp(driver, "evdev") == 0) {
+        if (isStandIn(driver)) {
             continue;
         }
         SDL_ClearError();
@@ -47,9 +49,9 @@ std::string missingDisplayReason()
             SDL_VideoQuit();
             continue;
         }
-        reasons += (reasons.empty() ? "" : "; ") + std::string(SDL_GetError());
+        return SDL_GetError();
     }
-    return reasons.empty() ? std::string("no display") : reasons;
+    return "no display";
 }
 
 int cannotOpenWindow(const std::string& reason)
@@ -60,11 +62,16 @@ int cannotOpenWindow(const std::string& reason)
 }
 
 // SDL is shut down after everything made with it is gone.
-struct SdlSession {
-    SdlSession() = default;
-    SdlSession(const SdlSession&) = delete;
-    SdlSession& operator=(const SdlSession&) = delete;
-    ~SdlSession() { SDL_Quit(); }
+struct SdlLifetime {
+    SdlLifetime() = default;
+    SdlLifetime(const SdlLifetime&) = delete;
+    SdlLifetime& operator=(const SdlLifetime&) = delete;
+    ~SdlLifetime()
+    {
+        if (!x11WindowLost()) {
+            SDL_Quit();
+        }
+    }
 };
 
 }  // namespace
@@ -73,7 +80,7 @@ int runInWindow(const WindowHostOptions& options)
 {
     watchStopSignals();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    const SdlSession session;
+    const SdlLifetime sdl;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         return cannotOpenWindow(SDL_GetError());
     }

@@ -1,13 +1,6 @@
 #pragma once
 
-#include <string>
-
-#include "host/sdl/window.h"
-
-struct WindowHostOptions {
-    WindowOptions window;
-    bool mute = false;
-};
+#include "host/sdl/window_options.h"
 
 // Runs the program in a window: the lesson in real time, keys from the PC
 // keyboard, tones on the audio device. Returns the program's exit status, or

@@ -1,0 +1,13 @@
+#pragma once
+
+// How the window shows the screen; main.cpp fills these in from the command line.
+struct WindowOptions {
+    bool fullscreen = false;
+    int scale = 0;  // 0: the largest whole scale that fits on the desktop
+    bool squarePixels = false;
+};
+
+struct WindowHostOptions {
+    WindowOptions window;
+    bool mute = false;
+};

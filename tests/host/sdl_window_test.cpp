@@ -1,0 +1,42 @@
+#include "host/sdl/window.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(WindowGeometry, KeepsThePictureShapeCentredWithBars)
+{
+    struct Case {
+        int width;
+        int height;
+        bool squarePixels;
+        PictureRect expected;
+    };
+    const Case cases[] = {
+        {960, 720, false, {0, 0, 960, 720}},
+        {1920, 1080, false, {240, 0, 1440, 1080}},  // bars left and right
+        {1000, 1000, false, {0, 125, 1000, 750}},   // bars above and below
+        {961, 720, false, {0, 0, 960, 720}},
+        {640, 400, true, {0, 0, 640, 400}},
+        {1280, 720, true, {64, 0, 1152, 720}},
+        {1, 1, false, {0, 0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pictureRect(c.width, c.height, c.squarePixels), c.expected) << c.width << "x" << c.height;
+    }
+}
+
+TEST(WindowGeometry, OpensAtTheLargestWholeScaleThatFits)
+{
+    EXPECT_EQ(fittingScale(1280, 1024, false), 4);
+    EXPECT_EQ(fittingScale(1920, 1050, false), 4);
+    EXPECT_EQ(fittingScale(1920, 1200, false), 5);
+    EXPECT_EQ(fittingScale(1920, 1050, true), 5);
+    EXPECT_EQ(fittingScale(800, 600, false), 2);
+    EXPECT_EQ(fittingScale(320, 240, false), 2) << "at least 2";
+    EXPECT_EQ(fittingScale(0, 0, false), 2) << "no desktop size known";
+    EXPECT_EQ(windowSizeAtScale(3, false), (PictureRect{0, 0, 960, 720}));
+    EXPECT_EQ(windowSizeAtScale(3, true), (PictureRect{0, 0, 960, 600}));
+}
+
+}  // namespace

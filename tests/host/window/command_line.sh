@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The command line: help and version, the usage for anything wrong, and the
+# one sentence when no window can be opened.
+set -u
+quorvane=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+fail()
+{
+    echo "FAIL: $*"
+    exit 1
+}
+
+# run EXPECTED-STATUS ARGS...: the status, standard output in $work/out,
+# standard error in $work/err.
+run()
+{
+    local expected=$1
+    shift
+    local status=0
+    "$quorvane" "$@" >"$work/out" 2>"$work/err" </dev/null || status=$?
+    [ "$status" -eq "$expected" ] || fail "quorvane $* ended with $status, not $expected"
+}
+
+run 0 --help
+grep -q -- "--square-pixels" "$work/out" || fail "--help does not list the options"
+[ -s "$work/err" ] && fail "--help wrote to standard error"
+run 0 --version
+grep -q "^quorvane [0-9]" "$work/out" || fail "--version printed: $(cat "$work/out")"
+
+for wrong in "--bogus" "--scale" "--scale 0" "--scale 17" "--scale 2x" "--scale -1" "--script" "lesson"; do
+    # shellcheck disable=SC2086
+    run 2 $wrong
+    grep -q "^usage: quorvane" "$work/err" || fail "no usage on standard error for: $wrong"
+    [ -s "$work/out" ] && fail "output on standard output for: $wrong"
+done
+run 2 --scale 1 --scale 16 --bogus
+
+# No display at all: SDL would fall back to a driver without one.
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$quorvane" --mute \
+    >"$work/out" 2>"$work/err" </dev/null
+status=$?
+[ "$status" -eq 1 ] || fail "without a display the status is $status, not 1"
+grep -q "^quorvane: cannot open a window: ." "$work/err" || fail "no reason given: $(cat "$work/err")"
+grep -q -- "--script" "$work/err" || fail "no hint of --script: $(cat "$work/err")"
+echo "PASS"

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# A run-time error: the score file cannot be created (a folder has its name).
+# The report stays in the window for a while before it closes; the program
+# ends with the error's status.
+set -u
+quorvane=$1
+. "$(dirname "$0")/x_server.sh"
+need_x_tools
+start_x
+mkdir -p "$work/run/ABARDOX.QV7"
+start_program --scale 1 --mute
+
+wait_for_pixel 20 160,30 00AAAA
+press S
+type_text "BARDOX"
+press Return
+type_text "OPA"
+press Return
+sleep 1.5
+press C
+sleep 0.5
+press F10
+sleep 1
+press Return
+for _ in $(seq 100); do
+    grep -q "^Error" "$work/err" && break
+    sleep 0.1
+done
+grep -q "^Error" "$work/err" || fail "no error report"
+shot
+before=$(pixels 4,4 60,60 160,100)
+sleep 1
+kill -0 "$program_pid" 2>/dev/null || fail "the window closed at once"
+xdotool search --name '^QUORVANE$' >/dev/null || fail "the window is gone at once"
+shot
+[ "$(pixels 4,4 60,60 160,100)" = "$before" ] || fail "the report did not stay"
+wait_exit 20
+[ "$exit_status" -ne 0 ] || fail "exit status 0 after a run-time error"
+echo "PASS ($(grep "^Error" "$work/err"), status $exit_status)"
