@@ -1,20 +1,26 @@
 // The program: the lesson in a window, or driven by a script without one.
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/script/script_runner.h"
 #include "host/sdl/window_host.h"
+#include "report/report.h"
 
 namespace {
 
 constexpr int kUsageStatus = 2;
+// Out of memory, as the run-time error code says it.
+constexpr int kOutOfMemoryStatus = 7;
 constexpr int kLargestScale = 16;
 
 constexpr char kUsage[] =
     "usage: quorvane [--fullscreen] [--scale N] [--square-pixels] [--mute]\n"
     "       quorvane --script FILE\n"
+    "       quorvane --report [DIR] [--csv FILE] [--html FILE]\n"
     "\n"
     "Opens the lesson in a window.\n"
     "\n"
@@ -96,10 +102,11 @@ Parsed parse(int argc, char** argv)
     return parsed;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
+    if (argc >= 2 && std::string_view(argv[1]) == "--report") {
+        return runReport(std::vector<std::string>(argv + 2, argv + argc));
+    }
     const Parsed parsed = parse(argc, argv);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "quorvane: %s\n%s", parsed.error.c_str(), kUsage);
@@ -118,4 +125,16 @@ int main(int argc, char** argv)
         return runScript(*options.script);
     }
     return runInWindow(options.window);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("Program too big to fit in memory", stdout);
+        return kOutOfMemoryStatus;
+    }
 }

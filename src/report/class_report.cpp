@@ -1,0 +1,267 @@
+#include "report/class_report.h"
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+
+#include "report/report_text.h"
+
+namespace {
+
+constexpr std::size_t kDateWidth = 10;
+constexpr std::size_t kTimeWidth = 8;
+constexpr std::size_t kNumberWidth = 5;
+constexpr std::size_t kLegendWidth = 80;
+
+// MM-DD-YYYY compared as a date.
+std::string dateOrder(const std::string& date)
+{
+    return date.substr(6, 4) + date.substr(0, 2) + date.substr(3, 2);
+}
+
+bool comesBefore(const ScoreFileRow& a, const ScoreFileRow& b)
+{
+    const ScoreRecord& x = a.record;
+    const ScoreRecord& y = b.record;
+    return std::forward_as_tuple(x.section, x.login, dateOrder(x.date), x.time, a.fileName) <
+           std::forward_as_tuple(y.section, y.login, dateOrder(y.date), y.time, b.fileName);
+}
+
+SectionSummary summaryOf(const std::vector<ScoreFileRow>& rows, std::size_t first, std::size_t count)
+{
+    SectionSummary summary;
+    summary.section = rows[first].record.section;
+    summary.firstRow = first;
+    summary.rowCount = count;
+    std::set<std::string> logins;
+    long long scoreSum = 0;
+    std::array<long long, kReportTexts> accuracySum{};
+    std::array<int, kReportTexts> accuracyCount{};
+    for (std::size_t k = first; k < first + count; ++k) {
+        const ScoreRecord& record = rows[k].record;
+        logins.insert(record.login);
+        scoreSum += record.score;
+        if (!record.accuracies) {
+            continue;
+        }
+        for (std::size_t text = 0; text < kReportTexts; ++text) {
+            const int accuracy = (*record.accuracies)[text];
+            if (accuracy > 0) {
+                accuracySum[text] += accuracy;
+                ++accuracyCount[text];
+            }
+        }
+    }
+    summary.students = logins.size();
+    summary.averageScore = static_cast<double>(scoreSum) / static_cast<double>(count);
+    for (std::size_t text = 0; text < kReportTexts; ++text) {
+        if (accuracyCount[text] > 0) {
+            summary.averageAccuracy[text] =
+                static_cast<double>(accuracySum[text]) / static_cast<double>(accuracyCount[text]);
+        }
+    }
+    return summary;
+}
+
+std::string counted(std::size_t count, const std::string& one, const std::string& many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string padRight(const std::string& text, std::size_t width)
+{
+    const std::size_t used = displayWidth(text);
+    return used >= width ? text : text + std::string(width - used, ' ');
+}
+
+std::string padLeft(const std::string& text, std::size_t width)
+{
+    const std::size_t used = displayWidth(text);
+    return used >= width ? text : std::string(width - used, ' ') + text;
+}
+
+std::string withoutTrailingBlanks(std::string text)
+{
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// Joins the words of a text that a line must not break.
+constexpr char kKeptBlank = '\x1f';
+
+// Words put into lines of at most kLegendWidth columns; later lines indented.
+std::string wrapped(const std::string& text, std::size_t indent)
+{
+    std::string lines;
+    std::string line;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t to = text.find(' ', from);
+        if (to == std::string::npos) {
+            to = text.size();
+        }
+        const std::string word = text.substr(from, to - from);
+        if (!line.empty() && displayWidth(line) + 1 + displayWidth(word) > kLegendWidth) {
+            lines += line + "\n";
+            line = std::string(indent, ' ');
+        } else if (!line.empty()) {
+            line += ' ';
+        }
+        line += word;
+        from = to + 1;
+    }
+    lines += line + "\n";
+    std::replace(lines.begin(), lines.end(), kKeptBlank, ' ');
+    return lines;
+}
+
+std::string textsLegend()
+{
+    std::string titles;
+    for (int text = 1; text <= kReportTexts; ++text) {
+        std::string title =
+            std::to_string(text) + " " + shownName(TextCatalogue[static_cast<std::size_t>(text) - 1].title);
+        std::replace(title.begin(), title.end(), ' ', kKeptBlank);
+        titles += (text > 1 ? ", " : "") + title;
+    }
+    return "T1 to T7: the accuracy in % of the texts " + titles + ".";
+}
+
+}  // namespace
+
+ClassReport buildClassReport(std::vector<ScoreFileRow> rows, std::vector<SkippedFile> skipped)
+{
+    ClassReport report;
+    std::sort(rows.begin(), rows.end(), comesBefore);
+    report.rows = std::move(rows);
+    report.skipped = std::move(skipped);
+    for (std::size_t first = 0; first < report.rows.size();) {
+        std::size_t end = first;
+        while (end < report.rows.size() &&
+               report.rows[end].record.section == report.rows[first].record.section) {
+            report.someAccuraciesUnknown =
+                report.someAccuraciesUnknown || !report.rows[end].record.accuracies;
+            ++end;
+        }
+        report.sections.push_back(summaryOf(report.rows, first, end - first));
+        first = end;
+    }
+    return report;
+}
+
+std::string textColumnName(int text)
+{
+    std::string name = "T";
+    name += std::to_string(text);
+    return name;
+}
+
+std::vector<const ScoreFileRow*> latestOfEachStudent(const ClassReport& report)
+{
+    std::vector<const ScoreFileRow*> latest;
+    for (std::size_t k = 0; k < report.rows.size(); ++k) {
+        const ScoreRecord& record = report.rows[k].record;
+        const bool last = k + 1 == report.rows.size() ||
+                          report.rows[k + 1].record.section != record.section ||
+                          report.rows[k + 1].record.login != record.login;
+        if (last) {
+            latest.push_back(&report.rows[k]);
+        }
+    }
+    return latest;
+}
+
+std::string classTableText(const ClassReport& report)
+{
+    std::size_t sectionWidth = displayWidth("Section");
+    std::size_t loginWidth = displayWidth("Login");
+    for (const ScoreFileRow& row : report.rows) {
+        sectionWidth = std::max(sectionWidth, displayWidth(shownName(row.record.section)));
+        loginWidth = std::max(loginWidth, displayWidth(shownName(row.record.login)));
+    }
+    // A section's summary label stands where the login, date and time do.
+    std::vector<std::string> labels;
+    for (const SectionSummary& summary : report.sections) {
+        labels.push_back(counted(summary.students, "student", "students") + ", " +
+                         counted(summary.rowCount, "file", "files"));
+        const std::size_t span = loginWidth + 2 + kDateWidth + 2 + kTimeWidth;
+        if (displayWidth(labels.back()) > span) {
+            loginWidth += displayWidth(labels.back()) - span;
+        }
+    }
+    const std::size_t labelWidth = loginWidth + 2 + kDateWidth + 2 + kTimeWidth;
+
+    std::string table = padRight("Section", sectionWidth) + "  " + padRight("Login", loginWidth) + "  " +
+                        padRight("Date", kDateWidth) + "  " + padRight("Time", kTimeWidth) + "  " +
+                        padLeft("Score", kNumberWidth);
+    for (int text = 1; text <= kReportTexts; ++text) {
+        table += ' ';
+        table += padLeft(textColumnName(text), kNumberWidth);
+    }
+    table += "\n";
+    for (std::size_t s = 0; s < report.sections.size(); ++s) {
+        const SectionSummary& summary = report.sections[s];
+        const std::string section = padRight(shownName(summary.section), sectionWidth);
+        if (s > 0) {
+            table += "\n";
+        }
+        for (std::size_t k = summary.firstRow; k < summary.firstRow + summary.rowCount; ++k) {
+            const ScoreRecord& record = report.rows[k].record;
+            std::string line = section + "  " + padRight(shownName(record.login), loginWidth) + "  " +
+                               record.date + "  " + record.time + "  " +
+                               padLeft(std::to_string(record.score), kNumberWidth);
+            for (std::size_t text = 0; text < kReportTexts; ++text) {
+                const std::string accuracy =
+                    record.accuracies ? std::to_string((*record.accuracies)[text]) : "?";
+                line += ' ';
+                line += padLeft(accuracy, kNumberWidth);
+            }
+            table += withoutTrailingBlanks(line) + "\n";
+        }
+        std::string line = section + "  " + padRight(labels[s], labelWidth) + "  " +
+                           padLeft(oneDecimal(summary.averageScore), kNumberWidth);
+        for (const std::optional<double>& average : summary.averageAccuracy) {
+            line += ' ';
+            line += padLeft(average ? oneDecimal(*average) : "-", kNumberWidth);
+        }
+        table += withoutTrailingBlanks(line) + "\n";
+    }
+
+    table += "\n";
+    table += wrapped(textsLegend(), 10);
+    table += wrapped("Score: the sum of the accuracies of texts 1 to 5.", 7);
+    table += wrapped(
+        "A 0 may also be a text not finished: a score file cannot tell an unfinished text from 0 %.", 2);
+    table += wrapped(
+        "Under each section: its students and files, the average score of the files and the average accuracy "
+        "of each text over the files where it is above 0 (- where none is).",
+        2);
+    if (report.someAccuraciesUnknown) {
+        table += wrapped("?: the file holds no accuracies (the lesson ended before the menu of texts).", 3);
+    }
+    return table;
+}
+
+std::string classTableCsv(const ClassReport& report)
+{
+    std::string csv = "section,login,date,time,score";
+    for (int text = 1; text <= kReportTexts; ++text) {
+        csv += ",text " + std::to_string(text);
+    }
+    csv += ",file\r\n";
+    for (const ScoreFileRow& row : report.rows) {
+        const ScoreRecord& record = row.record;
+        csv += csvField(shownName(record.section)) + "," + csvField(shownName(record.login)) + "," +
+               record.date + "," + record.time + "," + std::to_string(record.score);
+        for (std::size_t text = 0; text < kReportTexts; ++text) {
+            csv += ',';
+            if (record.accuracies) {
+                csv += std::to_string((*record.accuracies)[text]);
+            }
+        }
+        csv += ',';
+        csv += csvField(printableFileName(row.fileName));
+        csv += "\r\n";
+    }
+    return csv;
+}

@@ -1,0 +1,161 @@
+#include "report/report.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <optional>
+
+#include "report/class_report.h"
+#include "report/report_text.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: quorvane --report [DIR] [--csv FILE] [--html FILE]\n"
+    "\n"
+    "Prints the table of every score file (*.QV7) in DIR, the current directory\n"
+    "by default.\n"
+    "\n"
+    "  --csv FILE    also write the rows as CSV to FILE\n"
+    "  --html FILE   also write a page with the table and two charts to FILE\n"
+    "  --help        print this help and exit\n";
+
+struct ReportOptions {
+    std::optional<std::string> folder;
+    std::optional<std::string> csvFile;
+    std::optional<std::string> htmlFile;
+    bool help = false;
+};
+
+struct ParsedOptions {
+    ReportOptions options;
+    std::string error;  // empty when the arguments are good
+};
+
+ParsedOptions parseOptions(const std::vector<std::string>& args)
+{
+    ParsedOptions parsed;
+    ReportOptions& options = parsed.options;
+    for (std::size_t k = 0; k < args.size() && parsed.error.empty(); ++k) {
+        const std::string& arg = args[k];
+        if (arg == "--csv" || arg == "--html") {
+            std::optional<std::string>& file = arg == "--csv" ? options.csvFile : options.htmlFile;
+            if (k + 1 == args.size() || args[k + 1].empty()) {
+                parsed.error = arg + " takes the name of a file";
+            } else if (file) {
+                parsed.error = arg + " given twice";
+            } else {
+                file = args[++k];
+            }
+        } else if (arg == "--help") {
+            options.help = true;
+        } else if (arg.empty()) {
+            parsed.error = "an empty folder name";
+        } else if (arg[0] == '-') {
+            parsed.error = "unknown option: " + printableFileName(arg);
+        } else if (options.folder) {
+            parsed.error = "one folder only, not also " + printableFileName(arg);
+        } else {
+            options.folder = arg;
+        }
+    }
+    if (!parsed.error.empty()) {
+        return parsed;
+    }
+    // The report never writes over a score file.
+    for (const std::optional<std::string>* file : {&options.csvFile, &options.htmlFile}) {
+        if (*file && isScoreFileName(**file)) {
+            parsed.error = "will not write over a score file: " + printableFileName(**file);
+        }
+    }
+    if (options.csvFile && options.htmlFile && *options.csvFile == *options.htmlFile) {
+        parsed.error = "the CSV and the page cannot go to the same file";
+    }
+    return parsed;
+}
+
+// The name a skipped file is listed under: the path as the teacher gave the folder.
+std::string listedName(const ReportOptions& options, const std::string& fileName)
+{
+    if (!options.folder) {
+        return fileName;
+    }
+    const std::string& folder = *options.folder;
+    return folder.back() == '/' ? folder + fileName : folder + "/" + fileName;
+}
+
+// Writes the whole text or says why not.
+std::string writeFile(const std::string& path, const std::string& text)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return std::strerror(errno);
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int writeError = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written) {
+        return std::strerror(writeError);
+    }
+    if (!closed) {
+        return std::strerror(errno);
+    }
+    return {};
+}
+
+}  // namespace
+
+int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    const ParsedOptions parsed = parseOptions(args);
+    if (!parsed.error.empty()) {
+        err << "quorvane: " << parsed.error << "\n" << kUsage;
+        return kReportBadArguments;
+    }
+    const ReportOptions& options = parsed.options;
+    if (options.help) {
+        out << kUsage;
+        return 0;
+    }
+    const std::string folder = options.folder.value_or(".");
+    FolderScan scan = scanFolder(folder);
+    if (!scan.readable) {
+        err << "quorvane: cannot read the folder " << printableFileName(folder) << ": " << scan.error << "\n";
+        return kReportFailed;
+    }
+    for (SkippedFile& file : scan.skipped) {
+        file.fileName = listedName(options, file.fileName);
+        err << "skipped " << printableFileName(file.fileName) << ": " << file.reason << "\n";
+    }
+    const ClassReport report = buildClassReport(std::move(scan.rows), std::move(scan.skipped));
+    if (report.rows.empty()) {
+        out << "No score files in " << (options.folder ? printableFileName(folder) : "the current directory")
+            << ".\n";
+    } else {
+        out << classTableText(report);
+    }
+    out.flush();
+
+    int status = 0;
+    const auto write = [&](const std::optional<std::string>& path, const std::string& text) {
+        if (!path) {
+            return;
+        }
+        const std::string problem = writeFile(*path, text);
+        if (!problem.empty()) {
+            err << "quorvane: cannot write " << printableFileName(*path) << ": " << problem << "\n";
+            status = kReportFailed;
+        }
+    };
+    write(options.csvFile, classTableCsv(report));
+    if (options.htmlFile) {
+        write(options.htmlFile, classReportPage(report, printableFileName(folder)));
+    }
+    return status;
+}
+
+int runReport(const std::vector<std::string>& args)
+{
+    return runReport(args, std::cout, std::cerr);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A score file has a report line for each of the ten slots of the menu.
+inline constexpr int kReportSlots = 10;
+
+// What one score file tells. Names are code page 437, as in the file.
+struct ScoreRecord {
+    std::string section;
+    std::string login;
+    std::string date;  // MM-DD-YYYY
+    std::string time;  // HH:MM:SS
+    int score = 0;
+    // The accuracy of slots 1 to 10; empty when the file has no report lines
+    // (the lesson ended before the menu of texts was shown).
+    std::optional<std::array<int, kReportSlots>> accuracies;
+};
+
+struct ParsedScoreFile {
+    std::optional<ScoreRecord> record;
+    std::string problem;  // why the bytes are no score file, when record is empty
+};
+
+ParsedScoreFile parseScoreFile(std::string_view bytes);

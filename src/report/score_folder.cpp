@@ -1,0 +1,156 @@
+#include "report/score_folder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string systemError(int error)
+{
+    return std::strerror(error);
+}
+
+std::string kindProblem(mode_t mode)
+{
+    return S_ISDIR(mode) ? "a directory" : "not a regular file";
+}
+
+class OpenFile {
+public:
+    explicit OpenFile(int descriptor) : descriptor_(descriptor) {}
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile()
+    {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+    }
+    int descriptor() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
+
+std::string joinedPath(const std::string& folder, const std::string& name)
+{
+    if (folder.empty()) {
+        return name;
+    }
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
+bool isScoreFileName(const std::string& name)
+{
+    constexpr char kExtension[] = ".qv7";
+    if (name.size() < 4) {
+        return false;
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+        const char c = name[name.size() - 4 + k];
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != kExtension[k]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string readScoreFileBytes(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return "cannot read: " + systemError(errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return kindProblem(info.st_mode);
+    }
+    // Non-blocking and checked again once open: the name may have been swapped
+    // for a FIFO or a device in between.
+    const OpenFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.descriptor() < 0) {
+        return "cannot read: " + systemError(errno);
+    }
+    if (::fstat(file.descriptor(), &info) != 0) {
+        return "cannot read: " + systemError(errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return kindProblem(info.st_mode);
+    }
+    bytes.resize(kLargestScoreFileBytes + 1);
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(file.descriptor(), bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            const int error = errno;
+            bytes.clear();
+            return "cannot read: " + systemError(error);
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
+    if (filled > kLargestScoreFileBytes) {
+        bytes.clear();
+        return "larger than 64 KiB";
+    }
+    return {};
+}
+
+FolderScan scanFolder(const std::string& folder)
+{
+    FolderScan scan;
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr) {
+        scan.error = systemError(errno);
+        return scan;
+    }
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(directory);
+        if (entry == nullptr) {
+            break;
+        }
+        const std::string name = entry->d_name;
+        if (isScoreFileName(name)) {
+            names.push_back(name);
+        }
+    }
+    const int listError = errno;
+    ::closedir(directory);
+    if (listError != 0) {
+        scan.error = systemError(listError);
+        return scan;
+    }
+    scan.readable = true;
+    std::sort(names.begin(), names.end());
+    std::string bytes;
+    for (const std::string& name : names) {
+        std::string reason = readScoreFileBytes(joinedPath(folder, name), bytes);
+        if (reason.empty()) {
+            ParsedScoreFile parsed = parseScoreFile(bytes);
+            if (parsed.record) {
+                scan.rows.push_back({name, std::move(*parsed.record)});
+                continue;
+            }
+            reason = std::move(parsed.problem);
+        }
+        scan.skipped.push_back({name, std::move(reason)});
+    }
+    return scan;
+}

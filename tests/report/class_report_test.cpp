@@ -1,0 +1,199 @@
+#include "report/class_report.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "report/report.h"
+#include "report_fixtures.h"
+
+namespace {
+
+// Five files of two sections, written by real lessons: a student with two
+// lessons either side of a new year, a name with a letter of code page 437, a
+// name holding ": ", and an older file without accuracies.
+const std::map<std::string, std::string>& smallClass()
+{
+    static const std::map<std::string, std::string> files = [] {
+        std::map<std::string, std::string> made;
+        made["ABARDOX.QV7"] =
+            scoreFileOfLesson({"BARDOX.0", "OPA", {1999, 12, 31, 9, 0, 0, 0}, {{1, 0}, {4, 2}}}).second;
+        made["ABARDOX-2.QV7"] =
+            scoreFileOfLesson({"BARDOX.0", "OPA", {2000, 1, 4, 9, 30, 0, 0}, {{1, 1}}}).second;
+        made["AMULLER.QV7"] =
+            scoreFileOfLesson({"M\x81LLER", "OPA", {2000, 3, 14, 10, 5, 27, 0}, {{2, 0}, {1, 2}}}).second;
+        made["BSMITH.QV7"] =
+            scoreFileOfLesson({"SMITH: J", "OPB", {2000, 3, 14, 11, 0, 0, 0}, {{3, 0}}}).second;
+        made["BANNA.QV7"] =
+            asAnOlderFile(scoreFileOfLesson({"ANNA", "OPB", {2000, 3, 14, 11, 30, 0, 0}, {{5, 0}}}).second);
+        return made;
+    }();
+    return files;
+}
+
+ClassReport reportOn(const std::map<std::string, std::string>& files)
+{
+    std::vector<ScoreFileRow> rows;
+    for (const auto& [name, bytes] : files) {
+        ParsedScoreFile parsed = parseScoreFile(bytes);
+        EXPECT_TRUE(parsed.record) << name << ": " << parsed.problem;
+        if (parsed.record) {
+            rows.push_back({name, *parsed.record});
+        }
+    }
+    return buildClassReport(std::move(rows), {});
+}
+
+// The attributes of every bar of one chart of the page, by the key attributes.
+std::map<std::string, std::pair<double, double>> barsOf(const std::string& page, const std::string& chart,
+                                                        const std::string& keyAttribute,
+                                                        const std::string& size)
+{
+    const std::size_t from = page.find("<svg id=\"" + chart + "\"");
+    const std::size_t to = page.find("</svg>", from);
+    EXPECT_NE(from, std::string::npos) << chart;
+    const std::string svg = page.substr(from, to - from);
+    const std::regex bar("<rect class=\"bar\" data-section=\"([^\"]*)\" " + keyAttribute +
+                         "=\"([^\"]*)\" data-value=\"([^\"]*)\"[^>]* " + size + "=\"([^\"]*)\"");
+    std::map<std::string, std::pair<double, double>> bars;
+    for (auto match = std::sregex_iterator(svg.begin(), svg.end(), bar); match != std::sregex_iterator();
+         ++match) {
+        bars[(*match)[1].str() + " " + (*match)[2].str()] = {std::stod((*match)[3]), std::stod((*match)[4])};
+    }
+    return bars;
+}
+
+std::size_t countOf(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(ClassReport, PrintsTheTableOfASmallClass)
+{
+    TempFolder folder;
+    for (const auto& [name, bytes] : smallClass()) {
+        folder.write(name, bytes);
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runReport({folder.path()}, out, err), 0);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(
+        out.str(),
+        "Section  Login     Date        Time      Score    T1    T2    T3    T4    T5    T6    T7\n"
+        "OPA      BARDOX.0  12-31-1999  09:00:00    180   100     0     0    80     0     0     0\n"
+        "OPA      BARDOX.0  01-04-2000  09:30:00     90    90     0     0     0     0     0     0\n"
+        "OPA      M\u00fcLLER    03-14-2000  10:05:27    183    83   100     0     0     0     0     0\n"
+        "OPA      2 students, 3 files             151.0  91.0 100.0     -  80.0     -     -     -\n"
+        "\n"
+        "OPB      ANNA      03-14-2000  11:30:00    100     ?     ?     ?     ?     ?     ?     ?\n"
+        "OPB      SMITH: J  03-14-2000  11:00:00    100     0     0   100     0     0     0     0\n"
+        "OPB      2 students, 2 files             100.0     -     - 100.0     -     -     -     -\n"
+        "\n"
+        "T1 to T7: the accuracy in % of the texts 1 Do Me First, 2 American TV,\n"
+        "          3 Mr. Vorl, 4 Weather Maps, 5 Arkansas, 6 Lightning, 7 At Sea.\n"
+        "Score: the sum of the accuracies of texts 1 to 5.\n"
+        "A 0 may also be a text not finished: a score file cannot tell an unfinished text\n"
+        "  from 0 %.\n"
+        "Under each section: its students and files, the average score of the files and\n"
+        "  the average accuracy of each text over the files where it is above 0 (- where\n"
+        "  none is).\n"
+        "?: the file holds no accuracies (the lesson ended before the menu of texts).\n");
+}
+
+TEST(ClassReport, AlignsColumnsToTheLongestName)
+{
+    const ClassReport report = reportOn({
+        {"A.QV7", scoreFileOfLesson({"\x8e\x99\x9a", "OPA", {2000, 3, 14, 10, 5, 27, 0}, {}}).second},
+        {"B.QV7", scoreFileOfLessonEndedEarly("LONG NAME OF TWENTY").second},
+    });
+    std::istringstream table(classTableText(report));
+    std::string header;
+    std::getline(table, header);
+    EXPECT_EQ(header.substr(0, 39), "Section  Login                Date     ");
+    std::string line;
+    std::getline(table, line);
+    EXPECT_EQ(line.substr(0, 39), "         LONG NAME OF TWENTY  03-14-200");
+    std::getline(table, line);
+    std::getline(table, line);
+    std::getline(table, line);
+    EXPECT_EQ(line.substr(0, 43), "OPA      \u00c4\u00d6\u00dc                  03-14-2000")
+        << "three letters of two bytes take three columns";
+}
+
+TEST(ClassReport, WritesCsvThatSpreadsheetsReadBack)
+{
+    const CalendarTime clock{2000, 3, 14, 10, 5, 27, 0};
+    const ClassReport report = reportOn({
+        {"A1.QV7", scoreFileOfLesson({"\"SMITH, J\"", "OPA", clock, {{1, 0}}}).second},
+        {"A2.QV7", scoreFileOfLesson({"O\"NEIL", "OPA", clock, {{2, 1}}}).second},
+        {"A3.QV7", scoreFileOfLesson({"=1+2", "OPA", clock, {}}).second},
+        {"A,4.QV7", asAnOlderFile(scoreFileOfLesson({"<b>", "OPA", clock, {{3, 0}}}).second)},
+    });
+    EXPECT_EQ(classTableCsv(report),
+              "section,login,date,time,score,text 1,text 2,text 3,text 4,text 5,text 6,text 7,file\r\n"
+              "OPA,<b>,03-14-2000,10:05:27,100,,,,,,,,\"A,4.QV7\"\r\n"
+              "OPA,'=1+2,03-14-2000,10:05:27,0,0,0,0,0,0,0,0,A3.QV7\r\n"
+              "OPA,\"O\"\"NEIL\",03-14-2000,10:05:27,95,0,95,0,0,0,0,0,A2.QV7\r\n"
+              "OPA,\"SMITH, J\",03-14-2000,10:05:27,100,100,0,0,0,0,0,0,A1.QV7\r\n");
+}
+
+TEST(ClassReport, EscapesEveryTextOfTheFilesInThePage)
+{
+    const CalendarTime clock{2000, 3, 14, 10, 5, 27, 0};
+    const ClassReport report = reportOn({
+        {"A.QV7", scoreFileOfLesson({"<script>", "OPA", clock, {{1, 0}}}).second},
+        {"B.QV7", scoreFileOfLessonEndedEarly("'&amp;\"<img src=x onerror=alert(1)>").second},
+    });
+    const std::string page = classReportPage(report, "<folder>");
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+    EXPECT_EQ(page.find("<img"), std::string::npos);
+    EXPECT_EQ(page.find("<folder>"), std::string::npos);
+    EXPECT_NE(page.find("<td>&lt;script&gt;</td>"), std::string::npos);
+    EXPECT_NE(page.find("<td>&#39;&amp;amp;&quot;&lt;img src=x onerror=alert(1)&gt;</td>"),
+              std::string::npos);
+    EXPECT_NE(page.find("data-login=\"&lt;script&gt;\""), std::string::npos);
+    EXPECT_NE(page.find("<code>&lt;folder&gt;</code>"), std::string::npos);
+}
+
+TEST(ClassReport, DrawsBarsAtTheAveragesAndTheLatestScores)
+{
+    const std::string page = classReportPage(reportOn(smallClass()), "class");
+    EXPECT_EQ(countOf(page, "<tr class=\"summary\">"), 2u);
+    EXPECT_EQ(countOf(page, "<tr>"), 6u) << "the header and five files";
+
+    // 2 px for each per cent.
+    const std::map<std::string, std::pair<double, double>> averages = {
+        {"OPA 1", {91.0, 182.0}},
+        {"OPA 2", {100.0, 200.0}},
+        {"OPA 4", {80.0, 160.0}},
+        {"OPB 3", {100.0, 200.0}},
+    };
+    EXPECT_EQ(barsOf(page, "accuracy-chart", "data-text", "height"), averages);
+    // 0.8 px for each point; a student's latest file.
+    const std::map<std::string, std::pair<double, double>> scores = {
+        {"OPA BARDOX.0", {90, 72.0}},
+        {"OPA M\u00fcLLER", {183, 146.4}},
+        {"OPB ANNA", {100, 80.0}},
+        {"OPB SMITH: J", {100, 80.0}},
+    };
+    EXPECT_EQ(barsOf(page, "score-chart", "data-login", "width"), scores);
+}
+
+TEST(ClassReport, APageWithoutFilesStillHoldsTableAndCharts)
+{
+    const std::string page = classReportPage(buildClassReport({}, {{"X.QV7", "empty file"}}), ".");
+    EXPECT_NE(page.find("<table id=\"class-table\">"), std::string::npos);
+    EXPECT_NE(page.find("<svg id=\"accuracy-chart\""), std::string::npos);
+    EXPECT_NE(page.find("<svg id=\"score-chart\""), std::string::npos);
+    EXPECT_NE(page.find("<li><code>X.QV7</code>: empty file</li>"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+#include "report/report.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "report/class_report.h"
+#include "report_fixtures.h"
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome reportWith(const std::vector<std::string>& args)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = runReport(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+const std::string& oneLesson()
+{
+    static const std::string file =
+        scoreFileOfLesson({"KIM", "OPB", {2000, 3, 14, 10, 5, 27, 0}, {{1, 0}}}).second;
+    return file;
+}
+
+TEST(ReportCommand, RefusesBadArguments)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--csv"}, "--csv takes the name of a file"},
+        {{"--html", ""}, "--html takes the name of a file"},
+        {{"--csv", "a.csv", "--csv", "b.csv"}, "--csv given twice"},
+        {{"--bogus"}, "unknown option: --bogus"},
+        {{"-"}, "unknown option: -"},
+        {{""}, "an empty folder name"},
+        {{"one", "two"}, "one folder only, not also two"},
+        {{"--csv", "class/ABARDOX.qv7"}, "will not write over a score file: class/ABARDOX.qv7"},
+        {{"--csv", "same", "--html", "same"}, "the CSV and the page cannot go to the same file"},
+        {{"--\x1b]0;x\a"}, "unknown option: --?]0;x?"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = reportWith(c.args);
+        EXPECT_EQ(outcome.status, kReportBadArguments) << c.error;
+        EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), "quorvane: " + c.error);
+        EXPECT_NE(outcome.err.find("usage: quorvane --report [DIR]"), std::string::npos) << c.error;
+        EXPECT_EQ(outcome.out, "") << c.error;
+    }
+}
+
+TEST(ReportCommand, PrintsItsHelp)
+{
+    const Outcome outcome = reportWith({"--help"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out.substr(0, 58), "usage: quorvane --report [DIR] [--csv FILE] [--html FILE]\n");
+    EXPECT_EQ(outcome.err, "");
+}
+
+TEST(ReportCommand, AFolderThatCannotBeReadEndsWithStatus1)
+{
+    TempFolder folder;
+    const Outcome outcome = reportWith({folder.file("missing")});
+    EXPECT_EQ(outcome.status, kReportFailed);
+    EXPECT_EQ(outcome.err,
+              "quorvane: cannot read the folder " + folder.file("missing") + ": No such file or directory\n");
+    EXPECT_EQ(outcome.out, "");
+}
+
+TEST(ReportCommand, ListsSkippedFilesAndGoesOn)
+{
+    TempFolder folder;
+    folder.write("BKIM.QV7", oneLesson());
+    folder.write("EMPTY.QV7", "");
+    folder.write("\x1b[2JCLEAR.QV7", "\x1b[2J");
+    std::filesystem::create_directory(folder.file("OLD.QV7"));
+    const Outcome outcome = reportWith({folder.path() + "/"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "skipped " + folder.file("?[2JCLEAR.QV7") + ": not a score file: no line end\n" +
+                               "skipped " + folder.file("EMPTY.QV7") + ": empty file\n" + "skipped " +
+                               folder.file("OLD.QV7") + ": a directory\n");
+    EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n')),
+              "Section  Login  Date        Time      Score    T1    T2    T3    T4    T5    T6    T7");
+}
+
+TEST(ReportCommand, ReadsTheCurrentDirectoryByDefault)
+{
+    TempFolder folder;
+    folder.write("EMPTY.qv7", "");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    const Outcome outcome = reportWith({});
+    std::filesystem::current_path(before);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "No score files in the current directory.\n");
+    EXPECT_EQ(outcome.err, "skipped EMPTY.qv7: empty file\n");
+}
+
+TEST(ReportCommand, WritesTheCsvAndThePage)
+{
+    TempFolder folder;
+    TempFolder output;
+    folder.write("BKIM.QV7", oneLesson());
+    const Outcome outcome =
+        reportWith({"--csv", output.file("class.csv"), folder.path(), "--html", output.file("class.html")});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    const ClassReport report = buildClassReport({{"BKIM.QV7", *parseScoreFile(oneLesson()).record}}, {});
+    EXPECT_EQ(outcome.out, classTableText(report));
+    EXPECT_EQ(output.read("class.csv"), classTableCsv(report));
+    EXPECT_EQ(output.read("class.html"), classReportPage(report, folder.path()));
+}
+
+TEST(ReportCommand, AnOutputThatCannotBeWrittenEndsWithStatus1)
+{
+    TempFolder folder;
+    folder.write("BKIM.QV7", oneLesson());
+    const Outcome outcome = reportWith({folder.path(), "--html", folder.file("no/such/page.html")});
+    EXPECT_EQ(outcome.status, kReportFailed);
+    EXPECT_EQ(outcome.err,
+              "quorvane: cannot write " + folder.file("no/such/page.html") + ": No such file or directory\n");
+    EXPECT_NE(outcome.out.find("KIM"), std::string::npos) << "the table is printed all the same";
+}
+
+}  // namespace
