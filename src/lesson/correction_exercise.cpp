@@ -187,7 +187,7 @@ Step correctionExercise(Machine& pc, LessonState& state)
             idleUntilKey(pc, state, slot);
         } while (dispatchKey(pc, state) != 13);
         if (correctionAttempt(pc, state, slot) == Attempt::Completed) {
-            slot.doneMark = "X";
+            slot.doneMark = kDoneMark;
             return Step::ResultsScreen;
         }
     }

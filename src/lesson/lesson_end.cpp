@@ -56,7 +56,7 @@ int totalScore(LessonState& state)
     int slot = 1;
     for (; slot <= kScoredSlots; ++slot) {
         state.student(1).score = state.student(1).score + state.slot(slot).accuracy;
-        if (state.slot(slot).doneMark == "X") {
+        if (state.slot(slot).doneMark == kDoneMark) {
             state.doneCount = state.doneCount + 1;
         }
     }

@@ -11,6 +11,6 @@ void loadCatalogue(LessonState& state)
         slot.mistakeCount = static_cast<Number>(text.mistakeCount);
     }
     for (int s = kCatalogueSize + 1; s <= kSlotCount; ++s) {
-        state.slot(s).doneMark = "X";
+        state.slot(s).doneMark = kDoneMark;
     }
 }

@@ -7,6 +7,8 @@
 
 inline constexpr int kSlotCount = 10;
 inline constexpr int kCatalogueSize = 7;
+// The mark of a finished (or empty) slot.
+inline const std::string kDoneMark = "X";
 
 struct TextSlot {
     std::string title;

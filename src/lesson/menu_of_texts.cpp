@@ -101,7 +101,7 @@ Step menuOfTexts(Machine& pc, LessonState& state)
     }
     pc.checkTraps();
     for (int s = 1; s <= kSlotCount; ++s) {
-        if (state.slot(s).doneMark == "X") {
+        if (state.slot(s).doneMark == kDoneMark) {
             state.doneCount = state.doneCount + 1;
         }
     }
@@ -127,7 +127,7 @@ Step menuOfTexts(Machine& pc, LessonState& state)
     if (chosen.title.empty()) {
         return refuseChoice(pc, "THAT ONE IS EMPTY. CHOOSE ANOTHER ONE   ");
     }
-    if (chosen.doneMark == "X") {
+    if (chosen.doneMark == kDoneMark) {
         return refuseChoice(pc, "YOU DID THAT ONE BEFORE. CHOOSE AGAIN.  ");
     }
     return acceptChoice(pc, state);
