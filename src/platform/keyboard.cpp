@@ -1,5 +1,14 @@
 #include "platform/keyboard.h"
 
+#include <cassert>
+
+namespace {
+
+constexpr unsigned char kLetterScanCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                                49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+}  // namespace
+
 Key characterKey(unsigned char code)
 {
     return Key(1, static_cast<char>(code));
@@ -19,6 +28,12 @@ bool isF10(const Key& key)
     }
     const auto scan = static_cast<unsigned char>(key[1]);
     return scan == 68 || scan == 93 || scan == 103 || scan == 113;
+}
+
+unsigned char letterScanCode(char letter)
+{
+    assert(letter >= 'A' && letter <= 'Z');
+    return kLetterScanCodes[letter - 'A'];
 }
 
 void Keyboard::press(const Key& key)

@@ -14,10 +14,6 @@ constexpr int kShiftF11Scan = 135;
 constexpr int kCtrlF11Scan = 137;
 constexpr int kAltF11Scan = 139;
 
-// The PC scan codes of the letter keys A to Z.
-constexpr unsigned char kLetterScans[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                            49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
 void addFunctionKeys(std::map<std::string, Key>& keys, const std::string& prefix, int f1Scan, int f11Scan)
 {
     for (int n = 1; n <= 10; ++n) {
@@ -44,7 +40,7 @@ std::map<std::string, Key> namedKeys()
     for (int i = 0; i < 26; ++i) {
         const std::string letter(1, static_cast<char>('A' + i));
         keys["CTRL+" + letter] = characterKey(static_cast<unsigned char>(i + 1));
-        keys["ALT+" + letter] = scanKey(kLetterScans[i]);
+        keys["ALT+" + letter] = scanKey(letterScanCode(letter[0]));
     }
     return keys;
 }

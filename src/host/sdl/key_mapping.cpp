@@ -99,11 +99,6 @@ constexpr std::array<KeypadKey, 10> kKeypadCursorKeys = {{
     {SDL_SCANCODE_KP_PERIOD, SDL_SCANCODE_DELETE},
 }};
 
-// The PC scan codes of the letter keys A to Z, which Alt reports.
-constexpr std::array<unsigned char, 26> kLetterScanCodes = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, 49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,
-};
-
 // Ctrl with a character key, by its place on a US keyboard.
 PcCode ctrlCode(SDL_Scancode scancode)
 {
@@ -135,7 +130,7 @@ PcCode ctrlCode(SDL_Scancode scancode)
 PcCode altCode(SDL_Scancode scancode)
 {
     if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
-        return sc(kLetterScanCodes[scancode - SDL_SCANCODE_A]);
+        return sc(letterScanCode(static_cast<char>('A' + (scancode - SDL_SCANCODE_A))));
     }
     if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) {
         return sc(static_cast<unsigned char>(120 + (scancode - SDL_SCANCODE_1)));
