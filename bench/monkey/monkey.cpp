@@ -18,15 +18,17 @@ int main(int argc, char** argv)
     const MonkeyReport report = runMonkey(seed, keys);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    std::printf("seed %llu: %lld keys in %.1f s, %.0f keys per second\n", static_cast<unsigned long long>(seed),
-                static_cast<long long>(report.keys), seconds, static_cast<double>(report.keys) / seconds);
+    std::printf("seed %llu: %lld keys in %.1f s, %.0f keys per second\n",
+                static_cast<unsigned long long>(seed), static_cast<long long>(report.keys), seconds,
+                static_cast<double>(report.keys) / seconds);
     std::printf("screens visited:\n");
     for (int kind = 1; kind < kScreenKinds; ++kind) {
         std::printf("  %-20s %8lld visits %10lld keys\n", screenName(static_cast<ScreenKind>(kind)),
                     static_cast<long long>(report.visits[kind]), static_cast<long long>(report.keysOn[kind]));
     }
     std::printf("program runs: %d\n", report.programRuns);
-    std::printf("lessons ended: %d (%d with every text done)\n", report.lessonsEnded, report.lessonsCompleted);
+    std::printf("lessons ended: %d (%d with every text done)\n", report.lessonsEnded,
+                report.lessonsCompleted);
     std::printf("score files checked: %d (stop screen score read back %d times)\n", report.scoreFilesChecked,
                 report.stopScoresRead);
     std::printf("failures: %lld\n", static_cast<long long>(report.failures));

@@ -12,9 +12,14 @@ constexpr int kPenHomeX = 160;
 constexpr int kPenHomeY = 100;
 constexpr int kLastColumn = kTextColumns;
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
 bool isPathSeparator(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == ',' || c == ';';
+    return isBlank(c) || c == ',' || c == ';';
 }
 
 char upper(char c)
@@ -26,7 +31,7 @@ char upper(char c)
 // False when the number is too large for a pen coordinate.
 bool readPathNumber(std::string_view text, std::size_t& at, int& value)
 {
-    while (at < text.size() && text[at] == ' ') {
+    while (at < text.size() && isBlank(text[at])) {
         ++at;
     }
     if (at >= text.size() || text[at] < '0' || text[at] > '9') {

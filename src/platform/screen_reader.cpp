@@ -76,7 +76,7 @@ const GlyphIndex& glyphIndex()
     return index;
 }
 
-std::uint64_t byteSwapped(std::uint64_t word)
+[[maybe_unused]] std::uint64_t byteSwapped(std::uint64_t word)
 {
     std::uint64_t swapped = 0;
     for (int i = 0; i < 8; ++i, word >>= 8) {
