@@ -50,6 +50,28 @@ bool readPathNumber(std::string_view text, std::size_t& at, int& value)
     return true;
 }
 
+// Each glyph row as eight bytes of 0 or 1 in pixel order, so that a row is
+// painted by one multiplication with the ink.
+using GlyphRowBytes = std::array<std::array<std::uint64_t, kCellPx>, 256>;
+
+const GlyphRowBytes& glyphRowBytes()
+{
+    static const GlyphRowBytes table = [] {
+        GlyphRowBytes rows{};
+        for (int code = 0; code < 256; ++code) {
+            for (int dy = 0; dy < kCellPx; ++dy) {
+                std::uint8_t bytes[kCellPx];
+                for (int dx = 0; dx < kCellPx; ++dx) {
+                    bytes[dx] = (glyphTable()[code][dy] & (0x80 >> dx)) ? 1 : 0;
+                }
+                std::memcpy(&rows[code][dy], bytes, sizeof bytes);
+            }
+        }
+        return rows;
+    }();
+    return table;
+}
+
 bool fitsPen(long coordinate)
 {
     return coordinate >= std::numeric_limits<std::int16_t>::min() &&
@@ -286,15 +308,13 @@ void Screen::scroll()
 
 void Screen::drawGlyph(std::uint8_t code)
 {
-    const Glyph& glyph = glyphTable()[code];
+    const auto& rows = glyphRowBytes()[code];
     const int left = kCellPx * (state_.cursorColumn - 1);
     const int top = kCellPx * (state_.cursorRow - 1);
-    const auto ink = static_cast<std::uint8_t>(state_.textColour);
+    const std::uint64_t ink = static_cast<std::uint64_t>(state_.textColour);
     for (int dy = 0; dy < kCellPx; ++dy) {
-        std::uint8_t* line = &framebuffer_.at(left, top + dy);
-        for (int dx = 0; dx < kCellPx; ++dx) {
-            line[dx] = (glyph[dy] & (0x80 >> dx)) ? ink : 0;
-        }
+        const std::uint64_t pixels = rows[dy] * ink;
+        std::memcpy(&framebuffer_.at(left, top + dy), &pixels, sizeof pixels);
     }
     touch();
 }
