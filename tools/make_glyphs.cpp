@@ -36,6 +36,7 @@ struct OwnGlyph {
 
 // Drawings in the font's style: strokes two pixels wide, single box lines in
 // columns 3-4 and row 4, double ones in columns 1-2 and 5-6 and rows 3 and 5.
+// clang-format off
 constexpr OwnGlyph kOwnGlyphs[] = {
     // The font draws these on the glyph of another character (arrows, single
     // box lines), or lacks them.
@@ -443,6 +444,7 @@ constexpr OwnGlyph kOwnGlyphs[] = {
            "........",
            "........"}},  // ≡
 };
+// clang-format on
 
 bool isBlankCode(int code)
 {
@@ -557,8 +559,11 @@ bool parsePsf1(std::string_view data, Font& font, std::string& error)
 std::optional<char32_t> tableCharacter(std::string_view data, std::size_t& at)
 {
     const auto lead = static_cast<unsigned char>(data[at]);
-    const int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                                                     : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    const int length = lead < 0x80             ? 1
+                       : (lead & 0xE0) == 0xC0 ? 2
+                       : (lead & 0xF0) == 0xE0 ? 3
+                       : (lead & 0xF8) == 0xF0 ? 4
+                                               : 0;
     if (length == 0 || data.size() - at < static_cast<std::size_t>(length)) {
         return std::nullopt;
     }
@@ -708,8 +713,8 @@ std::optional<std::array<Bitmap, 256>> buildTable(const Font& font, std::string&
         }
         const auto [at, added] = codeOfBitmap.emplace(table[code], code);
         if (!added) {
-            problems += "  " + codeName(at->second) + " and " + codeName(code) +
-                        " look the same; draw one of them\n";
+            problems +=
+                "  " + codeName(at->second) + " and " + codeName(code) + " look the same; draw one of them\n";
         }
     }
     if (!problems.empty()) {

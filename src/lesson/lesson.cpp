@@ -8,20 +8,20 @@ namespace {
 Step runStep(Step step, Machine& pc, LessonState& state)
 {
     switch (step) {
-    case Step::StartLesson:
-        return startLesson(pc, state);
-    case Step::MenuOfTexts:
-        return menuOfTexts(pc, state);
-    case Step::CorrectionExercise:
-        return correctionExercise(pc, state);
-    case Step::ResultsScreen:
-        return resultsScreen(pc, state);
-    case Step::LessonEnd:
-        return lessonEnd(pc, state);
-    case Step::ScoreFile:
-        return scoreFile(pc, state);
-    case Step::TeachersMenu:
-        teachersMenu(pc, state);
+        case Step::StartLesson:
+            return startLesson(pc, state);
+        case Step::MenuOfTexts:
+            return menuOfTexts(pc, state);
+        case Step::CorrectionExercise:
+            return correctionExercise(pc, state);
+        case Step::ResultsScreen:
+            return resultsScreen(pc, state);
+        case Step::LessonEnd:
+            return lessonEnd(pc, state);
+        case Step::ScoreFile:
+            return scoreFile(pc, state);
+        case Step::TeachersMenu:
+            teachersMenu(pc, state);
     }
     return Step::StartLesson;
 }

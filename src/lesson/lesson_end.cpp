@@ -68,7 +68,8 @@ void buildSummaryTexts(Machine& pc, LessonState& state)
     for (int j = 1; j <= state.studentCount; ++j) {
         const Student& student = state.student(j);
         state.namesAndSections += student.loginName + student.classSection;
-        state.overallScores += "OVERALL SCORES FOR " + student.loginName + ": " + pc.numberText(student.score);
+        state.overallScores +=
+            "OVERALL SCORES FOR " + student.loginName + ": " + pc.numberText(student.score);
     }
 }
 

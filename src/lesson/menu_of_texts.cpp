@@ -75,8 +75,8 @@ void buildReportLines(Machine& pc, LessonState& state)
 {
     for (int s = 1; s <= kSlotCount; ++s) {
         TextSlot& slot = state.slot(s);
-        slot.reportLine = pc.numberText(static_cast<Number>(s)) + ". PERCENT ACCURACY: " +
-                          pc.numberText(slot.accuracy);
+        slot.reportLine =
+            pc.numberText(static_cast<Number>(s)) + ". PERCENT ACCURACY: " + pc.numberText(slot.accuracy);
     }
 }
 

@@ -18,7 +18,7 @@ constexpr int kEmptyFileName = 64;
 constexpr int kFileNumberOpen = 55;
 constexpr int kFileNumberNotOpen = 52;
 
-} // namespace
+}  // namespace
 
 std::string diskFileName(std::string_view name)
 {
@@ -45,41 +45,41 @@ std::string diskFileName(std::string_view name)
 int errorCodeOfErrno(int error)
 {
     switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-        return 76;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case ETXTBSY:
-    case ELOOP:
-        return 75;
-    case EROFS:
-        return 70;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return kDiskFull;
-    case EMFILE:
-    case ENFILE:
-        return 67;
-    case EIO:
-        return 57;
-    case ENOMEM:
-        return 7;
-    case ENXIO:
-    case ENODEV:
+        case ENOENT:
+        case ENOTDIR:
+        case ENAMETOOLONG:
+            return 76;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case ETXTBSY:
+        case ELOOP:
+            return 75;
+        case EROFS:
+            return 70;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return kDiskFull;
+        case EMFILE:
+        case ENFILE:
+            return 67;
+        case EIO:
+            return 57;
+        case ENOMEM:
+            return 7;
+        case ENXIO:
+        case ENODEV:
 #ifdef ENOMEDIUM
-    case ENOMEDIUM:
+        case ENOMEDIUM:
 #endif
-        return 71;
+            return 71;
 #ifdef EUCLEAN
-    case EUCLEAN:
-        return 72;
+        case EUCLEAN:
+            return 72;
 #endif
-    default:
-        return 51;
+        default:
+            return 51;
     }
 }
 

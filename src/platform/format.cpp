@@ -29,7 +29,7 @@ std::string twoDigits(int value)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 std::string numberText(Number n)
 {

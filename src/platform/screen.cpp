@@ -215,53 +215,53 @@ void Screen::writeCharacter(std::uint8_t code, bool lastOfOperation)
     payOwedScroll();
     ScreenState& s = state_;
     switch (code) {
-    case 7:
-        events_.bell();
-        return;
-    case 9: {
-        const int blanks = 8 - ((s.cursorColumn - 1) % 8);
-        for (int i = 0; i < blanks; ++i) {
-            writeCharacter(' ', lastOfOperation && i + 1 == blanks);
+        case 7:
+            events_.bell();
+            return;
+        case 9: {
+            const int blanks = 8 - ((s.cursorColumn - 1) % 8);
+            for (int i = 0; i < blanks; ++i) {
+                writeCharacter(' ', lastOfOperation && i + 1 == blanks);
+            }
+            return;
         }
-        return;
-    }
-    case 10:
-    case 13:
-        lineEnd();
-        return;
-    case 11:
-        s.cursorRow = 1;
-        s.cursorColumn = 1;
-        return;
-    case 12:
-        clearScreen();
-        return;
-    case 28:
-        if (s.cursorColumn < kLastColumn) {
-            ++s.cursorColumn;
-        } else if (s.cursorRow < kScrollRows) {
-            ++s.cursorRow;
+        case 10:
+        case 13:
+            lineEnd();
+            return;
+        case 11:
+            s.cursorRow = 1;
             s.cursorColumn = 1;
-        }
-        return;
-    case 29:
-        if (s.cursorColumn > 1) {
-            --s.cursorColumn;
-        } else if (s.cursorRow > 1) {
-            --s.cursorRow;
-            s.cursorColumn = kLastColumn;
-        }
-        return;
-    case 30:
-        s.cursorRow = std::max(s.cursorRow - 1, 1);
-        return;
-    case 31:
-        if (s.cursorRow < kScrollRows) {
-            ++s.cursorRow;
-        }
-        return;
-    default:
-        break;
+            return;
+        case 12:
+            clearScreen();
+            return;
+        case 28:
+            if (s.cursorColumn < kLastColumn) {
+                ++s.cursorColumn;
+            } else if (s.cursorRow < kScrollRows) {
+                ++s.cursorRow;
+                s.cursorColumn = 1;
+            }
+            return;
+        case 29:
+            if (s.cursorColumn > 1) {
+                --s.cursorColumn;
+            } else if (s.cursorRow > 1) {
+                --s.cursorRow;
+                s.cursorColumn = kLastColumn;
+            }
+            return;
+        case 30:
+            s.cursorRow = std::max(s.cursorRow - 1, 1);
+            return;
+        case 31:
+            if (s.cursorRow < kScrollRows) {
+                ++s.cursorRow;
+            }
+            return;
+        default:
+            break;
     }
     drawGlyph(code);
     if (++s.cursorColumn <= kLastColumn) {
@@ -344,24 +344,24 @@ int Screen::drawPath(std::string_view commands)
         ++at;
         int n = 1;
         switch (command) {
-        case 'B':
-            blankMove = true;
-            ++carriedOut;
-            continue;
-        case 'C':
-            if (!readPathNumber(commands, at, n)) {
+            case 'B':
+                blankMove = true;
+                ++carriedOut;
+                continue;
+            case 'C':
+                if (!readPathNumber(commands, at, n)) {
+                    return -1;
+                }
+                state_.penColour = n & 3;
+                ++carriedOut;
+                continue;
+            case 'U':
+            case 'D':
+            case 'L':
+            case 'R':
+                break;
+            default:
                 return -1;
-            }
-            state_.penColour = n & 3;
-            ++carriedOut;
-            continue;
-        case 'U':
-        case 'D':
-        case 'L':
-        case 'R':
-            break;
-        default:
-            return -1;
         }
         if (!readPathNumber(commands, at, n)) {
             return -1;

@@ -96,7 +96,8 @@ CellBits cellBits(const Framebuffer& framebuffer, int row, int column, int textC
     constexpr std::uint64_t kGather = 0x8040201008040201;
     const std::uint64_t ink = kEveryByte * static_cast<std::uint8_t>(textColour);
     const std::uint8_t* line =
-        &framebuffer.pixels[static_cast<std::size_t>(kCellPx * (row - 1)) * kScreenWidthPx + kCellPx * (column - 1)];
+        &framebuffer
+             .pixels[static_cast<std::size_t>(kCellPx * (row - 1)) * kScreenWidthPx + kCellPx * (column - 1)];
     CellBits bits = 0;
     for (int dy = 0; dy < kCellPx; ++dy, line += kScreenWidthPx) {
         std::uint64_t word = 0;

@@ -132,15 +132,13 @@ TEST(CorrectionExercise, CountsEveryReturnAndCorrectsOnlyWithTheRightKey)
 TEST(CorrectionExercise, TheLastCorrectionLeadsToTheResults)
 {
     Exercise run;
-    run.type(keysToCorrect(TextCatalogue[0]))
-        .waitFor("THERE WERE")
-        .then([&] {
-            const LessonState& s = run.state();
-            EXPECT_EQ(s.slot(1).workingText, s.slot(1).correctText);
-            EXPECT_EQ(s.slot(1).doneMark, "X");
-            EXPECT_EQ(s.correctionsFound, 10);
-            EXPECT_EQ(s.tries, 10);
-        });
+    run.type(keysToCorrect(TextCatalogue[0])).waitFor("THERE WERE").then([&] {
+        const LessonState& s = run.state();
+        EXPECT_EQ(s.slot(1).workingText, s.slot(1).correctText);
+        EXPECT_EQ(s.slot(1).doneMark, "X");
+        EXPECT_EQ(s.correctionsFound, 10);
+        EXPECT_EQ(s.tries, 10);
+    });
     EXPECT_EQ(run.run(), LessonDriver::kStopped);
     EXPECT_EQ(run.actionsLeft(), 0u);
 }

@@ -56,18 +56,14 @@ TEST(MenuOfTexts, BeepsAtEveryKeyThatIsNoDigitAndScrolls)
 {
     LessonDriver run;
     loginAs(run, "KIM", "OPA");
-    run.type("A")
-        .press(scanKey(72))
-        .type("\r.")
-        .runFor(10000)
-        .then([&] {
-            EXPECT_EQ(run.m.pc.beepCount(), 4);
-            // The first key moves the cursor to row 24, the next three scroll.
-            EXPECT_EQ(run.m.trimmedRow(18), "PRESS THE NUMBER OF THE TEXT YOU CHOOSE.");
-            EXPECT_EQ(run.m.row(1).substr(0, 16), " 1 . Do Me First");
-            EXPECT_EQ(run.m.pixel(5, 115 - 24), 1) << "the frame crept up with the text";
-            EXPECT_EQ(run.m.pixel(5, 115), 0);
-        });
+    run.type("A").press(scanKey(72)).type("\r.").runFor(10000).then([&] {
+        EXPECT_EQ(run.m.pc.beepCount(), 4);
+        // The first key moves the cursor to row 24, the next three scroll.
+        EXPECT_EQ(run.m.trimmedRow(18), "PRESS THE NUMBER OF THE TEXT YOU CHOOSE.");
+        EXPECT_EQ(run.m.row(1).substr(0, 16), " 1 . Do Me First");
+        EXPECT_EQ(run.m.pixel(5, 115 - 24), 1) << "the frame crept up with the text";
+        EXPECT_EQ(run.m.pixel(5, 115), 0);
+    });
     EXPECT_EQ(run.run(), LessonDriver::kStopped);
     EXPECT_EQ(run.actionsLeft(), 0u);
 }

@@ -59,9 +59,8 @@ TEST(ScoreFile, WithNoStudentHoldsOnlyNameDateAndTime)
         .waitFor("TEACHER'S MENU");
     EXPECT_EQ(run.run(), LessonDriver::kStopped);
     ASSERT_EQ(run.actionsLeft(), 0u);
-    EXPECT_EQ(run.m.files.files[".QV7"],
-              ".QV7          03-14-2000    10:05:27      " + std::string(14, ' ') + "\r\n" +
-                  "SCORE=         0 \r\n" + reportLines(0, 0));
+    EXPECT_EQ(run.m.files.files[".QV7"], ".QV7          03-14-2000    10:05:27      " + std::string(14, ' ') +
+                                             "\r\n" + "SCORE=         0 \r\n" + reportLines(0, 0));
 }
 
 TEST(ScoreFile, NamesTheFileFromSectionAndLogin)
@@ -105,7 +104,11 @@ TEST(ScoreFile, AFileThatCannotBeCreatedEndsWithItsError)
 {
     LessonDriver run;
     run.m.files.createErrno = EROFS;
-    run.waitFor("PRESS S TO START THE LESSON").press(kF10).waitFor("PRESS <ENTER> PLEASE.").type("\r").toTheEnd();
+    run.waitFor("PRESS S TO START THE LESSON")
+        .press(kF10)
+        .waitFor("PRESS <ENTER> PLEASE.")
+        .type("\r")
+        .toTheEnd();
     testing::internal::CaptureStderr();
     EXPECT_EQ(run.run(), 70);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error 70  at pgm-ctr: 602 \n");

@@ -26,12 +26,9 @@ struct ExpectedText {
 };
 
 const ExpectedText kExpected[kCatalogueSize] = {
-    {"Do Me First", 170, 5, 10, 4, 4, 1, 1, 0},
-    {"American TV", 173, 5, 22, 17, 3, 2, 0, 0},
-    {"Mr. Vorl", 134, 4, 14, 5, 4, 1, 3, 1},
-    {"Weather Maps", 187, 5, 8, 3, 3, 1, 1, 0},
-    {"Arkansas", 199, 5, 10, 7, 3, 0, 0, 0},
-    {"Lightning", 200, 5, 9, 4, 4, 1, 0, 0},
+    {"Do Me First", 170, 5, 10, 4, 4, 1, 1, 0}, {"American TV", 173, 5, 22, 17, 3, 2, 0, 0},
+    {"Mr. Vorl", 134, 4, 14, 5, 4, 1, 3, 1},    {"Weather Maps", 187, 5, 8, 3, 3, 1, 1, 0},
+    {"Arkansas", 199, 5, 10, 7, 3, 0, 0, 0},    {"Lightning", 200, 5, 9, 4, 4, 1, 0, 0},
     {"At Sea", 235, 6, 12, 5, 5, 1, 1, 0},
 };
 
@@ -166,8 +163,7 @@ TEST(TextCatalogue, BreaksLinesWhereAGreedyFillBreaks)
         const std::string trailer = n == kAtSea ? ". " : ".";
         ASSERT_GE(correct.size(), trailer.size());
         EXPECT_EQ(correct.substr(correct.size() - trailer.size()), trailer);
-        EXPECT_EQ(exercise.substr(exercise.size() - trailer.size()),
-                  std::string(trailer.size(), ' '));
+        EXPECT_EQ(exercise.substr(exercise.size() - trailer.size()), std::string(trailer.size(), ' '));
 
         const std::string expected = greedyLayout(correct) + (n == kAtSea ? " " : "");
         EXPECT_EQ(correct, expected);
@@ -319,4 +315,4 @@ TEST(LoadCatalogue, CorrectingTheListedMistakesOfTheFirstTextRestoresIt)
     EXPECT_EQ(slot.workingText, slot.correctText);
 }
 
-} // namespace
+}  // namespace

@@ -54,7 +54,9 @@ TEST(CodePage, CodesShowTheirCharacters)
     for (const auto& c : cases) {
         EXPECT_EQ(utf8FromCodes(std::string(1, static_cast<char>(c.code))), c.utf8) << "code " << c.code;
     }
-    EXPECT_EQ(codesFromUtf8("Ça coûte 5¢ ½"), "\x80" "a co\x96te 5\x9B \xAB");
+    EXPECT_EQ(codesFromUtf8("Ça coûte 5¢ ½"),
+              "\x80"
+              "a co\x96te 5\x9B \xAB");
     EXPECT_EQ(codesFromUtf8(""), "");
 }
 
@@ -66,7 +68,9 @@ TEST(CodePage, RejectsTextThatIsNotUtf8)
     } cases[] = {
         {"\x80", "a continuation byte alone"},
         {"AB\xC3", "a sequence cut short at the end"},
-        {"\xE2\x94" "A", "a sequence cut short by a character"},
+        {"\xE2\x94"
+         "A",
+         "a sequence cut short by a character"},
         {"\xC0\xA0", "an overlong blank"},
         {"\xE0\x80\xA0", "an overlong three-byte form"},
         {"\xED\xA0\x80", "a surrogate"},

@@ -62,7 +62,7 @@ private:
 
 using RealFiles = InTemporaryDirectory;
 
-} // namespace
+}  // namespace
 
 TEST_F(RealFiles, WritesItemZoneNumberAndLineEndAsExactBytes)
 {
@@ -190,7 +190,10 @@ TEST(DiskFileName, CapitalizesAndKeepsTheNameInOneDirectory)
         {"/etc/passwd", "_ETC_PASSWD"},
         {"a\\b", "A_B"},
         {std::string("a\0b", 3), "A_B"},
-        {"a\x01\x1f\x7f" "b", "A__\x7f" "B"},
+        {"a\x01\x1f\x7f"
+         "b",
+         "A__\x7f"
+         "B"},
         {"1 -{}~.qv7", "1 -{}~.QV7"},
         // Codes above 127 in UTF-8; only a-z become capitals.
         {"\x80\x87.qv7", "\xc3\x87\xc3\xa7.QV7"},
@@ -209,10 +212,10 @@ TEST(ErrorCodeOfErrno, MapsTheSystemErrorsByKind)
         int code;
     };
     const Case cases[] = {
-        {ENOENT, 76}, {ENOTDIR, 76}, {ENAMETOOLONG, 76}, {EACCES, 75}, {EPERM, 75},  {EISDIR, 75},
-        {ETXTBSY, 75}, {ELOOP, 75},  {EROFS, 70},        {ENOSPC, 61}, {EDQUOT, 61}, {EFBIG, 61},
-        {EMFILE, 67}, {ENFILE, 67},  {EIO, 57},          {ENOMEM, 7},  {ENXIO, 71},  {ENODEV, 71},
-        {EINVAL, 51}, {EAGAIN, 51},  {EBADF, 51},        {0, 51},
+        {ENOENT, 76},  {ENOTDIR, 76}, {ENAMETOOLONG, 76}, {EACCES, 75}, {EPERM, 75},  {EISDIR, 75},
+        {ETXTBSY, 75}, {ELOOP, 75},   {EROFS, 70},        {ENOSPC, 61}, {EDQUOT, 61}, {EFBIG, 61},
+        {EMFILE, 67},  {ENFILE, 67},  {EIO, 57},          {ENOMEM, 7},  {ENXIO, 71},  {ENODEV, 71},
+        {EINVAL, 51},  {EAGAIN, 51},  {EBADF, 51},        {0, 51},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(errorCodeOfErrno(c.error), c.code) << "for errno " << c.error;
@@ -268,7 +271,7 @@ TEST(OutputFiles, NextZoneBlanksUpToTheNextFourteenColumns)
         {std::string(13, 'x'), 1},
         {std::string(15, 'x'), 13},
         {std::string(28, 'x'), 14},
-        {"xxxxx\r\n", 14}, // a line end starts the count again
+        {"xxxxx\r\n", 14},  // a line end starts the count again
         {"xxxxx\r\nxx", 12},
     };
     for (const auto& c : cases) {
@@ -284,7 +287,8 @@ TEST(OutputFiles, NextZoneBlanksUpToTheNextFourteenColumns)
             files.writeText(1, c.before.substr(lineEnd + 2));
         }
         EXPECT_EQ(files.nextZone(1), 0);
-        EXPECT_EQ(disk.files["ZONE.QV7"], c.before + std::string(c.blanks, ' ')) << "after " << c.before.size();
+        EXPECT_EQ(disk.files["ZONE.QV7"], c.before + std::string(c.blanks, ' '))
+            << "after " << c.before.size();
         EXPECT_EQ(files.find(1)->lineLength % 14, 0);
     }
 }
@@ -385,11 +389,8 @@ TEST(OutputFiles, SyncOrCloseFailureIsReportedAndTheNumberFreed)
         int code;
     };
     const Case cases[] = {
-        {EIO, 0, 57},
-        {ENOSPC, 0, 61},
-        {0, EIO, 57},
-        {0, EDQUOT, 61},
-        {EIO, ENOSPC, 57}, // the first failure is the one reported
+        {EIO, 0, 57},    {ENOSPC, 0, 61},   {0, EIO, 57},
+        {0, EDQUOT, 61}, {EIO, ENOSPC, 57},  // the first failure is the one reported
     };
     for (const auto& c : cases) {
         FakeFileSystem disk;
@@ -411,8 +412,8 @@ TEST(OutputFiles, CloseAllClosesEveryFileAndReportsTheFirstFailure)
     ASSERT_EQ(files.openOutput("A.QV7", 1), 0);
     ASSERT_EQ(files.openOutput("B.QV7", 2), 0);
     EXPECT_EQ(files.closeAll(), 0);
-    EXPECT_EQ(disk.calls, (std::vector<std::string>{"create A.QV7", "create B.QV7", "sync 3", "close 3", "sync 4",
-                                                    "close 4"}));
+    EXPECT_EQ(disk.calls, (std::vector<std::string>{"create A.QV7", "create B.QV7", "sync 3", "close 3",
+                                                    "sync 4", "close 4"}));
 
     ASSERT_EQ(files.openOutput("A.QV7", 1), 0);
     ASSERT_EQ(files.openOutput("B.QV7", 2), 0);

@@ -17,7 +17,7 @@ std::string dateAndTime(const CalendarTime& time)
            std::to_string(time.second) + "." + std::to_string(time.hundredths);
 }
 
-} // namespace
+}  // namespace
 
 TEST(NumberText, WritesSignPositionAndDigits)
 {
@@ -88,10 +88,8 @@ TEST(DateText, WritesMonthDayAndFourDigitYear)
         std::string expected;
     };
     const Case cases[] = {
-        {at(2000, 3, 14, 10, 0, 0, 0), "03-14-2000"},
-        {at(1999, 12, 31, 23, 59, 59, 99), "12-31-1999"},
-        {at(1985, 1, 2, 0, 0, 0, 0), "01-02-1985"},
-        {at(2024, 7, 4, 12, 0, 0, 0), "07-04-2024"},
+        {at(2000, 3, 14, 10, 0, 0, 0), "03-14-2000"}, {at(1999, 12, 31, 23, 59, 59, 99), "12-31-1999"},
+        {at(1985, 1, 2, 0, 0, 0, 0), "01-02-1985"},   {at(2024, 7, 4, 12, 0, 0, 0), "07-04-2024"},
         {at(2009, 10, 9, 12, 0, 0, 0), "10-09-2009"},
     };
     for (const auto& c : cases) {
@@ -106,12 +104,9 @@ TEST(TimeText, RoundsTheSecondsFromFiftyHundredthsUp)
         std::string expected;
     };
     const Case cases[] = {
-        {at(2000, 3, 14, 12, 0, 0, 49), "12:00:00"},
-        {at(2000, 3, 14, 12, 0, 0, 50), "12:00:01"},
-        {at(2000, 3, 14, 9, 5, 7, 0), "09:05:07"},
-        {at(2000, 3, 14, 9, 15, 59, 50), "09:16:00"},
-        {at(2000, 3, 14, 9, 59, 59, 99), "10:00:00"},
-        {at(2000, 3, 14, 23, 59, 59, 50), "00:00:00"},
+        {at(2000, 3, 14, 12, 0, 0, 49), "12:00:00"},   {at(2000, 3, 14, 12, 0, 0, 50), "12:00:01"},
+        {at(2000, 3, 14, 9, 5, 7, 0), "09:05:07"},     {at(2000, 3, 14, 9, 15, 59, 50), "09:16:00"},
+        {at(2000, 3, 14, 9, 59, 59, 99), "10:00:00"},  {at(2000, 3, 14, 23, 59, 59, 50), "00:00:00"},
         {at(2000, 3, 14, 23, 59, 59, 49), "23:59:59"},
     };
     for (const auto& c : cases) {
@@ -145,7 +140,8 @@ TEST(RoundedToSecond, CarriesPastMidnightIntoTheDate)
         {at(1900, 2, 28, 23, 59, 59, 50), at(1900, 3, 1, 0, 0, 0, 0)},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(dateAndTime(roundedToSecond(c.time)), dateAndTime(c.expected)) << "from " << dateAndTime(c.time);
+        EXPECT_EQ(dateAndTime(roundedToSecond(c.time)), dateAndTime(c.expected))
+            << "from " << dateAndTime(c.time);
     }
 }
 

@@ -24,11 +24,16 @@ enum class Pointing { Up, Down, Right, Left, Nowhere };
 const char* nameOf(Pointing pointing)
 {
     switch (pointing) {
-    case Pointing::Up: return "up";
-    case Pointing::Down: return "down";
-    case Pointing::Right: return "right";
-    case Pointing::Left: return "left";
-    case Pointing::Nowhere: break;
+        case Pointing::Up:
+            return "up";
+        case Pointing::Down:
+            return "down";
+        case Pointing::Right:
+            return "right";
+        case Pointing::Left:
+            return "left";
+        case Pointing::Nowhere:
+            break;
     }
     return "nowhere";
 }
@@ -117,8 +122,8 @@ TEST(GlyphTable, CodesTwentyFourToTwentySevenAreTheFourArrows)
         Pointing pointing;
     } cases[] = {{24, Pointing::Up}, {25, Pointing::Down}, {26, Pointing::Right}, {27, Pointing::Left}};
     for (const auto& c : cases) {
-        EXPECT_STREQ(nameOf(pointingOf(glyphs[c.code])), nameOf(c.pointing))
-            << "code " << c.code << ":\n" << picture(glyphs[c.code]);
+        EXPECT_STREQ(nameOf(pointingOf(glyphs[c.code])), nameOf(c.pointing)) << "code " << c.code << ":\n"
+                                                                             << picture(glyphs[c.code]);
     }
 }
 

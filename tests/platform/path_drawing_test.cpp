@@ -95,20 +95,16 @@ TEST(PathDrawing, ReadsCommandsLeniently)
         std::size_t drawn;
     };
     const Case cases[] = {
-        {"L8 ", {152, 100}, 9},
-        {"U", {160, 99}, 2},
-        {"c1;r2,d  3\tl\n", {161, 103}, 7},
+        {"L8 ", {152, 100}, 9},       {"U", {160, 99}, 2},           {"c1;r2,d  3\tl\n", {161, 103}, 7},
         {"D\t3 L\n2", {158, 103}, 6},  // a tab or a line feed before a number is a blank too
-        {"BR5", {165, 100}, 0},
-        {"B C2 R5 R5", {170, 100}, 6},  // B holds for the next move only
+        {"BR5", {165, 100}, 0},       {"B C2 R5 R5", {170, 100}, 6},  // B holds for the next move only
         {"C7", {160, 100}, 0},
     };
     for (const Case& k : cases) {
         Canvas c;
         c.pc.drawPath(k.commands);
         EXPECT_EQ(c.pen(), k.pen) << k.commands;
-        EXPECT_EQ(c.pointsOf(3).size() + c.pointsOf(1).size() + c.pointsOf(2).size(), k.drawn)
-            << k.commands;
+        EXPECT_EQ(c.pointsOf(3).size() + c.pointsOf(1).size() + c.pointsOf(2).size(), k.drawn) << k.commands;
     }
 }
 

@@ -109,12 +109,30 @@ TEST(ScreenReader, DamagedOrInvertedTextMatchesNoGlyph)
         std::function<void(int, int, std::uint8_t&)> change;
         const char* what;
     } cases[] = {
-        {'H', [](int dy, int, std::uint8_t& pixel) { if (dy >= 4) pixel = 0; }, "lower half erased"},
-        {'A', [](int dy, int dx, std::uint8_t& pixel) { if (dy == 3 && dx == 0) pixel = 0; }, "one pixel erased"},
-        {'E', [](int dy, int, std::uint8_t& pixel) { if (dy == 0) pixel = kDrawing; }, "a line in another colour across it"},
-        {'A', [](int, int, std::uint8_t& pixel) { pixel = static_cast<std::uint8_t>(3 - pixel); }, "inverted"},
-        {'?', [](int, int, std::uint8_t& pixel) { pixel = static_cast<std::uint8_t>(3 - pixel); }, "inverted"},
-        {'5', [](int, int, std::uint8_t& pixel) { pixel = static_cast<std::uint8_t>(3 - pixel); }, "inverted"},
+        {'H',
+         [](int dy, int, std::uint8_t& pixel) {
+             if (dy >= 4)
+                 pixel = 0;
+         },
+         "lower half erased"},
+        {'A',
+         [](int dy, int dx, std::uint8_t& pixel) {
+             if (dy == 3 && dx == 0)
+                 pixel = 0;
+         },
+         "one pixel erased"},
+        {'E',
+         [](int dy, int, std::uint8_t& pixel) {
+             if (dy == 0)
+                 pixel = kDrawing;
+         },
+         "a line in another colour across it"},
+        {'A', [](int, int, std::uint8_t& pixel) { pixel = static_cast<std::uint8_t>(3 - pixel); },
+         "inverted"},
+        {'?', [](int, int, std::uint8_t& pixel) { pixel = static_cast<std::uint8_t>(3 - pixel); },
+         "inverted"},
+        {'5', [](int, int, std::uint8_t& pixel) { pixel = static_cast<std::uint8_t>(3 - pixel); },
+         "inverted"},
     };
     for (const auto& c : cases) {
         Pixels screen;
@@ -135,7 +153,8 @@ TEST(ScreenReader, AnInvertedCellOfAnInverseGlyphReadsAsItsPartner)
     for (const auto& c : cases) {
         Pixels screen;
         screen.write(3, 3, c.code);
-        screen.forEachPixel(3, 3, [](int, int, std::uint8_t& pixel) { pixel = static_cast<std::uint8_t>(3 - pixel); });
+        screen.forEachPixel(
+            3, 3, [](int, int, std::uint8_t& pixel) { pixel = static_cast<std::uint8_t>(3 - pixel); });
         EXPECT_EQ(screen.code(3, 3), c.shownInverted) << "code " << int{c.code};
     }
 }
@@ -151,10 +170,18 @@ TEST(ScreenReader, ReadsTextOfTheGivenColourOnly)
 TEST(ScreenReader, RowTextGivesCodeZeroForCellsThatMatchNoGlyph)
 {
     Pixels screen;
-    screen.write(7, 1, "HI \x1A" "BOB");
+    screen.write(7, 1,
+                 "HI \x1A"
+                 "BOB");
     screen.write(7, 40, "!");
-    screen.forEachPixel(7, 6, [](int dy, int, std::uint8_t& pixel) { if (dy < 2) pixel = 0; });
-    std::string expected = "HI \x1A" "B" + std::string(1, '\0') + "B";
+    screen.forEachPixel(7, 6, [](int dy, int, std::uint8_t& pixel) {
+        if (dy < 2)
+            pixel = 0;
+    });
+    std::string expected =
+        "HI \x1A"
+        "B" +
+        std::string(1, '\0') + "B";
     expected += std::string(kTextColumns - 1 - expected.size(), ' ') + "!";
     EXPECT_EQ(rowText(screen.framebuffer(), 7), expected);
     EXPECT_EQ(rowText(screen.framebuffer(), 8), std::string(kTextColumns, ' '));
