@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/lesson_keys.h"
+
+namespace {
+
+// The host closes the program while the lesson stands where the actions left it.
+int closeAt(LessonDriver& run)
+{
+    run.then([&run] { run.m.pc.requestClose(); }).toTheEnd();
+    return run.run();
+}
+
+TEST(CloseRequest, KeepsTheScoreOfALessonInProgress)
+{
+    LessonDriver run;
+    loginAs(run, "KIM", "OPA");
+    run.type("1" + keysToCorrect(TextCatalogue[0]))
+        .waitFor("PRESS G TO CONTINUE")
+        .type("G")
+        .waitFor("PRESS THE NUMBER OF THE TEXT YOU CHOOSE.")
+        .type("2\rF")
+        .waitFor("MISTAKES TO CORRECT :  21");
+    EXPECT_EQ(closeAt(run), 0);
+    ASSERT_EQ(run.m.files.files.count("AKIM.QV7"), 1u);
+    const std::string& file = run.m.files.files["AKIM.QV7"];
+    EXPECT_NE(file.find("KIMOPA        OVERALL SCORES FOR KIM:  100\r\n"), std::string::npos);
+    EXPECT_NE(file.find("SCORE=         100 \r\n"), std::string::npos);
+    EXPECT_FALSE(run.onScreen("STOPPED AT QUESTION")) << "no stop screen";
+    EXPECT_TRUE(run.m.files.openHandles.empty());
+}
+
+TEST(CloseRequest, AtTheStopScreenTotalsOnce)
+{
+    LessonDriver run;
+    loginAs(run, "KIM", "OPA");
+    run.type("1" + keysToCorrect(TextCatalogue[0]))
+        .waitFor("PRESS G TO CONTINUE")
+        .press(scanKey(68))
+        .waitFor("PRESS <ENTER> PLEASE.");
+    EXPECT_EQ(closeAt(run), 0);
+    EXPECT_NE(run.m.files.files["AKIM.QV7"].find("OVERALL SCORES FOR KIM:  100\r\n"), std::string::npos);
+}
+
+TEST(CloseRequest, WritesNothingWithoutALoginOrAfterTheScoreFile)
+{
+    LessonDriver title;
+    title.waitFor("PRESS S TO START THE LESSON");
+    EXPECT_EQ(closeAt(title), 0);
+    EXPECT_TRUE(title.m.files.files.empty());
+
+    LessonDriver login;
+    login.waitFor("PRESS S TO START THE LESSON").type("S").waitFor("? ").type("KIM");
+    EXPECT_EQ(closeAt(login), 0);
+    EXPECT_TRUE(login.m.files.files.empty()) << "the name was not entered yet";
+
+    LessonDriver teacher;
+    loginAs(teacher, "KIM", "OPA");
+    teacher.press(scanKey(68)).waitFor("PRESS <ENTER> PLEASE.").type("\r").waitFor("YOUR CHOICE: ? ");
+    EXPECT_EQ(closeAt(teacher), 0);
+    int created = 0;
+    for (const std::string& call : teacher.m.files.calls) {
+        created += call.starts_with("create ");
+    }
+    EXPECT_EQ(created, 1) << "written once";
+}
+
+}  // namespace
