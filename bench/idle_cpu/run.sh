@@ -8,37 +8,14 @@ set -euo pipefail
 
 [ $# -eq 1 ] || { echo "usage: $0 QUORVANE_BINARY" >&2; exit 2; }
 binary=$(realpath "$1")
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps)" >&2; exit 2; }
-done
 seconds=10
 target_percent=5
 
-work=$(mktemp -d)
-xvfb_pid=
-program_pid=
-cleanup()
-{
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
-
-(cd "$work" && exec env SDL_AUDIODRIVER=dummy "$binary" >"$work/out" 2>"$work/err") &
-program_pid=$!
-window=$(timeout 30 xdotool search --sync --name '^QUORVANE$' | head -n 1)
-xdotool windowfocus --sync "$window"
+quorvane=$binary
+. "$(dirname "$0")/../../tests/host/window/x_server.sh"
+need_x_tools
+start_x
+start_program
 ticks_per_second=$(getconf CLK_TCK)
 
 # utime + stime of every thread of the process, in clock ticks.
@@ -65,15 +42,8 @@ status=0
 sleep 2
 measure "title screen" || status=1
 
-xdotool key --delay 60 S
-xdotool type --delay 60 BARDOX
-xdotool key Return
-xdotool type --delay 60 OPA
-xdotool key Return
-sleep 1.5
-xdotool key C
-sleep 0.5
-xdotool key 1
+log_in BARDOX OPA
+press 1
 sleep 2
 measure "exercise screen" || status=1
 kill -0 "$program_pid" || { echo "the program ended early" >&2; exit 1; }

@@ -12,14 +12,7 @@ start_x
 start_program --scale 1 --mute
 
 wait_for_pixel 20 160,30 00AAAA
-press S
-type_text "KOVALSKI"
-press Return
-type_text "OPF"
-press Return
-sleep 1.5
-press C
-sleep 0.5
+log_in "KOVALSKI" "OPF"
 press 1
 sleep 2
 [ -e "$work/run/FKOVALS.QV7" ] && fail "a score file before the end"

@@ -11,14 +11,7 @@ mkdir -p "$work/run/ABARDOX.QV7"
 start_program --scale 1 --mute
 
 wait_for_pixel 20 160,30 00AAAA
-press S
-type_text "BARDOX"
-press Return
-type_text "OPA"
-press Return
-sleep 1.5
-press C
-sleep 0.5
+log_in "BARDOX" "OPA"
 press F10
 sleep 1
 press Return

@@ -27,14 +27,7 @@ wait_for_pixel 10 701,109 00AAAA
 xdotool windowsize --sync "$window" 640 480
 wait_for_pixel 10 321,61 00AAAA
 
-press S
-type_text "BARDOX"
-press Return
-type_text "OPA"
-press Return
-sleep 1.5
-press C
-sleep 0.5
+log_in "BARDOX" "OPA"
 press 1
 sleep 2
 

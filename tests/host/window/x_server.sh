@@ -1,4 +1,4 @@
-# Shared by the window tests: a virtual X server of its own, the program in it,
+# Shared by the window tests and the idle benchmark: a virtual X server of its own, the program in it,
 # keys typed at it and pixels read back from its window. Sourced, not run.
 # The caller sets $quorvane (the binary) before sourcing.
 
@@ -115,6 +115,20 @@ type_text()
 press()
 {
     xdotool key --delay 60 "$@"
+}
+
+# From the title screen to the menu of texts, as a student: S, the login name,
+# the class section and, after the directions' pause, C.
+log_in()
+{
+    press S
+    type_text "$1"
+    press Return
+    type_text "$2"
+    press Return
+    sleep 1.5
+    press C
+    sleep 0.5
 }
 
 # A score file has twelve lines, each ended by CR LF.
