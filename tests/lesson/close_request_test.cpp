@@ -17,12 +17,7 @@ TEST(CloseRequest, KeepsTheScoreOfALessonInProgress)
 {
     LessonDriver run;
     loginAs(run, "KIM", "OPA");
-    run.type("1" + keysToCorrect(TextCatalogue[0]))
-        .waitFor("PRESS G TO CONTINUE")
-        .type("G")
-        .waitFor("PRESS THE NUMBER OF THE TEXT YOU CHOOSE.")
-        .type("2\rF")
-        .waitFor("MISTAKES TO CORRECT :  21");
+    finishText(run, 1).type("2\rF").waitFor("MISTAKES TO CORRECT :  21");
     EXPECT_EQ(closeAt(run), 0);
     ASSERT_EQ(run.m.files.files.count("AKIM.QV7"), 1u);
     const std::string& file = run.m.files.files["AKIM.QV7"];

@@ -98,10 +98,7 @@ TEST(LessonEnd, HoldsF10FromItsStartAndTotalsOnce)
 {
     LessonDriver run;
     loginAs(run, "KIM", "OPA");
-    run.type("1" + keysToCorrect(TextCatalogue[0]))
-        .waitFor("PRESS G TO CONTINUE")
-        .type("G")
-        .waitFor("MENU OF TEXTS")
+    finishText(run, 1)
         .press(kF10)
         .waitFor("STOPPED AT QUESTION")
         .press(kF10)

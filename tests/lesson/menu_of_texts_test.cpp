@@ -90,10 +90,7 @@ TEST(MenuOfTexts, RefusesATextDoneBefore)
 {
     LessonDriver run;
     loginAs(run, "KIM", "OPA");
-    run.type("1" + keysToCorrect(TextCatalogue[0]))
-        .waitFor("PRESS G TO CONTINUE")
-        .type("G")
-        .waitFor("PRESS THE NUMBER OF THE TEXT YOU CHOOSE.")
+    finishText(run, 1)
         .then([&] { EXPECT_EQ(run.m.row(4).substr(29, 5), " 100 "); })
         .type("1")
         .waitFor("YOU DID THAT ONE BEFORE. CHOOSE AGAIN.  ")

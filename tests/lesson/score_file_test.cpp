@@ -23,18 +23,8 @@ TEST(ScoreFile, WritesTheTwelveLinesOfTheWorkedExample)
     LessonDriver run;
     run.m.clock.advances = false;
     loginAs(run, "BARDOX.03", "OPA");
-    run.type("1" + keysToCorrect(TextCatalogue[0]))
-        .waitFor("PRESS G TO CONTINUE")
-        .type("G")
-        .waitFor("PRESS THE NUMBER OF THE TEXT YOU CHOOSE.")
-        .type("4" + keysToCorrect(TextCatalogue[3], 2))
-        .waitFor("PRESS G TO CONTINUE")
-        .type("G")
-        .waitFor("PRESS THE NUMBER OF THE TEXT YOU CHOOSE.")
-        .press(kF10)
-        .waitFor("PRESS <ENTER> PLEASE.")
-        .type("\r")
-        .waitFor("TEACHER'S MENU");
+    finishText(run, 1);
+    finishText(run, 4, 2).press(kF10).waitFor("PRESS <ENTER> PLEASE.").type("\r").waitFor("TEACHER'S MENU");
     EXPECT_EQ(run.run(), LessonDriver::kStopped);
     ASSERT_EQ(run.actionsLeft(), 0u);
     ASSERT_EQ(run.m.files.files.count("ABARDOX.QV7"), 1u);

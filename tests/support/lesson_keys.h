@@ -65,3 +65,12 @@ inline std::string keysToCorrect(const CatalogueText& text, int wrongTries = 0)
     }
     return keys;
 }
+
+// Chooses a text from the menu, corrects it, and goes back to the menu with G.
+inline LessonDriver& finishText(LessonDriver& run, int slot, int wrongTries = 0)
+{
+    return run.type(std::to_string(slot % 10) + keysToCorrect(TextCatalogue[slot - 1], wrongTries))
+        .waitFor("PRESS G TO CONTINUE")
+        .type("G")
+        .waitFor("PRESS THE NUMBER OF THE TEXT YOU CHOOSE.");
+}
