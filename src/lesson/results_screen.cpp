@@ -1,6 +1,7 @@
 // The results screen: the corrected text, the tries and the accuracy.
 #include "lesson/steps.h"
 #include "platform/format.h"
+#include "platform/run_time_errors.h"
 
 Step resultsScreen(Machine& pc, LessonState& state)
 {
@@ -8,7 +9,7 @@ Step resultsScreen(Machine& pc, LessonState& state)
     TextSlot& slot = state.slot(static_cast<int>(state.chosenSlot));
     pc.checkTraps();
     if (state.tries == 0) {
-        pc.runtimeError(11);
+        pc.runtimeError(kDivisionByZero);
     }
     // Stored before anything is shown, so that F10 here never loses it.
     const Number accuracy = roundDown(static_cast<WideNumber>(state.correctionsFound) /
