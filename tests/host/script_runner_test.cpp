@@ -12,8 +12,8 @@
 #include "platform/glyphs.h"
 #include "platform/machine.h"
 #include "platform/program_exits.h"
-#include "platform/speed_model.h"
 #include "platform/run_time_errors.h"
+#include "platform/speed_model.h"
 
 namespace {
 
