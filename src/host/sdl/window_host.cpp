@@ -104,11 +104,11 @@ int runInWindow(const WindowHostOptions& options)
     PosixFileSystem files;
     RealTimePacer pacer(window);
     Machine machine(MachineHost{pacer, clock, tones, files});
-    pacer.attach(machine);
+    pacer.start(machine);
 
     const int status = runProgram(machine);
     if (status != 0) {
-        pacer.hold(kErrorReportMs);
+        pacer.hold(machine, kErrorReportMs);
     }
     if (player && !pacer.closing()) {
         player->drain(kLastToneMs);
