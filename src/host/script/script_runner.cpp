@@ -122,7 +122,10 @@ private:
         return false;
     }
 
-    bool holds(const Machine& pc, Boundary)
+    // A run holds once its time has passed; a wait at the first moment its
+    // text stands on the screen while the program is at rest, as a person
+    // would see it before typing.
+    bool holds(const Machine& pc, Boundary boundary)
     {
         const Command& command = commands_[next_];
         const std::int64_t ranUs = pc.nowUs() - startUs_;
@@ -130,7 +133,7 @@ private:
             return ranUs >= command.durationUs;
         }
         const std::uint64_t generation = pc.screen().generation();
-        if (generation != checkedGeneration_) {
+        if (atRest(boundary) && generation != checkedGeneration_) {
             checkedGeneration_ = generation;
             if (screenShows(pc.screen(), command.text)) {
                 return true;
