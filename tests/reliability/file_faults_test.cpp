@@ -9,8 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "host/posix_file_system.h"
 #include "lesson/lesson.h"
-#include "platform/files.h"
 #include "platform/pc_keys.h"
 #include "platform/run_time_errors.h"
 #include "support/test_machine.h"

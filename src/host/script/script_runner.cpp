@@ -7,13 +7,13 @@
 #include <optional>
 
 #include "host/display_colours.h"
+#include "host/posix_file_system.h"
 #include "host/script/png_writer.h"
 #include "host/script/script_clock.h"
 #include "host/script/script_parser.h"
 #include "host/script/script_screen.h"
 #include "lesson/lesson.h"
 #include "platform/code_page.h"
-#include "platform/files.h"
 #include "platform/machine.h"
 
 namespace {

@@ -7,13 +7,13 @@
 
 #include <SDL.h>
 
-#include "host/sdl/local_clock.h"
+#include "host/local_clock.h"
+#include "host/posix_file_system.h"
 #include "host/sdl/realtime_pacer.h"
 #include "host/sdl/tone_player.h"
 #include "host/sdl/window.h"
 #include "host/sdl/x11_guard.h"
 #include "lesson/lesson.h"
-#include "platform/files.h"
 #include "platform/machine.h"
 
 namespace {
