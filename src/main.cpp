@@ -134,7 +134,7 @@ int main(int argc, char** argv)
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {
-        std::fputs("Program too big to fit in memory", stdout);
+        std::fputs("Program too big to fit in memory\n", stderr);
         return kOutOfMemoryStatus;
     }
 }
