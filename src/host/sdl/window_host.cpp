@@ -9,6 +9,7 @@
 
 #include "host/local_clock.h"
 #include "host/posix_file_system.h"
+#include "host/silent_tones.h"
 #include "host/sdl/realtime_pacer.h"
 #include "host/sdl/tone_player.h"
 #include "host/sdl/window.h"
