@@ -76,7 +76,7 @@ struct SdlLifetime {
 
 }  // namespace
 
-int runInWindow(const WindowHostOptions& options)
+int runInWindow(const WindowHostOptions& options, const ClassTexts& classTexts)
 {
     watchStopSignals();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -106,7 +106,7 @@ int runInWindow(const WindowHostOptions& options)
     Machine machine(MachineHost{pacer, clock, tones, files});
     pacer.attach(machine);
 
-    const int status = runProgram(machine);
+    const int status = runProgram(machine, classTexts);
     if (status != 0) {
         pacer.hold(kErrorReportMs);
     }
