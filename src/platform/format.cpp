@@ -7,20 +7,11 @@
 namespace {
 
 // Whole numbers below this have at most 15 digits and are written digit by digit.
-constexpr WideNumber kLargestPlainMagnitude = 1e16L;
+constexpr double kLargestPlainMagnitude = 1e16;
 
 bool isLeapYear(int year)
 {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int daysInMonth(int year, int month)
-{
-    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month == 2 && isLeapYear(year)) {
-        return 29;
-    }
-    return kDays[month - 1];
 }
 
 std::string twoDigits(int value)
@@ -31,18 +22,40 @@ std::string twoDigits(int value)
 
 }  // namespace
 
+std::optional<int> decimalNumber(std::string_view digits, std::size_t maxDigits)
+{
+    assert(maxDigits <= 9);
+    if (digits.empty() || digits.size() > maxDigits) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+int daysInMonth(int year, int month)
+{
+    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
 std::string numberText(Number n)
 {
     assert(std::isfinite(n));
     std::string text = n < 0 ? "-" : " ";
-    const WideNumber magnitude = std::fabs(static_cast<WideNumber>(n));
+    const double magnitude = std::fabs(static_cast<double>(n));
     if (magnitude == std::floor(magnitude) && magnitude < kLargestPlainMagnitude) {
         text += std::to_string(static_cast<long long>(magnitude));
     } else {
         // The lesson never shows such a number; keep it readable with the
         // seven digits that single precision holds.
         char digits[32];
-        std::snprintf(digits, sizeof digits, "%.7LG", magnitude);
+        std::snprintf(digits, sizeof digits, "%.7G", magnitude);
         text += digits;
     }
     return text;
@@ -51,11 +64,6 @@ std::string numberText(Number n)
 std::string displayText(Number n)
 {
     return numberText(n) + ' ';
-}
-
-Number roundDown(WideNumber x)
-{
-    return static_cast<Number>(std::floor(x));
 }
 
 CalendarTime roundedToSecond(const CalendarTime& time)

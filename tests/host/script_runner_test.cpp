@@ -366,11 +366,11 @@ TEST_F(ScriptedLesson, AWaitHoldsOnlyOnceTheScreenIsComplete)
 TEST(ScriptFile, AnUnreadableScriptIsAScriptError)
 {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(runScript("/nonexistent-folder/script.txt"), 2);
+    EXPECT_EQ(runScript("/nonexistent-folder/script.txt", {}), 2);
     EXPECT_EQ(
         testing::internal::GetCapturedStderr(),
         "quorvane: cannot read the script \"/nonexistent-folder/script.txt\": No such file or directory\n");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(runScript(std::filesystem::temp_directory_path().string()), 2);
+    EXPECT_EQ(runScript(std::filesystem::temp_directory_path().string(), {}), 2);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Is a directory"), std::string::npos);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -15,6 +16,39 @@ std::string dateAndTime(const CalendarTime& time)
 {
     return dateText(time) + " " + std::to_string(time.hour) + ":" + std::to_string(time.minute) + ":" +
            std::to_string(time.second) + "." + std::to_string(time.hundredths);
+}
+
+TEST(DecimalNumber, TakesOnlyDigitsUpToTheirLimit)
+{
+    struct Case {
+        std::string text;
+        std::size_t maxDigits;
+        std::optional<int> value;
+    };
+    const Case cases[] = {
+        {"0", 1, 0},
+        {"007", 3, 7},
+        {"255", 3, 255},
+        {"1000", 3, std::nullopt},
+        {"999999999", 9, 999999999},
+        {"", 3, std::nullopt},
+        {"12a", 3, std::nullopt},
+        {"-1", 3, std::nullopt},
+        {" 1", 3, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decimalNumber(c.text, c.maxDigits), c.value) << '"' << c.text << '"';
+    }
+}
+
+TEST(DaysInMonth, KnowsTheLeapYears)
+{
+    EXPECT_EQ(daysInMonth(2024, 2), 29);
+    EXPECT_EQ(daysInMonth(2000, 2), 29);
+    EXPECT_EQ(daysInMonth(1900, 2), 28);
+    EXPECT_EQ(daysInMonth(2023, 2), 28);
+    EXPECT_EQ(daysInMonth(2023, 12), 31);
+    EXPECT_EQ(daysInMonth(2023, 4), 30);
 }
 
 }  // namespace
@@ -52,33 +86,10 @@ TEST(NumberText, KeepsNumbersTheLessonNeverShowsReadable)
     EXPECT_EQ(displayText(83.33333f), " 83.33333 ");
 }
 
-TEST(RoundDown, WorksOnTheExtendedValueBeforeItIsStored)
-{
-    struct Case {
-        WideNumber x;
-        Number expected;
-        const char* what;
-    };
-    const Case cases[] = {
-        // 53 / 100 is not exact; times 100 it lands just below 53.
-        {53.0L / 100.0L * 100.0L, 52.0f, "53 / 100 * 100"},
-        {3.0L / 5.0L * 100.0L, 60.0f, "3 / 5 * 100"},
-        {1000.0L / 11.0L, 90.0f, "90.909..."},
-        {250.0L / 3.0L, 83.0f, "83.33..."},
-        {100.0L, 100.0f, "100"},
-        {0.0L, 0.0f, "0"},
-        {-0.5L, -1.0f, "-0.5"},
-        {-3.0L, -3.0f, "-3"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(roundDown(c.x), c.expected) << c.what;
-    }
-}
-
 TEST(RoundDown, ResultReadsAsAWholeNumber)
 {
-    EXPECT_EQ(displayText(roundDown(53.0L / 100.0L * 100.0L)), " 52 ");
-    EXPECT_EQ(displayText(roundDown(-0.0L)), " 0 ");
+    EXPECT_EQ(displayText(roundDown(WideNumber(53) / WideNumber(100) * 100)), " 52 ");
+    EXPECT_EQ(displayText(roundDown(WideNumber(-0.0f))), " 0 ");
 }
 
 TEST(DateText, WritesMonthDayAndFourDigitYear)

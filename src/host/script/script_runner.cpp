@@ -8,6 +8,7 @@
 
 #include "host/display_colours.h"
 #include "host/posix_file_system.h"
+#include "host/silent_tones.h"
 #include "host/script/png_writer.h"
 #include "host/script/script_clock.h"
 #include "host/script/script_parser.h"
@@ -26,12 +27,6 @@ struct ScriptFinished {};
 // Thrown when a command fails; the run reports it and ends with status 1.
 struct ScriptFailure {
     std::string reason;
-};
-
-class SilentTones final : public ToneSink {
-public:
-    void toneQueued(std::int64_t, int, std::int64_t) override {}
-    void silence() override {}
 };
 
 std::string quoted(std::string_view text)
@@ -266,7 +261,7 @@ int runScriptText(std::string_view script, std::ostream& out, std::ostream& err,
     return run.run(machine, program);
 }
 
-int runScript(const std::string& path)
+int runScript(const std::string& path, const ClassTexts& classTexts)
 {
     const std::optional<std::string> script = readScript(path);
     if (!script) {
@@ -275,5 +270,6 @@ int runScript(const std::string& path)
     }
     PosixFileSystem files;
     return runScriptText(
-        *script, std::cout, std::cerr, [](Machine& pc) { return runProgram(pc); }, files);
+        *script, std::cout, std::cerr, [&classTexts](Machine& pc) { return runProgram(pc, classTexts); },
+        files);
 }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+#include "host/frame_blender.h"
+#include "platform/host_interfaces.h"
+
+class Machine;
+
+// Runs the program in real time in the page. Whenever program time is ahead
+// of the wall clock it takes the page's keys, shows a new picture when the
+// last display interval changed it, and gives control back to the browser
+// until the wall clock has caught up or a key arrives. Once the page is being
+// left it never waits again, so the rest of the run keeps the score before the
+// page is gone.
+class BrowserPacer final : public Pacer {
+public:
+    // Before the run: shows the machine's first picture and starts the wall
+    // clock at its program time.
+    void start(const Machine& pc);
+    void reached(Machine& pc, Boundary boundary) override;
+    // After the run: shows the screen exactly as the program left it.
+    void showFinalScreen(const Machine& pc);
+    // The wall clock in program time.
+    std::int64_t wallUs() const;
+
+private:
+    void serve(Machine& pc);
+    bool takeKeys(Machine& pc);
+    void showIfChanged();
+    void tellTest(const Machine& pc);
+
+    FrameBlender blender_;
+    double wallOriginMs_ = 0;
+    std::int64_t nextIntervalUs_ = kDisplayIntervalUs;
+    std::int64_t nextServiceUs_ = 0;
+    double lastYieldMs_ = 0;
+    bool pictureChanged_ = false;
+    bool leaving_ = false;
+    bool testHooks_ = false;
+    std::uint64_t toldGeneration_ = 0;
+    int toldBeeps_ = -1;
+};
