@@ -1,5 +1,6 @@
 #include "host/script/script_runner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <optional>
 
 #include "host/display_colours.h"
+#include "host/frame_blender.h"
 #include "host/script/png_writer.h"
 #include "host/script/script_clock.h"
 #include "host/script/script_parser.h"
@@ -61,6 +63,11 @@ public:
     ScriptRun(const std::vector<Command>& commands, std::ostream& out, std::ostream& err, FileSystem& files)
         : commands_(commands), out_(out), err_(err), machine_(MachineHost{*this, clock_, tones_, files})
     {
+        const auto snapsPicture = [](const Command& c) { return c.kind == CommandKind::Snap && !c.exact; };
+        if (std::any_of(commands.begin(), commands.end(), snapsPicture)) {
+            blender_.emplace();
+            settlePicture();
+        }
     }
 
     int run(const ScriptProgram& program)
@@ -77,6 +84,7 @@ public:
             }
             out_ << "ended with status " << status << '\n';
             ended_ = true;
+            settlePicture();
             const Command& held = commands_[next_];
             if (held.kind == CommandKind::Wait && !screenShows(machine_.screen(), held.text)) {
                 fail("the program ended before " + quoted(utf8FromCodes(held.text)) + " appeared");
@@ -92,6 +100,10 @@ public:
 
     void reached(std::int64_t programUs) override
     {
+        const Screen& screen = machine_.screen();
+        if (blender_) {
+            blender_->follow(screen.framebuffer(), screen.state(), screen.generation(), programUs);
+        }
         if (!holds(programUs)) {
             return;
         }
@@ -153,6 +165,9 @@ private:
                 for (const Key& key : command.keys) {
                     machine_.pressKey(key);
                 }
+                if (blender_) {
+                    blender_->keyPressed(machine_.nowUs());
+                }
                 break;
             case CommandKind::Screen:
                 out_ << screenDump(screen);
@@ -162,11 +177,7 @@ private:
                      << static_cast<int>(screen.framebuffer().at(command.xPx, command.yPx)) << '\n';
                 break;
             case CommandKind::Snap:
-                if (const std::string error =
-                        writePng(command.fileName, screen.framebuffer(), displayColours(screen.state()));
-                    !error.empty()) {
-                    fail("cannot write " + quoted(command.fileName) + ": " + error);
-                }
+                snap(command);
                 break;
             case CommandKind::Clock:
                 clock_.set(command.moment, machine_.nowUs());
@@ -181,6 +192,29 @@ private:
             case CommandKind::Wait:
                 break;
         }
+    }
+
+    // The picture as the window shows it, were a frame due now; or with --exact
+    // the framebuffer.
+    void snap(const Command& command)
+    {
+        const Screen& screen = machine_.screen();
+        const std::string error =
+            command.exact ? writePng(command.fileName, screen.framebuffer(), displayColours(screen.state()))
+                          : writePng(command.fileName, blender_->pictureAt(screen.state(), machine_.nowUs()));
+        if (!error.empty()) {
+            fail("cannot write " + quoted(command.fileName) + ": " + error);
+        }
+    }
+
+    // At the start and after the end, as the window holds it: the screen as it stands.
+    void settlePicture()
+    {
+        if (!blender_) {
+            return;
+        }
+        const Screen& screen = machine_.screen();
+        blender_->settle(screen.framebuffer(), screen.state(), screen.generation(), machine_.nowUs());
     }
 
     void expect(const Command& command)
@@ -217,6 +251,8 @@ private:
     ScriptClock clock_;
     SilentTones tones_;
     Machine machine_;
+    // Following the picture costs time: only a script that snaps it does.
+    std::optional<FrameBlender> blender_;
     std::size_t next_ = 0;
     std::int64_t startUs_ = 0;
     std::uint64_t checkedGeneration_ = kUnread;

@@ -49,7 +49,6 @@ void RealTimePacer::attach(Machine& machine)
     blender_.settle(screen.framebuffer(), screen.state(), screen.generation(), machine.nowUs());
     window_.show(blender_.picture().data());
     wallOrigin_ = std::chrono::steady_clock::now() - std::chrono::microseconds(machine.nowUs());
-    nextIntervalUs_ = machine.nowUs() + kDisplayIntervalUs;
     nextServiceUs_ = machine.nowUs();
 }
 
@@ -63,11 +62,8 @@ std::int64_t RealTimePacer::wallUs() const
 void RealTimePacer::reached(std::int64_t programUs)
 {
     const Screen& screen = machine_->screen();
-    while (programUs >= nextIntervalUs_) {
-        pictureChanged_ = blender_.endInterval(screen.state(), nextIntervalUs_) || pictureChanged_;
-        nextIntervalUs_ += kDisplayIntervalUs;
-    }
-    blender_.observe(screen.framebuffer(), screen.generation(), programUs);
+    pictureChanged_ = blender_.follow(screen.framebuffer(), screen.state(), screen.generation(), programUs) ||
+                      pictureChanged_;
     if (programUs >= nextServiceUs_ || pictureChanged_) {
         nextServiceUs_ = programUs + kServiceEveryUs;
         serve(programUs);
@@ -161,7 +157,11 @@ bool RealTimePacer::deliver(const KeyInput& input)
     for (const Key& key : input.keys) {
         machine_->pressKey(key);
     }
-    return !input.keys.empty();
+    if (input.keys.empty()) {
+        return false;
+    }
+    blender_.keyPressed(machine_->nowUs());
+    return true;
 }
 
 void RealTimePacer::requestClose()

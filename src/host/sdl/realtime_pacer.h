@@ -47,7 +47,6 @@ private:
     FrameBlender blender_;
     KeyMapper keys_;
     std::chrono::steady_clock::time_point wallOrigin_;
-    std::int64_t nextIntervalUs_ = kDisplayIntervalUs;
     std::int64_t nextServiceUs_ = 0;
     std::int64_t lastEventsWallUs_ = 0;
     bool pictureChanged_ = false;
