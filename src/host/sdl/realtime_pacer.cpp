@@ -3,20 +3,14 @@
 #include <algorithm>
 #include <csignal>
 
+#include "host/pace_decision.h"
 #include "host/sdl/x11_guard.h"
 #include "platform/machine.h"
 
 namespace {
 
-// How far program time may run ahead of the wall clock before the pacer waits.
-constexpr std::int64_t kAheadUs = 5000;
 // The wall clock is looked at no more often than this, in program time.
 constexpr std::int64_t kServiceEveryUs = 1000;
-// Events are taken at least this often while the program runs behind.
-constexpr std::int64_t kEventsEveryUs = 8000;
-// A program further behind than this (the computer slept, a slow frame) does
-// not race to catch up: the wall clock is taken as the new reference.
-constexpr std::int64_t kLagLimitUs = 100000;
 
 volatile std::sig_atomic_t stopSignal = 0;
 
@@ -76,40 +70,33 @@ void RealTimePacer::serve(std::int64_t programUs)
         requestClose();
     }
     showIfChanged();
-    if (closing_) {
-        // Ending: the rest of the run (keeping the score, the last tones)
-        // goes at full speed.
-        return;
-    }
-    std::int64_t nowUs = wallUs();
-    if (programUs - nowUs < -kLagLimitUs) {
-        wallOrigin_ += std::chrono::microseconds(nowUs - programUs);
-        nowUs = programUs;
-    }
-    if (programUs - nowUs <= kAheadUs) {
-        if (nowUs - lastEventsWallUs_ >= kEventsEveryUs) {
-            lastEventsWallUs_ = nowUs;
+    bool waiting = false;
+    bool keys = false;
+    // Once closing, the rest of the run (keeping the score, the last tones)
+    // goes at full speed.
+    while (!closing_) {
+        const PaceDecision decision = decidePace({programUs, wallUs(), lastEventsWallUs_, waiting, keys});
+        wallOrigin_ += std::chrono::microseconds(decision.reanchorUs);
+        lastEventsWallUs_ -= decision.reanchorUs;
+        if (decision.action == PaceAction::RunOn) {
+            return;
+        }
+        lastEventsWallUs_ = wallUs();
+        if (decision.action == PaceAction::TakeEvents) {
             takeEvents();
             showIfChanged();
+            return;
         }
-        return;
-    }
-    lastEventsWallUs_ = nowUs;
-    while (!closing_ && nowUs < programUs) {
-        const int timeoutMs = static_cast<int>((programUs - nowUs + 999) / 1000);
+        waiting = true;
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) {
-            bool keys = handle(event);
+        if (SDL_WaitEventTimeout(&event, decision.waitMs) != 0) {
+            keys = handle(event);
             keys = takeEvents() || keys;
             showIfChanged();
-            if (keys) {
-                return;
-            }
         }
         if (stopSignalled() || x11WindowLost()) {
             requestClose();
         }
-        nowUs = wallUs();
     }
 }
 
