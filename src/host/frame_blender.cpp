@@ -200,7 +200,7 @@ bool FrameBlender::follow(const Framebuffer& pixels, const ScreenState& state, s
         nextIntervalUs_ += kDisplayIntervalUs;
     }
     observe(pixels, generation, nowUs);
-    if (nowUs < answerUntilUs_ && nowUs >= nextAnswerLookUs_ && nowUs > intervalStartUs_) {
+    if (awaitingAnswer(nowUs) && nowUs >= nextAnswerLookUs_ && nowUs > intervalStartUs_) {
         nextAnswerLookUs_ = nowUs + kAnswerEveryUs;
         changed = endInterval(state, nowUs) || changed;
     }

@@ -35,6 +35,8 @@ public:
                 std::int64_t nowUs);
     // A key went to the program.
     void keyPressed(std::int64_t nowUs);
+    // Whether the picture is still to show the answer to a key.
+    bool awaitingAnswer(std::int64_t nowUs) const { return nowUs < answerUntilUs_; }
     // Shows the framebuffer exactly as it stands from now on.
     void settle(const Framebuffer& pixels, const ScreenState& state, std::uint64_t generation,
                 std::int64_t nowUs);

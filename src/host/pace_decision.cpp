@@ -7,6 +7,14 @@ int wholeMsAtLeast(std::int64_t us)
     return static_cast<int>((us + 999) / 1000);
 }
 
+std::int64_t aheadLimitUs(const PaceMoment& moment)
+{
+    if (moment.waiting) {
+        return 0;
+    }
+    return moment.answerAwaited ? kAnswerAheadUs : kRunAheadUs;
+}
+
 }  // namespace
 
 PaceDecision decidePace(const PaceMoment& moment)
@@ -21,7 +29,7 @@ PaceDecision decidePace(const PaceMoment& moment)
     }
     const std::int64_t wallUs = moment.wallUs - decision.reanchorUs;
     const std::int64_t aheadUs = moment.programUs - wallUs;
-    if (aheadUs > (moment.waiting ? 0 : kRunAheadUs)) {
+    if (aheadUs > aheadLimitUs(moment)) {
         decision.action = PaceAction::Wait;
         decision.waitMs = wholeMsAtLeast(aheadUs);
     } else if (!moment.waiting && moment.wallUs - moment.eventsTakenWallUs >= kEventsEveryUs) {

@@ -9,6 +9,9 @@
 inline constexpr std::int64_t kRunAheadUs = 5000;
 // Events are taken at least this often while the program runs behind.
 inline constexpr std::int64_t kEventsEveryUs = 8000;
+// While the answer to a key is awaited, program time may run this far ahead,
+// so that the answer is shown as soon as the program has computed it.
+inline constexpr std::int64_t kAnswerAheadUs = 50000;
 // A program further behind than this (the computer slept, a slow frame) does
 // not race to catch up: the wall clock is taken as the new reference.
 inline constexpr std::int64_t kLagLimitUs = 100000;
@@ -19,6 +22,7 @@ struct PaceMoment {
     std::int64_t eventsTakenWallUs = 0;  // when events were last taken
     bool waiting = false;                // the host already waits at this boundary
     bool keyArrived = false;             // a key came while it waited
+    bool answerAwaited = false;          // the picture has not changed since a key
 };
 
 enum class PaceAction {
@@ -37,5 +41,6 @@ struct PaceDecision {
 };
 
 // A host that waits goes on waiting until the wall clock reaches program time,
-// unless a key arrives: the program then runs on at once to answer it.
+// unless a key arrives: the program then runs on at once, and ahead of the
+// wall clock, to answer it.
 PaceDecision decidePace(const PaceMoment& moment);

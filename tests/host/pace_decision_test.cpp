@@ -18,7 +18,8 @@ TEST(PaceDecision, WaitsOnlyWhenFarEnoughAheadAndNeverPastAKey)
         PaceDecision decision;
     };
     constexpr std::int64_t t = 10'000'000;
-    // The moment: program time, wall time, events taken at, waiting, key arrived.
+    // The moment: program time, wall time, events taken at, waiting, key arrived,
+    // answer awaited.
     // The decision: action, wait in ms, re-anchoring.
     const Case cases[] = {
         {"level, events just taken", {t, t, t - 1000}, {kRunOn}},
@@ -31,6 +32,11 @@ TEST(PaceDecision, WaitsOnlyWhenFarEnoughAheadAndNeverPastAKey)
         {"waiting, caught up", {t, t + 300, t - 9000, true}, {kRunOn}},
         {"waiting, a key arrived", {t + 3000, t, t, true, true}, {kRunOn}},
         {"a key while far ahead", {t + 40'000, t, t, true, true}, {kRunOn}},
+        {"its answer awaited: runs on ahead", {t + kAnswerAheadUs, t, t, false, false, true}, {kRunOn}},
+        {"its answer awaited, too far ahead",
+         {t + kAnswerAheadUs + 1, t, t, false, false, true},
+         {kWait, 51}},
+        {"its answer awaited, waiting: to the end", {t + 3000, t, t, true, false, true}, {kWait, 3}},
         {"behind by the limit: catches up", {t, t + kLagLimitUs, t + kLagLimitUs}, {kRunOn}},
         {"further behind: the wall clock starts again at program time",
          {t, t + 2'000'000, t + 2'000'000 - 1000},

@@ -75,7 +75,8 @@ void RealTimePacer::serve(std::int64_t programUs)
     // Once closing, the rest of the run (keeping the score, the last tones)
     // goes at full speed.
     while (!closing_) {
-        const PaceDecision decision = decidePace({programUs, wallUs(), lastEventsWallUs_, waiting, keys});
+        const PaceDecision decision = decidePace(
+            {programUs, wallUs(), lastEventsWallUs_, waiting, keys, blender_.awaitingAnswer(programUs)});
         wallOrigin_ += std::chrono::microseconds(decision.reanchorUs);
         lastEventsWallUs_ -= decision.reanchorUs;
         if (decision.action == PaceAction::RunOn) {
