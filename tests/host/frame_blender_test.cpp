@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/silent_tones.h"
 #include "lesson/lesson.h"
 #include "platform/fake_file_system.h"
 #include "platform/keyboard.h"
@@ -198,19 +199,19 @@ public:
     std::map<std::int64_t, Key> keysAtUs;
     std::int64_t snapshotAtUs = 0;
     std::int64_t closeAtUs = 0;
-    Machine* machine = nullptr;
     FrameBlender blender;
     std::vector<std::int64_t> changedAtUs;
     std::vector<std::uint32_t> snapshot;
 
-    void reached(std::int64_t nowUs) override
+    void reached(Machine& pc, Boundary) override
     {
-        const Screen& screen = machine->screen();
+        const std::int64_t nowUs = pc.nowUs();
+        const Screen& screen = pc.screen();
         if (blender.follow(screen.framebuffer(), screen.state(), screen.generation(), nowUs)) {
             changedAtUs.push_back(nowUs);
         }
         while (!keysAtUs.empty() && keysAtUs.begin()->first <= nowUs) {
-            machine->pressKey(keysAtUs.begin()->second);
+            pc.pressKey(keysAtUs.begin()->second);
             blender.keyPressed(nowUs);
             keysAtUs.erase(keysAtUs.begin());
         }
@@ -219,7 +220,7 @@ public:
         }
         if (closeAtUs != 0 && nowUs >= closeAtUs) {
             closeAtUs = 0;
-            machine->requestClose();
+            pc.requestClose();
         }
     }
 };
@@ -227,12 +228,6 @@ public:
 class FixedClock final : public HostClock {
 public:
     CalendarTime now(std::int64_t) override { return {}; }
-};
-
-class NoTones final : public ToneSink {
-public:
-    void toneQueued(std::int64_t, int, std::int64_t) override {}
-    void silence() override {}
 };
 
 void expectDimmed(std::uint32_t colour, const std::string& where)
@@ -246,10 +241,9 @@ TEST(FrameBlender, SettlesOnTheIdleExerciseScreen)
 {
     LessonPacer pacer;
     FixedClock clock;
-    NoTones tones;
+    SilentTones tones;
     FakeFileSystem files;
     Machine machine(MachineHost{pacer, clock, tones, files});
-    pacer.machine = &machine;
     std::int64_t atUs = 100000;
     for (const char* typed : {"S", "ANNA\r", "OPA\r"}) {
         for (const char* c = typed; *c != '\0'; ++c) {

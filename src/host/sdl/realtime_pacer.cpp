@@ -36,14 +36,13 @@ bool stopSignalled()
     return stopSignal != 0;
 }
 
-void RealTimePacer::attach(Machine& machine)
+void RealTimePacer::start(const Machine& pc)
 {
-    machine_ = &machine;
-    const Screen& screen = machine.screen();
-    blender_.settle(screen.framebuffer(), screen.state(), screen.generation(), machine.nowUs());
+    const Screen& screen = pc.screen();
+    blender_.settle(screen.framebuffer(), screen.state(), screen.generation(), pc.nowUs());
     window_.show(blender_.picture().data());
-    wallOrigin_ = std::chrono::steady_clock::now() - std::chrono::microseconds(machine.nowUs());
-    nextServiceUs_ = machine.nowUs();
+    wallOrigin_ = std::chrono::steady_clock::now() - std::chrono::microseconds(pc.nowUs());
+    nextServiceUs_ = pc.nowUs();
 }
 
 std::int64_t RealTimePacer::wallUs() const
@@ -53,21 +52,23 @@ std::int64_t RealTimePacer::wallUs() const
         .count();
 }
 
-void RealTimePacer::reached(std::int64_t programUs)
+void RealTimePacer::reached(Machine& pc, Boundary)
 {
-    const Screen& screen = machine_->screen();
+    const std::int64_t programUs = pc.nowUs();
+    const Screen& screen = pc.screen();
     pictureChanged_ = blender_.follow(screen.framebuffer(), screen.state(), screen.generation(), programUs) ||
                       pictureChanged_;
     if (programUs >= nextServiceUs_ || pictureChanged_) {
         nextServiceUs_ = programUs + kServiceEveryUs;
-        serve(programUs);
+        serve(pc);
     }
 }
 
-void RealTimePacer::serve(std::int64_t programUs)
+void RealTimePacer::serve(Machine& pc)
 {
+    const std::int64_t programUs = pc.nowUs();
     if (stopSignalled() || x11WindowLost()) {
-        requestClose();
+        requestClose(pc);
     }
     showIfChanged();
     bool waiting = false;
@@ -84,42 +85,42 @@ void RealTimePacer::serve(std::int64_t programUs)
         }
         lastEventsWallUs_ = wallUs();
         if (decision.action == PaceAction::TakeEvents) {
-            takeEvents();
+            takeEvents(pc);
             showIfChanged();
             return;
         }
         waiting = true;
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, decision.waitMs) != 0) {
-            keys = handle(event);
-            keys = takeEvents() || keys;
+            keys = handle(pc, event);
+            keys = takeEvents(pc) || keys;
             showIfChanged();
         }
         if (stopSignalled() || x11WindowLost()) {
-            requestClose();
+            requestClose(pc);
         }
     }
 }
 
-bool RealTimePacer::takeEvents()
+bool RealTimePacer::takeEvents(Machine& pc)
 {
     bool keys = false;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
-        keys = handle(event) || keys;
+        keys = handle(pc, event) || keys;
     }
-    return deliver(keys_.flush()) || keys;
+    return deliver(pc, keys_.flush()) || keys;
 }
 
-bool RealTimePacer::handle(const SDL_Event& event)
+bool RealTimePacer::handle(Machine& pc, const SDL_Event& event)
 {
     switch (event.type) {
         case SDL_QUIT:
-            requestClose();
+            requestClose(pc);
             return false;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                requestClose();
+                requestClose(pc);
             } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 redraw_ = true;
@@ -127,13 +128,13 @@ bool RealTimePacer::handle(const SDL_Event& event)
             return false;
         case SDL_KEYDOWN:
         case SDL_TEXTINPUT:
-            return deliver(keys_.take(event));
+            return deliver(pc, keys_.take(event));
         default:
             return false;
     }
 }
 
-bool RealTimePacer::deliver(const KeyInput& input)
+bool RealTimePacer::deliver(Machine& pc, const KeyInput& input)
 {
     if (input.toggleFullscreen) {
         window_.toggleFullscreen();
@@ -143,23 +144,23 @@ bool RealTimePacer::deliver(const KeyInput& input)
         return false;
     }
     for (const Key& key : input.keys) {
-        machine_->pressKey(key);
+        pc.pressKey(key);
     }
     if (input.keys.empty()) {
         return false;
     }
-    blender_.keyPressed(machine_->nowUs());
+    blender_.keyPressed(pc.nowUs());
     return true;
 }
 
-void RealTimePacer::requestClose()
+void RealTimePacer::requestClose(Machine& pc)
 {
     if (closing_) {
         return;
     }
     closing_ = true;
     window_.hide();
-    machine_->requestClose();
+    pc.requestClose();
 }
 
 void RealTimePacer::showIfChanged()
@@ -174,10 +175,10 @@ void RealTimePacer::showIfChanged()
     redraw_ = false;
 }
 
-void RealTimePacer::hold(int holdMs)
+void RealTimePacer::hold(const Machine& pc, int holdMs)
 {
-    const Screen& screen = machine_->screen();
-    blender_.settle(screen.framebuffer(), screen.state(), screen.generation(), machine_->nowUs());
+    const Screen& screen = pc.screen();
+    blender_.settle(screen.framebuffer(), screen.state(), screen.generation(), pc.nowUs());
     if (closing_) {
         return;
     }
