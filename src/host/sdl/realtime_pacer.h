@@ -20,7 +20,8 @@ bool stopSignalled();
 // few milliseconds ahead of the wall clock it takes the window's events, shows
 // a new picture when the last display interval changed it, and waits for
 // events until the wall clock has caught up, so a busy waiting loop of the
-// program costs almost nothing.
+// program costs almost nothing. After a key it lets the program run ahead
+// until the picture shows the answer (decidePace).
 class RealTimePacer final : public Pacer {
 public:
     explicit RealTimePacer(Window& window) : window_(window) {}
