@@ -306,10 +306,18 @@ std::optional<char> Reader::shown(const Character& character, int number)
     if (!code) {
         const char32_t c = character.value;
         const bool control = c < U' ' || (c >= U'\u007F' && c < U'\u00A0');
-        fail({number, character.column},
-             "the PC's character set has no " +
-                 (control ? "control character " + unicodeName(c)
-                          : "\"" + std::string(character.utf8) + "\" (" + unicodeName(c) + ")"));
+        std::string message = "the PC's character set has no ";
+        if (control) {
+            message += "control character ";
+            message += unicodeName(c);
+        } else {
+            message += '"';
+            message += character.utf8;
+            message += "\" (";
+            message += unicodeName(c);
+            message += ')';
+        }
+        fail({number, character.column}, std::move(message));
     }
     return code;
 }
