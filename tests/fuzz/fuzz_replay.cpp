@@ -45,6 +45,16 @@ const std::vector<std::string> kTokens = {
     "&",
     "\x81",
     "\xff",
+    "Title: ",
+    "[",
+    "]",
+    "[A]",
+    "[.]",
+    "#",
+    "\t",
+    "\xC3\x9C",
+    "\xE2\x82\xAC",
+    std::string(40, 'w'),
 };
 
 void run(const std::string& input)
