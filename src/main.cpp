@@ -10,6 +10,7 @@
 #include "host/class_texts_file.h"
 #include "host/script/script_runner.h"
 #include "host/sdl/window_host.h"
+#include "platform/format.h"
 #include "report/report.h"
 
 namespace {
@@ -59,17 +60,8 @@ struct Parsed {
 
 std::optional<int> scaleOf(std::string_view text)
 {
-    if (text.empty() || text.size() > 2) {
-        return std::nullopt;
-    }
-    int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > kLargestScale) {
+    const std::optional<int> value = decimalNumber(text, 2);
+    if (!value || *value < 1 || *value > kLargestScale) {
         return std::nullopt;
     }
     return value;
@@ -166,7 +158,7 @@ int main(int argc, char** argv)
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {
-        std::fputs("Program too big to fit in memory", stdout);
+        std::fputs("Program too big to fit in memory\n", stderr);
         return kOutOfMemoryStatus;
     }
 }

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/lesson_keys.h"
 #include "platform/pc_keys.h"
+#include "support/lesson_keys.h"
 
 // A text finished in a lesson: its slot and the wrong answers given first.
 struct FinishedText {
