@@ -3,6 +3,7 @@
 #include <string>
 
 #include "lesson/steps.h"
+#include "platform/pc_keys.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ int dispatchKey(Machine& pc, LessonState& state)
     if (k == 'Z' && box.row < kLastBoxRow) {
         moveBoxDown(pc, state);
     }
-    if (k == 29 && box.column > 1) {
+    if (k == kCtrlRightBracket && box.column > 1) {
         moveBoxLeft(pc, state);
     }
     return k;
@@ -193,7 +194,7 @@ Step correctionExercise(Machine& pc, LessonState& state)
         writeLegend(pc);
         do {
             idleUntilKey(pc, state, slot);
-        } while (dispatchKey(pc, state) != 13);
+        } while (dispatchKey(pc, state) != kEnter);
         if (correctionAttempt(pc, state, slot) == Attempt::Completed) {
             return Step::ResultsScreen;
         }

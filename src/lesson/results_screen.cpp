@@ -1,6 +1,7 @@
 // The results screen: the corrected text, the tries and the accuracy.
 #include "lesson/steps.h"
 #include "platform/format.h"
+#include "platform/run_time_errors.h"
 
 Number textAccuracy(Machine& pc, const LessonState& state)
 {
@@ -8,7 +9,7 @@ Number textAccuracy(Machine& pc, const LessonState& state)
     // keeps a division by zero from passing silently.
     if (state.tries == 0) {
         atStep(pc, Step::ResultsScreen, 1);
-        pc.runtimeError(11);
+        pc.runtimeError(kDivisionByZero);
     }
     return roundDown(static_cast<WideNumber>(state.correctionsFound) / static_cast<WideNumber>(state.tries) *
                      100);

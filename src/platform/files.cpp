@@ -1,22 +1,15 @@
 #include "platform/files.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/code_page.h"
+#include "platform/run_time_errors.h"
 
 namespace {
 
 constexpr int kLowestFileNumber = 1;
 constexpr int kHighestFileNumber = 255;
 constexpr int kZoneWidth = 14;
-
-constexpr int kDiskFull = 61;
-constexpr int kEmptyFileName = 64;
-constexpr int kFileNumberOpen = 55;
-constexpr int kFileNumberNotOpen = 52;
 
 }  // namespace
 
@@ -48,38 +41,38 @@ int errorCodeOfErrno(int error)
         case ENOENT:
         case ENOTDIR:
         case ENAMETOOLONG:
-            return 76;
+            return kPathNotFound;
         case EACCES:
         case EPERM:
         case EISDIR:
         case ETXTBSY:
         case ELOOP:
-            return 75;
+            return kAccessDenied;
         case EROFS:
-            return 70;
+            return kWriteProtected;
         case ENOSPC:
         case EDQUOT:
         case EFBIG:
             return kDiskFull;
         case EMFILE:
         case ENFILE:
-            return 67;
+            return kTooManyFiles;
         case EIO:
-            return 57;
+            return kDeviceError;
         case ENOMEM:
-            return 7;
+            return kOutOfMemory;
         case ENXIO:
         case ENODEV:
 #ifdef ENOMEDIUM
         case ENOMEDIUM:
 #endif
-            return 71;
+            return kDriveNotReady;
 #ifdef EUCLEAN
         case EUCLEAN:
-            return 72;
+            return kMediaError;
 #endif
         default:
-            return 51;
+            return kOtherSystemFailure;
     }
 }
 
@@ -188,56 +181,6 @@ int OutputFiles::write(OutputFile& file, std::string_view bytes)
         }
         file.lineLength += static_cast<int>(written);
         bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
-
-// O_NONBLOCK keeps a named pipe of the file's name from hanging the program;
-// it has no effect on a regular file, and anything else is refused.
-int PosixFileSystem::createFile(const std::string& diskName)
-{
-    const int handle =
-        ::open(diskName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-    if (handle < 0) {
-        return -errno;
-    }
-    struct stat status {};
-    if (::fstat(handle, &status) != 0) {
-        const int error = errno;
-        ::close(handle);
-        return -error;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        ::close(handle);
-        return -EACCES;
-    }
-    return handle;
-}
-
-long PosixFileSystem::writeBytes(int handle, const char* data, std::size_t size)
-{
-    ssize_t written = 0;
-    do {
-        written = ::write(handle, data, size);
-    } while (written < 0 && errno == EINTR);
-    return written < 0 ? -errno : static_cast<long>(written);
-}
-
-int PosixFileSystem::syncFile(int handle)
-{
-    int result = 0;
-    do {
-        result = ::fsync(handle);
-    } while (result < 0 && errno == EINTR);
-    return result < 0 ? -errno : 0;
-}
-
-// The descriptor is gone after close even when it reports EINTR, and the data
-// was synced before, so EINTR is not a failure.
-int PosixFileSystem::closeFile(int handle)
-{
-    if (::close(handle) < 0 && errno != EINTR) {
-        return -errno;
     }
     return 0;
 }

@@ -12,8 +12,6 @@
 std::string numberText(Number n);
 // numberText and one blank: 100 gives " 100 ".
 std::string displayText(Number n);
-// The largest whole number not greater than x, computed before x is stored.
-Number roundDown(WideNumber x);
 
 // A whole number written as 1 to `maxDigits` (at most 9) decimal digits and
 // nothing else.

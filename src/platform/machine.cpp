@@ -5,17 +5,15 @@
 #include <cstdio>
 
 #include "platform/format.h"
+#include "platform/pc_keys.h"
 #include "platform/program_exits.h"
+#include "platform/run_time_errors.h"
 #include "platform/speed_model.h"
 
 namespace {
 
 constexpr int kLongestLine = 255;
 constexpr std::int64_t kWaitSliceUs = 1000;
-constexpr unsigned char kEnter = 13;
-constexpr unsigned char kBackspace = 8;
-constexpr unsigned char kEscape = 27;
-constexpr unsigned char kLeftScan = 75;
 
 bool isBlank(char c)
 {
@@ -40,7 +38,7 @@ std::string lineResult(const std::string& line)
 
 bool isTakeBack(const Key& key)
 {
-    return key == characterKey(kBackspace) || key == scanKey(kLeftScan);
+    return key == characterKey(kBackspace) || key == scanKey(kScanLeft);
 }
 
 }  // namespace
@@ -57,9 +55,9 @@ void Machine::spend(std::int64_t us)
     nowUs_ += us;
 }
 
-void Machine::reachBoundary()
+void Machine::reachBoundary(Boundary boundary)
 {
-    host_.pacer.reached(nowUs_);
+    host_.pacer.reached(*this, boundary);
     if (closeRequested_ && !closeTaken_) {
         // Taken once: the program is ending, and keeps its score on the way.
         closeTaken_ = true;
@@ -71,7 +69,7 @@ void Machine::waitUntil(std::int64_t us)
 {
     while (nowUs_ < us) {
         spend(std::min(kWaitSliceUs, us - nowUs_));
-        host_.pacer.reached(nowUs_);
+        host_.pacer.reached(*this, Boundary::toneWait);
     }
 }
 
@@ -107,7 +105,7 @@ void Machine::clearScreen()
 void Machine::moveCursor(int row, int column)
 {
     if (!screen_.moveCursor(row, column)) {
-        runtimeError(5);
+        runtimeError(kIllegalArgument);
     }
 }
 
@@ -148,7 +146,7 @@ void Machine::drawPath(std::string_view commands)
 {
     const int carriedOut = screen_.drawPath(commands);
     if (carriedOut < 0) {
-        runtimeError(5);
+        runtimeError(kIllegalArgument);
     }
     spend(speed::kPathCommandUs * carriedOut);
 }
@@ -157,7 +155,11 @@ Key Machine::pollKey()
 {
     spend(speed::kPollKeyUs);
     std::optional<Key> key = keyboard_.take();
-    return key ? *key : Key();
+    if (!key) {
+        emptyPollGeneration_ = screen_.generation();
+        return Key();
+    }
+    return *key;
 }
 
 Key Machine::waitForKey()
@@ -167,7 +169,7 @@ Key Machine::waitForKey()
             return *key;
         }
         spend(speed::kPollKeyUs);
-        reachBoundary();
+        reachBoundary(Boundary::lineEntry);
     }
 }
 
@@ -224,7 +226,14 @@ void Machine::trapFunctionKey(FunctionKey, int routine)
 
 void Machine::checkTraps()
 {
-    reachBoundary();
+    const bool afterEmptyPoll = emptyPollGeneration_ == screen_.generation();
+    checkTrapsAt(afterEmptyPoll ? Boundary::emptyPoll : Boundary::step);
+}
+
+void Machine::checkTrapsAt(Boundary boundary)
+{
+    emptyPollGeneration_.reset();
+    reachBoundary(boundary);
     FunctionKeyTrap& trap = keyboard_.trap();
     if (trap.pending && trap.armed && trap.routine != 0) {
         trap.pending = false;
@@ -246,7 +255,7 @@ void Machine::pause(int n)
 {
     for (int i = 0; i < n; ++i) {
         spend(speed::kPauseIterationUs);
-        checkTraps();
+        checkTrapsAt(Boundary::pause);
     }
 }
 
@@ -255,7 +264,7 @@ void Machine::pause(int n)
 std::string Machine::numberText(Number n)
 {
     if (!std::isfinite(n)) {
-        runtimeError(6);
+        runtimeError(kOverflow);
     }
     return ::numberText(n);
 }

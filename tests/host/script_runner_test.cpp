@@ -8,16 +8,18 @@
 #include <sstream>
 #include <vector>
 
+#include "lesson/lesson.h"
 #include "platform/fake_file_system.h"
 #include "platform/glyphs.h"
 #include "platform/machine.h"
 #include "platform/program_exits.h"
+#include "platform/run_time_errors.h"
 #include "platform/speed_model.h"
 
 namespace {
 
 // A small program to drive: it shows READY and echoes the keys it takes; Q ends
-// it after showing BYE, E ends it with run-time error 53, B beeps, T shows the date and time.
+// it after showing BYE, E ends it with run-time error 61, B beeps, T shows the date and time.
 struct EchoProgram {
     struct Taken {
         Key key;
@@ -46,7 +48,7 @@ struct EchoProgram {
                     pc.printText("BYE");
                     pc.endProgram();
                 } else if (key == "E") {
-                    pc.runtimeError(53);
+                    pc.runtimeError(kDiskFull);
                 } else if (key == "B") {
                     pc.beep();
                 } else if (key == "T") {
@@ -68,19 +70,35 @@ struct Outcome {
     std::string err;
 };
 
+Outcome runScriptOn(const std::string& script, const ScriptProgram& program, FileSystem& files)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    testing::internal::CaptureStderr();  // the run-time error report
+    const int status = runScriptText(script, out, err, program, files);
+    testing::internal::GetCapturedStderr();
+    return {status, out.str(), err.str()};
+}
+
 struct ScriptRunnerTest : testing::Test {
     EchoProgram program;
     FakeFileSystem files;
 
     Outcome run(const std::string& script)
     {
-        std::ostringstream out;
-        std::ostringstream err;
-        testing::internal::CaptureStderr();  // the run-time error report
-        const int status = runScriptText(
-            script, out, err, [this](Machine& pc) { return program(pc); }, files);
-        testing::internal::GetCapturedStderr();
-        return {status, out.str(), err.str()};
+        return runScriptOn(
+            script, [this](Machine& pc) { return program(pc); }, files);
+    }
+};
+
+// The lesson itself under a script.
+struct ScriptedLesson : testing::Test {
+    FakeFileSystem files;
+
+    Outcome run(const std::string& script)
+    {
+        return runScriptOn(
+            script, [](Machine& pc) { return runProgram(pc); }, files);
     }
 };
 
@@ -267,7 +285,7 @@ TEST_F(ScriptRunnerTest, EveryCommandThatNeedsTheProgramFailsAfterItsEnd)
         program = EchoProgram{};
         const Outcome o = run(std::string("type E\nrun 1s\n") + command + "\n");
         EXPECT_EQ(o.status, 1) << command;
-        EXPECT_EQ(o.out, "ended with status 53\n") << command;
+        EXPECT_EQ(o.out, "ended with status 61\n") << command;
         EXPECT_EQ(lines(o.err)[0], std::string("line 3: ") + command);
         EXPECT_EQ(lines(o.err)[1], "the program has ended") << command;
     }
@@ -311,6 +329,38 @@ TEST_F(ScriptRunnerTest, AScriptErrorStopsEverythingBeforeItRuns)
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err, "line 4: bad key name \"F13\"\n");
     EXPECT_FALSE(program.started);
+}
+
+// A wait holds once its text stands on the screen and the program is at rest,
+// so that what a script types next arrives where a student's keys would.
+TEST_F(ScriptedLesson, F10TypedWithTheLoginIsServedAfterItsEnter)
+{
+    const Outcome o =
+        run("wait PRESS S TO START\ntype S\nwait LOGIN NAME\ntype ABCDEFGHIJKLMNOP\nkey F10\nkey ENTER\n"
+            "wait PRESS <ENTER> PLEASE.\nexpect 11 ABCDEFGHIJKLMNOP     SCORE:  0\nkey ENTER\nwait YOUR "
+            "CHOICE:\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    ASSERT_EQ(files.files.count("ABCDEF.QV7"), 1u) << "the file is named from the uncut name";
+    EXPECT_NE(files.files["ABCDEF.QV7"].find("ABCDEFGHIJKLMNOP"), std::string::npos);
+}
+
+TEST_F(ScriptedLesson, F10TypedWithTheSectionIsServedAfterItsEnter)
+{
+    const Outcome o =
+        run("wait PRESS S TO START\ntype S\nwait LOGIN NAME\ntype BARDOX\nkey ENTER\nwait CLASS SECTION\n"
+            "type OPZ\nkey SHIFT+F10\nkey ENTER\nwait PRESS <ENTER> PLEASE.\nkey ENTER\nwait YOUR CHOICE:\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(files.files.count("ZBARDOX.QV7"), 1u);
+}
+
+TEST_F(ScriptedLesson, AWaitHoldsOnlyOnceTheScreenIsComplete)
+{
+    const Outcome o = run(
+        "wait PRESS S TO START\ntype S\nwait WRITE YOUR LOGIN NAME, PLEASE.\nexpect 13 ? \xE2\x96\x88\n"
+        "type BARDOX\nkey ENTER\nwait CLASS SECTION\ntype OPA\nkey ENTER\nwait PRESS C TO CONTINUE\ntype C\n"
+        "wait PRESS THE NUMBER\nexpect 17 NOTE: PRESS 0 FOR TEXT NUMBER 10\ntype 1\n"
+        "wait YOU CHOSE TEXT NUMBER\nexpect 17\n");
+    EXPECT_EQ(o.status, 0) << o.err;
 }
 
 TEST(ScriptFile, AnUnreadableScriptIsAScriptError)

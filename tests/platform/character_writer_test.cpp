@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/run_time_errors.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -205,7 +206,7 @@ TEST(CharacterWriter, MoveCursorOutOfRangeIsError5)
             w.pc.moveCursor(c.row, c.column);
             ADD_FAILURE() << c.row << "," << c.column << " was accepted";
         } catch (const ProgramExit& exit) {
-            EXPECT_EQ(exit.status, 5);
+            EXPECT_EQ(exit.status, kIllegalArgument);
         }
     }
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "platform/pc_keys.h"
+#include "platform/run_time_errors.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -32,10 +36,10 @@ TEST(RuntimeError, ReportsCodeAndPositionAndExitsWithTheCode)
     r.pc.setProgramCounter(1234);
     testing::internal::CaptureStderr();
     try {
-        r.pc.runtimeError(61);
+        r.pc.runtimeError(kDiskFull);
         ADD_FAILURE() << "runtimeError returned";
     } catch (const ProgramExit& exit) {
-        EXPECT_EQ(exit.status, 61);
+        EXPECT_EQ(exit.status, kDiskFull);
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error 61  at pgm-ctr: 1234 \n");
     EXPECT_EQ(r.row(4), "Error 61  at pgm-ctr: 1234              ");
@@ -56,7 +60,7 @@ TEST(RuntimeError, WaitsForTonesAndClosesFiles)
     r.pc.beep();
     r.pc.openOutput("A.QV7", 1, 128);
     testing::internal::CaptureStderr();
-    EXPECT_THROW(r.pc.runtimeError(5), ProgramExit);
+    EXPECT_THROW(r.pc.runtimeError(kIllegalArgument), ProgramExit);
     testing::internal::GetCapturedStderr();
     EXPECT_GE(r.pc.nowUs(), 250000);
     EXPECT_TRUE(r.files.openHandles.empty());
@@ -70,7 +74,7 @@ TEST(NonFiniteNumbers, AreError6)
         r.pc.printNumber(std::numeric_limits<Number>::infinity());
         ADD_FAILURE();
     } catch (const ProgramExit& exit) {
-        EXPECT_EQ(exit.status, 6);
+        EXPECT_EQ(exit.status, kOverflow);
     }
     testing::internal::GetCapturedStderr();
 }
@@ -91,7 +95,7 @@ TEST(RestartProgram, PutsEverythingBackButTheScreen)
     Running r;
     r.pc.printText("STILL HERE");
     r.pc.trapFunctionKey(FunctionKey::F10, 5);
-    r.pc.pressKey(scanKey(68));
+    r.pc.pressKey(scanKey(kScanF10));
     r.pc.drawPath("C2");
     r.pc.openOutput("A.QV7", 1, 128);
     r.pc.beep();
@@ -119,7 +123,7 @@ TEST(FileErrors, EndTheProgramWithTheirCode)
         r.pc.openOutput("A.QV7", 1, 128);
         ADD_FAILURE();
     } catch (const ProgramExit& exit) {
-        EXPECT_EQ(exit.status, 76);
+        EXPECT_EQ(exit.status, kPathNotFound);
     }
     testing::internal::GetCapturedStderr();
 }
@@ -133,6 +137,66 @@ TEST(CloseRequest, IsTakenAtTheNextStepBoundary)
     EXPECT_NO_THROW(r.pc.checkTraps()) << "taken once";
     r.pc.requestClose();
     EXPECT_NO_THROW(r.pc.checkTraps()) << "a second request while the first is served";
+}
+
+// What each service tells the pacer, repeats left out: the program is at rest
+// only where it waits for a key or for time, with the screen as a person sees it.
+TEST(Boundaries, SayWhetherTheProgramIsAtRest)
+{
+    using enum Boundary;
+    struct Case {
+        const char* what;
+        std::function<void(Running&)> services;
+        std::vector<Boundary> told;
+        std::string keysWhenTold = "";
+    };
+    const Case cases[] = {
+        {"a check between steps", [](Running& r) { r.pc.checkTraps(); }, {step}},
+        {"the check after a poll that found no key",
+         [](Running& r) {
+             r.pc.pollKey();
+             r.pc.checkTraps();
+             r.pc.checkTraps();
+         },
+         {emptyPoll, step}},
+        {"the check after a poll that found a key",
+         [](Running& r) {
+             r.type("S");
+             r.pc.pollKey();
+             r.pc.checkTraps();
+         },
+         {step}},
+        {"a screen changed between the poll and the check",
+         [](Running& r) {
+             r.pc.pollKey();
+             r.pc.printText("X");
+             r.pc.checkTraps();
+         },
+         {step}},
+        {"a pause", [](Running& r) { r.pc.pause(3); }, {pause}},
+        {"a line entry waiting for its key", [](Running& r) { r.pc.readLine(""); }, {lineEntry}, "\r"},
+        {"a beep when the tone queue is full",
+         [](Running& r) {
+             for (int i = 0; i <= kToneQueueLimit; ++i) {
+                 r.pc.beep();
+             }
+         },
+         {toneWait}},
+    };
+    for (const Case& c : cases) {
+        Running r;
+        std::vector<Boundary> told;
+        std::string keys = c.keysWhenTold;
+        r.pacer.onReached = [&](std::int64_t) {
+            if (told.empty() || told.back() != r.pacer.boundary) {
+                told.push_back(r.pacer.boundary);
+            }
+            r.type(keys);
+            keys.clear();
+        };
+        c.services(r);
+        EXPECT_EQ(told, c.told) << c.what;
+    }
 }
 
 }  // namespace

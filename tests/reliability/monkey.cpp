@@ -43,7 +43,7 @@ class Monkey;
 class MonkeyPacer final : public Pacer {
 public:
     explicit MonkeyPacer(Monkey& monkey) : monkey_(monkey) {}
-    void reached(std::int64_t programUs) override;
+    void reached(Machine& pc, Boundary boundary) override;
 
 private:
     Monkey& monkey_;
@@ -256,7 +256,7 @@ void Monkey::atBoundary()
     } while (student_.burst() && !plan.empty() && report_.keys < budget_);
 }
 
-void MonkeyPacer::reached(std::int64_t)
+void MonkeyPacer::reached(Machine&, Boundary)
 {
     monkey_.atBoundary();
 }

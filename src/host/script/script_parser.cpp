@@ -9,6 +9,9 @@
 
 namespace {
 
+// The date text writes the century as 19 or 20 only.
+constexpr int kFirstClockYear = 1900;
+constexpr int kLastClockYear = 2099;
 // The digits a pixel coordinate may have, leading zeros included.
 constexpr std::size_t kCoordinateDigits = 6;
 
@@ -131,16 +134,19 @@ public:
         return {};
     }
 
+    // A duration alone is no TEXT: "wait 2s" is a slip for "run 2s".
     std::string wait()
     {
         std::string_view text = rest_;
         command_.durationUs = kDefaultWaitUs;
         const std::size_t blank = rest_.find(' ');
-        if (blank != std::string_view::npos) {
-            if (const auto us = parseDurationUs(rest_.substr(0, blank))) {
-                command_.durationUs = *us;
-                text = rest_.substr(blank + 1);
+        const std::string_view first = rest_.substr(0, blank);
+        if (const auto us = parseDurationUs(first)) {
+            if (blank == std::string_view::npos || blank + 1 == rest_.size()) {
+                return "wait needs a TEXT (to let the program run, write \"run " + std::string(first) + "\")";
             }
+            command_.durationUs = *us;
+            text = rest_.substr(blank + 1);
         }
         if (text.empty()) {
             return "wait needs a TEXT";
@@ -182,6 +188,11 @@ public:
         const std::optional<CalendarTime> moment = parseMoment(rest_);
         if (!moment) {
             return "bad clock \"" + std::string(rest_) + "\" (write YYYY-MM-DD HH:MM:SS.CC)";
+        }
+        if (moment->year < kFirstClockYear || moment->year > kLastClockYear) {
+            return "clock year " + std::to_string(moment->year) + " is outside " +
+                   std::to_string(kFirstClockYear) + "-" + std::to_string(kLastClockYear) +
+                   " (the date text has only those two centuries)";
         }
         command_.moment = *moment;
         return {};
