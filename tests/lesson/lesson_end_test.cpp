@@ -125,9 +125,7 @@ TEST(LessonEnd, AllTextsDoneEndsTheLessonFromTheMenu)
     LessonDriver run;
     loginAs(run, "KIM", "OPA");
     for (int t = 1; t <= kCatalogueSize; ++t) {
-        run.type(std::to_string(t) + keysToCorrect(TextCatalogue[t - 1], t == 2 ? 2 : 0))
-            .waitFor("PRESS G TO CONTINUE")
-            .type("G");
+        completeText(run, t, t == 2 ? 2 : 0);
     }
     run.waitFor("STOPPED AT QUESTION").then([&] {
         const LessonState& s = run.state();

@@ -118,19 +118,16 @@ TEST(ResultsScreen, AFinishedTextSurvivesF10OrACloseAtEveryBoundary)
                 EXPECT_EQ(run.state().slot(1).doneMark, "X") << where;
                 EXPECT_EQ(run.state().slot(1).accuracy, 90) << where;
                 if (leave == Leave::F10) {
-                    run.m.pc.pressKey(scanKey(68));
+                    run.m.pc.pressKey(scanKey(kScanF10));
                 } else {
                     run.m.pc.requestClose();
                 }
             };
             if (leave == Leave::F10) {
-                run.waitFor("PRESS <ENTER> PLEASE.")
-                    .then([&] {
-                        EXPECT_EQ(run.m.row(11).substr(0, 18), "KIM     SCORE:  90") << where;
-                        EXPECT_EQ(run.state().doneCount, 1) << where;
-                    })
-                    .type("\r")
-                    .waitFor("YOUR CHOICE: ? ");
+                enterAtTheStopScreen(run.waitFor("PRESS <ENTER> PLEASE.").then([&] {
+                    EXPECT_EQ(run.m.row(11).substr(0, 18), "KIM     SCORE:  90") << where;
+                    EXPECT_EQ(run.state().doneCount, 1) << where;
+                }));
             } else {
                 run.toTheEnd();
             }

@@ -34,13 +34,9 @@ inline std::pair<std::string, std::string> scoreFileOfLesson(const LessonRun& le
     run.m.clock.start = lesson.clock;
     loginAs(run, lesson.login, lesson.section);
     for (const FinishedText& text : lesson.texts) {
-        run.type(std::to_string(text.slot % 10) +
-                 keysToCorrect(TextCatalogue[static_cast<std::size_t>(text.slot) - 1], text.wrongTries))
-            .waitFor("PRESS G TO CONTINUE")
-            .type("G")
-            .waitFor("PRESS THE NUMBER OF THE TEXT YOU CHOOSE.");
+        finishText(run, text.slot, text.wrongTries);
     }
-    run.press(scanKey(kScanF10)).waitFor("PRESS <ENTER> PLEASE.").type("\r").waitFor("TEACHER'S MENU");
+    endTheLesson(run);
     EXPECT_EQ(run.run(), LessonDriver::kStopped);
     EXPECT_EQ(run.actionsLeft(), 0u);
     EXPECT_EQ(run.m.files.files.size(), 1u);
@@ -61,7 +57,7 @@ inline std::pair<std::string, std::string> scoreFileOfLessonEndedEarly(const std
     } else {
         run.press(scanKey(kScanF10));
     }
-    run.waitFor("PRESS <ENTER> PLEASE.").type("\r").waitFor("TEACHER'S MENU");
+    enterAtTheStopScreen(run);
     EXPECT_EQ(run.run(), LessonDriver::kStopped);
     EXPECT_EQ(run.m.files.files.size(), 1u);
     return *run.m.files.files.begin();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "lesson/lesson_state.h"
+#include "platform/pc_keys.h"
 #include "support/lesson_driver.h"
 
 // The keys of a student who knows every answer.
@@ -66,11 +67,29 @@ inline std::string keysToCorrect(const CatalogueText& text, int wrongTries = 0)
     return keys;
 }
 
-// Chooses a text from the menu, corrects it, and goes back to the menu with G.
-inline LessonDriver& finishText(LessonDriver& run, int slot, int wrongTries = 0)
+// Chooses a text from the menu, corrects it, and leaves the results with G.
+inline LessonDriver& completeText(LessonDriver& run, int slot, int wrongTries = 0)
 {
     return run.type(std::to_string(slot % 10) + keysToCorrect(TextCatalogue[slot - 1], wrongTries))
         .waitFor("PRESS G TO CONTINUE")
-        .type("G")
-        .waitFor("PRESS THE NUMBER OF THE TEXT YOU CHOOSE.");
+        .type("G");
+}
+
+// completeText, and the menu asks for the next text.
+inline LessonDriver& finishText(LessonDriver& run, int slot, int wrongTries = 0)
+{
+    return completeText(run, slot, wrongTries).waitFor("PRESS THE NUMBER OF THE TEXT YOU CHOOSE.");
+}
+
+// ENTER at the stop screen: the score file is written and the teacher's menu
+// waits for a choice.
+inline LessonDriver& enterAtTheStopScreen(LessonDriver& run)
+{
+    return run.waitFor("PRESS <ENTER> PLEASE.").type("\r").waitFor("YOUR CHOICE: ? ");
+}
+
+// F10, ENTER at the stop screen, and the teacher's menu.
+inline LessonDriver& endTheLesson(LessonDriver& run)
+{
+    return enterAtTheStopScreen(run.press(scanKey(kScanF10)));
 }
