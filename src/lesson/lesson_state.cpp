@@ -3,7 +3,7 @@
 void loadCatalogue(LessonState& state)
 {
     for (int s = 1; s <= kCatalogueSize; ++s) {
-        const CatalogueText& text = TextCatalogue[s - 1];
+        const CatalogueText& text = kTextCatalogue[s - 1];
         TextSlot& slot = state.slot(s);
         slot.title = text.title;
         slot.exerciseText = text.exerciseText;

@@ -61,7 +61,7 @@ struct CatalogueText {
 };
 
 // The seven built-in texts, for slots 1 to 7.
-extern const std::array<CatalogueText, kCatalogueSize> TextCatalogue;
+extern const std::array<CatalogueText, kCatalogueSize> kTextCatalogue;
 
 // Fills slots 1 to 7 from the catalogue and marks the empty slots 8 to 10 done.
 void loadCatalogue(LessonState& state);

@@ -120,7 +120,7 @@ std::string textsLegend()
     std::string titles;
     for (int text = 1; text <= kReportTexts; ++text) {
         std::string title =
-            std::to_string(text) + " " + shownName(TextCatalogue[static_cast<std::size_t>(text) - 1].title);
+            std::to_string(text) + " " + shownName(kTextCatalogue[static_cast<std::size_t>(text) - 1].title);
         std::replace(title.begin(), title.end(), ' ', kKeptBlank);
         titles += (text > 1 ? ", " : "") + title;
     }

@@ -60,7 +60,7 @@ std::string table(const ClassReport& report)
         "<th>Time</th><th>Score</th>";
     for (int text = 1; text <= kReportTexts; ++text) {
         html += "<th title=\"" +
-                htmlEscaped(shownName(TextCatalogue[static_cast<std::size_t>(text) - 1].title)) + "\">T" +
+                htmlEscaped(shownName(kTextCatalogue[static_cast<std::size_t>(text) - 1].title)) + "\">T" +
                 std::to_string(text) + "</th>";
     }
     html += "</tr></thead>\n";
@@ -92,7 +92,7 @@ std::string legend(const ClassReport& report)
     std::string titles;
     for (int text = 1; text <= kReportTexts; ++text) {
         titles += (text > 1 ? ", " : "") + std::string("T") + std::to_string(text) + " " +
-                  htmlEscaped(shownName(TextCatalogue[static_cast<std::size_t>(text) - 1].title));
+                  htmlEscaped(shownName(kTextCatalogue[static_cast<std::size_t>(text) - 1].title));
     }
     std::string html = "<ul class=\"legend\">\n<li>T1 to T7: the accuracy in % of the texts " + titles +
                        ".</li>\n<li>Score: the sum of the accuracies of texts 1 to 5.</li>\n"

@@ -31,7 +31,7 @@ TEST(CloseRequest, AtTheStopScreenTotalsOnce)
 {
     LessonDriver run;
     loginAs(run, "KIM", "OPA");
-    run.type("1" + keysToCorrect(TextCatalogue[0]))
+    run.type("1" + keysToCorrect(kTextCatalogue[0]))
         .waitFor("PRESS G TO CONTINUE")
         .press(scanKey(kScanF10))
         .waitFor("PRESS <ENTER> PLEASE.");

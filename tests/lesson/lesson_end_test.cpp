@@ -85,7 +85,7 @@ TEST(LessonEnd, F10OnTheResultsScreenKeepsTheNewAccuracy)
 {
     LessonDriver run;
     loginAs(run, "KIM", "OPA");
-    run.type("1" + keysToCorrect(TextCatalogue[0], 1)).waitFor("THERE WERE").press(kF10);
+    run.type("1" + keysToCorrect(kTextCatalogue[0], 1)).waitFor("THERE WERE").press(kF10);
     expectStopScreen(run, "KIM     SCORE:  90 ");
     run.then([&] {
         EXPECT_EQ(run.state().doneCount, 1);

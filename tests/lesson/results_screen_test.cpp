@@ -23,7 +23,7 @@ TEST(ResultsScreen, ShowsTheCorrectTextTriesAndAccuracy)
     for (const Case& c : cases) {
         LessonDriver run;
         loginAs(run, "KIM", "OPA");
-        run.type("1" + keysToCorrect(TextCatalogue[0], c.wrongTries))
+        run.type("1" + keysToCorrect(kTextCatalogue[0], c.wrongTries))
             .waitFor("THIS EQUALS")
             .then([&] {
                 EXPECT_EQ(run.m.trimmedRow(1), "Do Me First");
@@ -54,7 +54,7 @@ TEST(ResultsScreen, OnlyACapitalGGoesOn)
 {
     LessonDriver run;
     loginAs(run, "KIM", "OPA");
-    run.type("1" + keysToCorrect(TextCatalogue[0]))
+    run.type("1" + keysToCorrect(kTextCatalogue[0]))
         .waitFor("PRESS G TO CONTINUE")
         .type("g\r ")
         .press(scanKey(34))
@@ -77,7 +77,7 @@ struct LastCorrection : LessonDriver {
     LastCorrection()
     {
         loginAs(*this, "KIM", "OPA");
-        type("1" + keysToCorrect(TextCatalogue[0], 1)).then([this] { typed_ = true; });
+        type("1" + keysToCorrect(kTextCatalogue[0], 1)).then([this] { typed_ = true; });
         atEveryBoundary = [this] {
             if (typed_ && !m.pc.keyboard().hasKey()) {
                 atBoundary(boundary_++);

@@ -224,7 +224,7 @@ void checkSlots(const LessonState& state, const Fail& fail)
             }
             continue;
         }
-        checkFilledSlot(slot, TextCatalogue[static_cast<std::size_t>(s - 1)], where, fail);
+        checkFilledSlot(slot, kTextCatalogue[static_cast<std::size_t>(s - 1)], where, fail);
     }
 }
 

@@ -70,7 +70,7 @@ inline std::string keysToCorrect(const CatalogueText& text, int wrongTries = 0)
 // Chooses a text from the menu, corrects it, and leaves the results with G.
 inline LessonDriver& completeText(LessonDriver& run, int slot, int wrongTries = 0)
 {
-    return run.type(std::to_string(slot % 10) + keysToCorrect(TextCatalogue[slot - 1], wrongTries))
+    return run.type(std::to_string(slot % 10) + keysToCorrect(kTextCatalogue[slot - 1], wrongTries))
         .waitFor("PRESS G TO CONTINUE")
         .type("G");
 }
