@@ -368,10 +368,10 @@ TEST_F(ScriptedLesson, AWaitHoldsOnlyOnceTheScreenIsComplete)
 TEST(ScriptFile, AnUnreadableScriptIsAScriptError)
 {
     EXPECT_EQ(
-        standardErrorOf([] { EXPECT_EQ(runScript("/nonexistent-folder/script.txt"), 2); }),
+        standardErrorOf([] { EXPECT_EQ(runScript("/nonexistent-folder/script.txt", {}), 2); }),
         "quorvane: cannot read the script \"/nonexistent-folder/script.txt\": No such file or directory\n");
     EXPECT_NE(standardErrorOf([] {
-                  EXPECT_EQ(runScript(std::filesystem::temp_directory_path().string()), 2);
+                  EXPECT_EQ(runScript(std::filesystem::temp_directory_path().string(), {}), 2);
               }).find("Is a directory"),
               std::string::npos);
 }

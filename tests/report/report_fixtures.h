@@ -27,11 +27,13 @@ struct LessonRun {
 
 // The score file that the real lesson writes for a student who logs in,
 // finishes the texts and presses F10 at the menu: its disk name and bytes.
-inline std::pair<std::string, std::string> scoreFileOfLesson(const LessonRun& lesson)
+inline std::pair<std::string, std::string> scoreFileOfLesson(const LessonRun& lesson,
+                                                             const ClassTexts& classTexts = {})
 {
     LessonDriver run;
     run.m.clock.advances = false;
     run.m.clock.start = lesson.clock;
+    run.classTexts = classTexts;
     loginAs(run, lesson.login, lesson.section);
     for (const FinishedText& text : lesson.texts) {
         finishText(run, text.slot, text.wrongTries);

@@ -47,10 +47,8 @@ inline std::string boxMoves(BoxPlace& box, int row, int column)
 
 // The keys that correct every mistake of a text, with `wrongTries` wrong
 // answers given at its first mistake first.
-inline std::string keysToCorrect(const CatalogueText& text, int wrongTries = 0)
+inline std::string keysToCorrect(const std::string& correct, const std::string& exercise, int wrongTries = 0)
 {
-    const std::string correct = text.correctText;
-    const std::string exercise = text.exerciseText;
     BoxPlace box;
     std::string keys;
     for (std::size_t k = 0; k < correct.size(); ++k) {
@@ -67,12 +65,21 @@ inline std::string keysToCorrect(const CatalogueText& text, int wrongTries = 0)
     return keys;
 }
 
+template <typename Text>
+std::string keysToCorrect(const Text& text, int wrongTries = 0)
+{
+    return keysToCorrect(text.correctText, text.exerciseText, wrongTries);
+}
+
 // Chooses a text from the menu, corrects it, and leaves the results with G.
 inline LessonDriver& completeText(LessonDriver& run, int slot, int wrongTries = 0)
 {
-    return run.type(std::to_string(slot % 10) + keysToCorrect(kTextCatalogue[slot - 1], wrongTries))
-        .waitFor("PRESS G TO CONTINUE")
-        .type("G");
+    const std::string keys =
+        slot <= kCatalogueSize
+            ? keysToCorrect(kTextCatalogue[static_cast<std::size_t>(slot) - 1], wrongTries)
+            : keysToCorrect(run.classTexts.at(static_cast<std::size_t>(slot - kCatalogueSize) - 1),
+                            wrongTries);
+    return run.type(std::to_string(slot % 10) + keys).waitFor("PRESS G TO CONTINUE").type("G");
 }
 
 // completeText, and the menu asks for the next text.

@@ -261,7 +261,7 @@ int runScriptText(std::string_view script, std::ostream& out, std::ostream& err,
     return run.run(machine, program);
 }
 
-int runScript(const std::string& path)
+int runScript(const std::string& path, const ClassTexts& classTexts)
 {
     const std::optional<std::string> script = readScript(path);
     if (!script) {
@@ -270,5 +270,6 @@ int runScript(const std::string& path)
     }
     PosixFileSystem files;
     return runScriptText(
-        *script, std::cout, std::cerr, [](Machine& pc) { return runProgram(pc); }, files);
+        *script, std::cout, std::cerr, [&classTexts](Machine& pc) { return runProgram(pc, classTexts); },
+        files);
 }

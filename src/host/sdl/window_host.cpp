@@ -77,7 +77,7 @@ struct SdlLifetime {
 
 }  // namespace
 
-int runInWindow(const WindowHostOptions& options)
+int runInWindow(const WindowHostOptions& options, const ClassTexts& classTexts)
 {
     watchStopSignals();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -107,7 +107,7 @@ int runInWindow(const WindowHostOptions& options)
     Machine machine(MachineHost{pacer, clock, tones, files});
     pacer.start(machine);
 
-    const int status = runProgram(machine);
+    const int status = runProgram(machine, classTexts);
     if (status != 0) {
         pacer.hold(machine, kErrorReportMs);
     }
