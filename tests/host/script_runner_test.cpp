@@ -14,7 +14,11 @@
 #include "platform/program_exits.h"
 #include "platform/run_time_errors.h"
 #include "platform/speed_model.h"
+<<<<<<< HEAD
 #include "support/png_image.h"
+=======
+#include "support/program_end.h"
+>>>>>>> wt/lesson
 
 namespace {
 
@@ -31,35 +35,36 @@ struct EchoProgram {
     int operator()(Machine& pc)
     {
         started = true;
-        try {
-            pc.setGraphicsMode();
-            pc.setColors(8, 1);
-            pc.clearScreen();
-            pc.printText("READY");
-            pc.newLine();
-            for (;;) {
-                pc.pause(1);
-                const Key key = pc.pollKey();
-                if (key.empty()) {
-                    continue;
-                }
-                taken.push_back({key, pc.nowUs()});
-                if (key == "Q") {
-                    pc.printText("BYE");
-                    pc.endProgram();
-                } else if (key == "E") {
-                    pc.runtimeError(kDiskFull);
-                } else if (key == "B") {
-                    pc.beep();
-                } else if (key == "T") {
-                    pc.printText(pc.dateText() + " " + pc.timeText());
-                    pc.newLine();
-                } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32) {
-                    pc.printText(key);
-                }
+        return exitStatusOf([&] { echo(pc); }).value();
+    }
+
+    void echo(Machine& pc)
+    {
+        pc.setGraphicsMode();
+        pc.setColors(8, 1);
+        pc.clearScreen();
+        pc.printText("READY");
+        pc.newLine();
+        for (;;) {
+            pc.pause(1);
+            const Key key = pc.pollKey();
+            if (key.empty()) {
+                continue;
             }
-        } catch (const ProgramExit& exit) {
-            return exit.status;
+            taken.push_back({key, pc.nowUs()});
+            if (key == "Q") {
+                pc.printText("BYE");
+                pc.endProgram();
+            } else if (key == "E") {
+                pc.runtimeError(kDiskFull);
+            } else if (key == "B") {
+                pc.beep();
+            } else if (key == "T") {
+                pc.printText(pc.dateText() + " " + pc.timeText());
+                pc.newLine();
+            } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32) {
+                pc.printText(key);
+            }
         }
     }
 };
@@ -74,9 +79,9 @@ Outcome runScriptOn(const std::string& script, const ScriptProgram& program, Fil
 {
     std::ostringstream out;
     std::ostringstream err;
-    testing::internal::CaptureStderr();  // the run-time error report
-    const int status = runScriptText(script, out, err, program, files);
-    testing::internal::GetCapturedStderr();
+    int status = 0;
+    // The run-time error report goes to standard error as well.
+    standardErrorOf([&] { status = runScriptText(script, out, err, program, files); });
     return {status, out.str(), err.str()};
 }
 
@@ -422,12 +427,11 @@ TEST_F(ScriptedLesson, AWaitHoldsOnlyOnceTheScreenIsComplete)
 
 TEST(ScriptFile, AnUnreadableScriptIsAScriptError)
 {
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(runScript("/nonexistent-folder/script.txt", {}), 2);
     EXPECT_EQ(
-        testing::internal::GetCapturedStderr(),
+        standardErrorOf([] { EXPECT_EQ(runScript("/nonexistent-folder/script.txt", {}), 2); }),
         "quorvane: cannot read the script \"/nonexistent-folder/script.txt\": No such file or directory\n");
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(runScript(std::filesystem::temp_directory_path().string(), {}), 2);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Is a directory"), std::string::npos);
+    EXPECT_NE(standardErrorOf([] {
+                  EXPECT_EQ(runScript(std::filesystem::temp_directory_path().string(), {}), 2);
+              }).find("Is a directory"),
+              std::string::npos);
 }
