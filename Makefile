@@ -1,15 +1,24 @@
 # The two commands of the README. Both install what they need first.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build-release build-debug build-release-strict check-format deps clean
+.PHONY: run test web build-release build-debug build-release-strict check-format deps clean
 
 run: build-release
 	./build/release/quorvane $(ARGS)
 
 # Besides the tests, what the sanitizer build cannot catch: warnings that only
 # the optimised build shows, and code not formatted as .clang-format says.
-test: build-debug build-release-strict check-format
+test: build-debug build-release-strict check-format web
 	ctest --preset debug -j $(JOBS)
+	ctest --preset web -j $(JOBS)
+
+# The web edition, build/web/quorvane.html, with the glyph table of the
+# native release build.
+web: deps
+	cmake --preset release
+	cmake --build --preset release --target glyph_table
+	cmake --preset web
+	cmake --build --preset web -j $(JOBS)
 
 build-release: deps
 	cmake --preset release

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "support/test_machine.h"
 #include "platform/run_time_errors.h"
+#include "support/test_machine.h"
 
 namespace {
 

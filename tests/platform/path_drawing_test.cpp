@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "support/test_machine.h"
 #include "platform/run_time_errors.h"
+#include "support/test_machine.h"
 
 namespace {
 
