@@ -14,11 +14,8 @@
 #include "platform/program_exits.h"
 #include "platform/run_time_errors.h"
 #include "platform/speed_model.h"
-<<<<<<< HEAD
 #include "support/png_image.h"
-=======
 #include "support/program_end.h"
->>>>>>> wt/lesson
 
 namespace {
 
