@@ -2,11 +2,12 @@
 
 #include <string>
 
+#include "platform/pc_keys.h"
 #include "support/lesson_keys.h"
 
 namespace {
 
-const Key kF10 = scanKey(68);
+const Key kF10 = scanKey(kScanF10);
 
 std::string reportLines(int accuracyOfSlot1, int accuracyOfSlot4)
 {
