@@ -32,7 +32,7 @@ TEST(CloseRequest, AtTheStopScreenTotalsOnce)
 {
     LessonDriver run;
     loginAs(run, "KIM", "OPA");
-    run.type("1" + keysToCorrect(TextCatalogue[0]))
+    run.type("1" + keysToCorrect(kTextCatalogue[0]))
         .waitFor("PRESS G TO CONTINUE")
         .press(scanKey(kScanF10))
         .waitFor("PRESS <ENTER> PLEASE.");
@@ -54,7 +54,7 @@ TEST(CloseRequest, WritesNothingWithoutALoginOrAfterTheScoreFile)
 
     LessonDriver teacher;
     loginAs(teacher, "KIM", "OPA");
-    teacher.press(scanKey(kScanF10)).waitFor("PRESS <ENTER> PLEASE.").type("\r").waitFor("YOUR CHOICE: ? ");
+    endTheLesson(teacher);
     EXPECT_EQ(closeAt(teacher), 0);
     int created = 0;
     for (const std::string& call : teacher.m.files.calls) {

@@ -24,7 +24,7 @@ TEST(ResultsScreen, ShowsTheCorrectTextTriesAndAccuracy)
     for (const Case& c : cases) {
         LessonDriver run;
         loginAs(run, "KIM", "OPA");
-        run.type("1" + keysToCorrect(TextCatalogue[0], c.wrongTries))
+        run.type("1" + keysToCorrect(kTextCatalogue[0], c.wrongTries))
             .waitFor("THIS EQUALS")
             .then([&] {
                 EXPECT_EQ(run.m.trimmedRow(1), "Do Me First");
@@ -55,7 +55,7 @@ TEST(ResultsScreen, OnlyACapitalGGoesOn)
 {
     LessonDriver run;
     loginAs(run, "KIM", "OPA");
-    run.type("1" + keysToCorrect(TextCatalogue[0]))
+    run.type("1" + keysToCorrect(kTextCatalogue[0]))
         .waitFor("PRESS G TO CONTINUE")
         .type("g\r ")
         .press(scanKey(letterScanCode('G')))
@@ -78,7 +78,7 @@ struct LastCorrection : LessonDriver {
     LastCorrection()
     {
         loginAs(*this, "KIM", "OPA");
-        type("1" + keysToCorrect(TextCatalogue[0], 1)).then([this] { typed_ = true; });
+        type("1" + keysToCorrect(kTextCatalogue[0], 1)).then([this] { typed_ = true; });
         atEveryBoundary = [this] {
             if (typed_ && !m.pc.keyboard().hasKey()) {
                 atBoundary(boundary_++);
@@ -125,13 +125,10 @@ TEST(ResultsScreen, AFinishedTextSurvivesF10OrACloseAtEveryBoundary)
                 }
             };
             if (leave == Leave::F10) {
-                run.waitFor("PRESS <ENTER> PLEASE.")
-                    .then([&] {
-                        EXPECT_EQ(run.m.row(11).substr(0, 18), "KIM     SCORE:  90") << where;
-                        EXPECT_EQ(run.state().doneCount, 1) << where;
-                    })
-                    .type("\r")
-                    .waitFor("YOUR CHOICE: ? ");
+                enterAtTheStopScreen(run.waitFor("PRESS <ENTER> PLEASE.").then([&] {
+                    EXPECT_EQ(run.m.row(11).substr(0, 18), "KIM     SCORE:  90") << where;
+                    EXPECT_EQ(run.state().doneCount, 1) << where;
+                }));
             } else {
                 run.toTheEnd();
             }
