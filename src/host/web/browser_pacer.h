@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "host/sdl/frame_blender.h"
+#include "host/frame_blender.h"
 #include "platform/host_interfaces.h"
 
 class Machine;
