@@ -1,13 +1,16 @@
 // The program: the lesson in a window, or driven by a script without one.
 #include <cstdio>
+#include <iostream>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/class_texts_file.h"
 #include "host/script/script_runner.h"
 #include "host/sdl/window_host.h"
+#include "platform/format.h"
 #include "report/report.h"
 
 namespace {
@@ -18,8 +21,9 @@ constexpr int kOutOfMemoryStatus = 7;
 constexpr int kLargestScale = 16;
 
 constexpr char kUsage[] =
-    "usage: quorvane [--fullscreen] [--scale N] [--square-pixels] [--mute]\n"
-    "       quorvane --script FILE\n"
+    "usage: quorvane [--fullscreen] [--scale N] [--square-pixels] [--mute] [--texts FILE]\n"
+    "       quorvane --script FILE [--texts FILE]\n"
+    "       quorvane --check-texts FILE\n"
     "       quorvane --report [DIR] [--csv FILE] [--html FILE]\n"
     "\n"
     "Opens the lesson in a window.\n"
@@ -31,12 +35,20 @@ constexpr char kUsage[] =
     "  --mute            no sound\n"
     "  --script FILE     run without a window, driven by the script in FILE\n"
     "                    (\"-\" reads it from standard input)\n"
+    "  --texts FILE      the class's own texts, from the texts file FILE, in the\n"
+    "                    slots 8 to 10 of the menu\n"
+    "  --check-texts FILE\n"
+    "                    check the texts file FILE and show its texts as the\n"
+    "                    student sees them; no lesson\n"
+    "  --report [DIR]    the class report of the score files in DIR (see\n"
+    "                    quorvane --report --help)\n"
     "  --help            print this help and exit\n"
     "  --version         print the version and exit\n";
 
 struct Options {
     WindowHostOptions window;
     std::optional<std::string> script;
+    std::optional<std::string> texts;
     bool help = false;
     bool version = false;
 };
@@ -48,17 +60,8 @@ struct Parsed {
 
 std::optional<int> scaleOf(std::string_view text)
 {
-    if (text.empty() || text.size() > 2) {
-        return std::nullopt;
-    }
-    int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > kLargestScale) {
+    const std::optional<int> value = decimalNumber(text, 2);
+    if (!value || *value < 1 || *value > kLargestScale) {
         return std::nullopt;
     }
     return value;
@@ -90,6 +93,12 @@ Parsed parse(int argc, char** argv)
                 return parsed;
             }
             options.script = argv[++i];
+        } else if (arg == "--texts") {
+            if (!hasValue || options.texts) {
+                parsed.error = "--texts takes the name of one texts file";
+                return parsed;
+            }
+            options.texts = argv[++i];
         } else if (arg == "--help") {
             options.help = true;
         } else if (arg == "--version") {
@@ -107,6 +116,13 @@ int run(int argc, char** argv)
     if (argc >= 2 && std::string_view(argv[1]) == "--report") {
         return runReport(std::vector<std::string>(argv + 2, argv + argc));
     }
+    if (argc >= 2 && std::string_view(argv[1]) == "--check-texts") {
+        if (argc != 3) {
+            std::fprintf(stderr, "quorvane: --check-texts takes the name of one texts file\n%s", kUsage);
+            return kUsageStatus;
+        }
+        return checkClassTexts(argv[2], std::cout, std::cerr);
+    }
     const Parsed parsed = parse(argc, argv);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "quorvane: %s\n%s", parsed.error.c_str(), kUsage);
@@ -121,10 +137,18 @@ int run(int argc, char** argv)
         std::printf("quorvane %s\n", QUORVANE_VERSION);
         return 0;
     }
-    if (options.script) {
-        return runScript(*options.script);
+    ClassTexts classTexts;
+    if (options.texts) {
+        std::optional<ClassTexts> loaded = loadClassTexts(*options.texts, std::cerr);
+        if (!loaded) {
+            return kUsageStatus;
+        }
+        classTexts = std::move(*loaded);
     }
-    return runInWindow(options.window);
+    if (options.script) {
+        return runScript(*options.script, classTexts);
+    }
+    return runInWindow(options.window, classTexts);
 }
 
 }  // namespace
@@ -134,7 +158,7 @@ int main(int argc, char** argv)
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {
-        std::fputs("Program too big to fit in memory", stdout);
+        std::fputs("Program too big to fit in memory\n", stderr);
         return kOutOfMemoryStatus;
     }
 }
