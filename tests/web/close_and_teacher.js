@@ -1,7 +1,8 @@
 // Closing the tab in the middle of an exercise keeps the score in the
 // browser; the teacher's view then lists the file, its report shows it, and
-// a file deleted after confirmation is gone.
-//   node close_and_teacher.js PAGE.html
+// a file deleted after confirmation is gone. A texts file with errors is
+// refused there, a good one kept and listed as --check-texts lists it.
+//   node close_and_teacher.js PAGE.html E2E_DIR
 'use strict';
 const path = require('path');
 const { openBrowser, openPage, waitForScreen } = require('./browser');
@@ -54,7 +55,19 @@ async function main() {
     await Promise.all([teacher.waitForNavigation(), teacher.click('#kept button')]);
     const left = await teacher.evaluate(() => localStorage.getItem('quorvane:ABARDOX.QV7'));
     check(left === null, 'the deleted file is still kept');
-    console.log('the score of a closed tab is kept, listed, reported and deleted');
+
+    const e2e = process.argv[3];
+    await teacher.setInputFiles('#texts-file', path.join(e2e, 'bad_texts.texts'));
+    await teacher.waitForFunction(() => document.getElementById('texts').textContent.startsWith('Not taken'));
+    const refused = await teacher.textContent('#texts');
+    check(refused.includes('text before the first "Title:" line'), 'a bad texts file shows ' + refused);
+    check(await teacher.evaluate(() => localStorage.getItem('quorvane-texts') === null), 'a bad texts file is kept');
+    await teacher.setInputFiles('#texts-file', path.join(e2e, 'class_texts.texts'));
+    await teacher.waitForFunction(() => document.getElementById('texts').textContent.startsWith('Text 8'));
+    const listing = await teacher.textContent('#texts');
+    const expected = require('fs').readFileSync(path.join(e2e, 'check_texts.out'), 'utf8');
+    check(listing === expected, 'the texts are listed as\n' + listing);
+    console.log('the score of a closed tab is kept, listed, reported and deleted; the texts file is checked');
   } catch (error) {
     console.log(error.message);
     failed = true;
