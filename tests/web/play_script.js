@@ -158,6 +158,11 @@ async function main() {
         fail('the downloaded ' + download.suggestedFilename() + ' differs; see ' + saved);
       }
     }
+    const ended = await page.evaluate(() => quorvanePage.test.ended);
+    const note = await page.textContent('#note');
+    if (ended === 0 && !(note.includes('The lesson has ended.') && note.includes('Start again'))) {
+      fail('after the end the page says ' + JSON.stringify(note));
+    }
     if (downloads.length !== expectedFiles.length) {
       fail(downloads.length + ' downloads for ' + expectedFiles.length + ' score files');
     }
