@@ -1,11 +1,13 @@
 // The program: the lesson in a window, or driven by a script without one.
 #include <cstdio>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/home_folder.h"
 #include "host/script/script_runner.h"
 #include "host/sdl/window_host.h"
 #include "report/report.h"
@@ -13,13 +15,14 @@
 namespace {
 
 constexpr int kUsageStatus = 2;
+constexpr int kNoScoreFolderStatus = 1;
 // Out of memory, as the run-time error code says it.
 constexpr int kOutOfMemoryStatus = 7;
 constexpr int kLargestScale = 16;
 
 constexpr char kUsage[] =
-    "usage: quorvane [--fullscreen] [--scale N] [--square-pixels] [--mute]\n"
-    "       quorvane --script FILE\n"
+    "usage: quorvane [--fullscreen] [--scale N] [--square-pixels] [--mute] [--score-folder]\n"
+    "       quorvane [--score-folder] --script FILE\n"
     "       quorvane --report [DIR] [--csv FILE] [--html FILE]\n"
     "\n"
     "Opens the lesson in a window.\n"
@@ -29,6 +32,8 @@ constexpr char kUsage[] =
     "                    (default: the largest that fits on the desktop)\n"
     "  --square-pixels   show the 320 x 200 pixels square instead of at 4:3\n"
     "  --mute            no sound\n"
+    "  --score-folder    run in the folder ~/QUORVANE (made when missing), so that\n"
+    "                    the score files go there (the desktop menu does this)\n"
     "  --script FILE     run without a window, driven by the script in FILE\n"
     "                    (\"-\" reads it from standard input)\n"
     "  --help            print this help and exit\n"
@@ -37,6 +42,7 @@ constexpr char kUsage[] =
 struct Options {
     WindowHostOptions window;
     std::optional<std::string> script;
+    bool scoreFolder = false;
     bool help = false;
     bool version = false;
 };
@@ -77,6 +83,8 @@ Parsed parse(int argc, char** argv)
             options.window.window.squarePixels = true;
         } else if (arg == "--mute") {
             options.window.mute = true;
+        } else if (arg == "--score-folder") {
+            options.scoreFolder = true;
         } else if (arg == "--scale") {
             const std::optional<int> scale = hasValue ? scaleOf(argv[++i]) : std::nullopt;
             if (!scale) {
@@ -112,7 +120,7 @@ int run(int argc, char** argv)
         std::fprintf(stderr, "quorvane: %s\n%s", parsed.error.c_str(), kUsage);
         return kUsageStatus;
     }
-    const Options& options = parsed.options;
+    Options options = parsed.options;
     if (options.help) {
         std::fputs(kUsage, stdout);
         return 0;
@@ -120,6 +128,17 @@ int run(int argc, char** argv)
     if (options.version) {
         std::printf("quorvane %s\n", QUORVANE_VERSION);
         return 0;
+    }
+    if (options.scoreFolder) {
+        // A script named from the folder the program was started in stays that file.
+        if (options.script && *options.script != "-") {
+            options.script = std::filesystem::absolute(*options.script).string();
+        }
+        const std::string error = enterScoreFolder();
+        if (!error.empty()) {
+            std::fprintf(stderr, "quorvane: %s\n", error.c_str());
+            return kNoScoreFolderStatus;
+        }
     }
     if (options.script) {
         return runScript(*options.script);
