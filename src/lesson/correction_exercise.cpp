@@ -3,6 +3,7 @@
 #include <string>
 
 #include "lesson/steps.h"
+#include "platform/pc_keys.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ int dispatchKey(Machine& pc, LessonState& state)
     if (k == 'Z' && box.row < kLastBoxRow) {
         moveBoxDown(pc, state);
     }
-    if (k == 29 && box.column > 1) {
+    if (k == kCtrlRightBracket && box.column > 1) {
         moveBoxLeft(pc, state);
     }
     return k;
@@ -132,10 +133,11 @@ Attempt correctionAttempt(Machine& pc, LessonState& state, TextSlot& slot)
     pc.newLine();
     pc.checkTraps();
     pc.moveCursor(row, column);
+    // No step boundary lies between the poll and what the key does, so that a
+    // key once taken is never lost to F10 or a close.
     for (;;) {
         pc.checkTraps();
         state.lastKey = pc.pollKey();
-        pc.checkTraps();
         const std::string correct = pieceAt(slot.correctText, positionIndex);
         if (pieceAt(slot.workingText, positionIndex) == correct) {
             return Attempt::Ended;
@@ -152,8 +154,15 @@ Attempt correctionAttempt(Machine& pc, LessonState& state, TextSlot& slot)
         slot.workingText[positionIndex - 1] = correct[0];
         break;
     }
+    if (state.correctionsFound == slot.mistakeCount) {
+        // The last correction, the done mark and the accuracy are kept together:
+        // F10 or a close never finds a finished text without the other two.
+        slot.doneMark = kDoneMark;
+        slot.accuracy = textAccuracy(pc, state);
+        return Attempt::Completed;
+    }
     pc.checkTraps();
-    return state.correctionsFound == slot.mistakeCount ? Attempt::Completed : Attempt::Ended;
+    return Attempt::Ended;
 }
 
 }  // namespace
@@ -185,9 +194,8 @@ Step correctionExercise(Machine& pc, LessonState& state)
         writeLegend(pc);
         do {
             idleUntilKey(pc, state, slot);
-        } while (dispatchKey(pc, state) != 13);
+        } while (dispatchKey(pc, state) != kEnter);
         if (correctionAttempt(pc, state, slot) == Attempt::Completed) {
-            slot.doneMark = kDoneMark;
             return Step::ResultsScreen;
         }
     }

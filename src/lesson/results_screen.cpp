@@ -1,19 +1,25 @@
 // The results screen: the corrected text, the tries and the accuracy.
 #include "lesson/steps.h"
 #include "platform/format.h"
+#include "platform/run_time_errors.h"
 
+Number textAccuracy(Machine& pc, const LessonState& state)
+{
+    // tries is at least 1 here (every correction needs its RETURN); the guard
+    // keeps a division by zero from passing silently.
+    if (state.tries == 0) {
+        atStep(pc, Step::ResultsScreen, 1);
+        pc.runtimeError(kDivisionByZero);
+    }
+    return roundDown(static_cast<WideNumber>(state.correctionsFound) / static_cast<WideNumber>(state.tries) *
+                     100);
+}
+
+// The exercise has stored the accuracy with the done mark; this screen shows them.
 Step resultsScreen(Machine& pc, LessonState& state)
 {
     atStep(pc, Step::ResultsScreen, 1);
-    TextSlot& slot = state.slot(static_cast<int>(state.chosenSlot));
-    pc.checkTraps();
-    if (state.tries == 0) {
-        pc.runtimeError(11);
-    }
-    // Stored before anything is shown, so that F10 here never loses it.
-    const Number accuracy = roundDown(static_cast<WideNumber>(state.correctionsFound) /
-                                      static_cast<WideNumber>(state.tries) * 100);
-    slot.accuracy = accuracy;
+    const TextSlot& slot = state.slot(static_cast<int>(state.chosenSlot));
     pc.checkTraps();
     pc.clearScreen();
     pc.checkTraps();
@@ -38,7 +44,7 @@ Step resultsScreen(Machine& pc, LessonState& state)
     pc.newLine();
     pc.checkTraps();
     pc.printText("THIS EQUALS ");
-    pc.printNumber(accuracy);
+    pc.printNumber(slot.accuracy);
     pc.printText(" %");
     pc.newLine();
     pc.pause(4000);

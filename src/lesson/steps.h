@@ -28,6 +28,9 @@ Step scoreFile(Machine& pc, LessonState& state);
 
 // Shared by the screens.
 void waitForKey(Machine& pc, LessonState& state, const std::string& wanted);
+// The accuracy of the text just finished: correctionsFound per try in per cent,
+// rounded down.
+Number textAccuracy(Machine& pc, const LessonState& state);
 // The position of a failing step in the run-time error report.
 void atStep(Machine& pc, Step screen, int step);
 

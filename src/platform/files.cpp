@@ -6,17 +6,13 @@
 #include <unistd.h>
 
 #include "platform/code_page.h"
+#include "platform/run_time_errors.h"
 
 namespace {
 
 constexpr int kLowestFileNumber = 1;
 constexpr int kHighestFileNumber = 255;
 constexpr int kZoneWidth = 14;
-
-constexpr int kDiskFull = 61;
-constexpr int kEmptyFileName = 64;
-constexpr int kFileNumberOpen = 55;
-constexpr int kFileNumberNotOpen = 52;
 
 }  // namespace
 
@@ -48,38 +44,38 @@ int errorCodeOfErrno(int error)
         case ENOENT:
         case ENOTDIR:
         case ENAMETOOLONG:
-            return 76;
+            return kPathNotFound;
         case EACCES:
         case EPERM:
         case EISDIR:
         case ETXTBSY:
         case ELOOP:
-            return 75;
+            return kAccessDenied;
         case EROFS:
-            return 70;
+            return kWriteProtected;
         case ENOSPC:
         case EDQUOT:
         case EFBIG:
             return kDiskFull;
         case EMFILE:
         case ENFILE:
-            return 67;
+            return kTooManyFiles;
         case EIO:
-            return 57;
+            return kDeviceError;
         case ENOMEM:
-            return 7;
+            return kOutOfMemory;
         case ENXIO:
         case ENODEV:
 #ifdef ENOMEDIUM
         case ENOMEDIUM:
 #endif
-            return 71;
+            return kDriveNotReady;
 #ifdef EUCLEAN
         case EUCLEAN:
-            return 72;
+            return kMediaError;
 #endif
         default:
-            return 51;
+            return kOtherSystemFailure;
     }
 }
 

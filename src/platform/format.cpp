@@ -7,7 +7,7 @@
 namespace {
 
 // Whole numbers below this have at most 15 digits and are written digit by digit.
-constexpr WideNumber kLargestPlainMagnitude = 1e16L;
+constexpr double kLargestPlainMagnitude = 1e16;
 
 bool isLeapYear(int year)
 {
@@ -35,14 +35,14 @@ std::string numberText(Number n)
 {
     assert(std::isfinite(n));
     std::string text = n < 0 ? "-" : " ";
-    const WideNumber magnitude = std::fabs(static_cast<WideNumber>(n));
+    const double magnitude = std::fabs(static_cast<double>(n));
     if (magnitude == std::floor(magnitude) && magnitude < kLargestPlainMagnitude) {
         text += std::to_string(static_cast<long long>(magnitude));
     } else {
         // The lesson never shows such a number; keep it readable with the
         // seven digits that single precision holds.
         char digits[32];
-        std::snprintf(digits, sizeof digits, "%.7LG", magnitude);
+        std::snprintf(digits, sizeof digits, "%.7G", magnitude);
         text += digits;
     }
     return text;
@@ -51,11 +51,6 @@ std::string numberText(Number n)
 std::string displayText(Number n)
 {
     return numberText(n) + ' ';
-}
-
-Number roundDown(WideNumber x)
-{
-    return static_cast<Number>(std::floor(x));
 }
 
 CalendarTime roundedToSecond(const CalendarTime& time)

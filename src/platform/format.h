@@ -9,8 +9,6 @@
 std::string numberText(Number n);
 // numberText and one blank: 100 gives " 100 ".
 std::string displayText(Number n);
-// The largest whole number not greater than x, computed before x is stored.
-Number roundDown(WideNumber x);
 
 // The clock reading rounded to whole seconds (from 50 hundredths up), carrying
 // into the minutes, hours and, past midnight, the date.

@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "platform/pc_keys.h"
+
 namespace {
 
 constexpr unsigned char kLetterScanCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
@@ -27,7 +29,7 @@ bool isF10(const Key& key)
         return false;
     }
     const auto scan = static_cast<unsigned char>(key[1]);
-    return scan == 68 || scan == 93 || scan == 103 || scan == 113;
+    return scan == kScanF10 || scan == kScanShiftF10 || scan == kScanCtrlF10 || scan == kScanAltF10;
 }
 
 unsigned char letterScanCode(char letter)

@@ -9,7 +9,7 @@ using Key = std::string;
 
 Key characterKey(unsigned char code);
 Key scanKey(unsigned char scanCode);
-// F10 with no modifier, Shift, Ctrl or Alt (scan codes 68, 93, 103, 113).
+// F10 with no modifier, Shift, Ctrl or Alt.
 bool isF10(const Key& key);
 // The PC scan code of a letter key, 'A' to 'Z' (what Alt and the letter report).
 unsigned char letterScanCode(char letter);

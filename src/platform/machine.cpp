@@ -5,17 +5,15 @@
 #include <cstdio>
 
 #include "platform/format.h"
+#include "platform/pc_keys.h"
 #include "platform/program_exits.h"
+#include "platform/run_time_errors.h"
 #include "platform/speed_model.h"
 
 namespace {
 
 constexpr int kLongestLine = 255;
 constexpr std::int64_t kWaitSliceUs = 1000;
-constexpr unsigned char kEnter = 13;
-constexpr unsigned char kBackspace = 8;
-constexpr unsigned char kEscape = 27;
-constexpr unsigned char kLeftScan = 75;
 
 bool isBlank(char c)
 {
@@ -40,7 +38,7 @@ std::string lineResult(const std::string& line)
 
 bool isTakeBack(const Key& key)
 {
-    return key == characterKey(kBackspace) || key == scanKey(kLeftScan);
+    return key == characterKey(kBackspace) || key == scanKey(kScanLeft);
 }
 
 }  // namespace
@@ -107,7 +105,7 @@ void Machine::clearScreen()
 void Machine::moveCursor(int row, int column)
 {
     if (!screen_.moveCursor(row, column)) {
-        runtimeError(5);
+        runtimeError(kIllegalArgument);
     }
 }
 
@@ -148,7 +146,7 @@ void Machine::drawPath(std::string_view commands)
 {
     const int carriedOut = screen_.drawPath(commands);
     if (carriedOut < 0) {
-        runtimeError(5);
+        runtimeError(kIllegalArgument);
     }
     spend(speed::kPathCommandUs * carriedOut);
 }
@@ -255,7 +253,7 @@ void Machine::pause(int n)
 std::string Machine::numberText(Number n)
 {
     if (!std::isfinite(n)) {
-        runtimeError(6);
+        runtimeError(kOverflow);
     }
     return ::numberText(n);
 }

@@ -13,11 +13,12 @@
 #include "platform/machine.h"
 #include "platform/program_exits.h"
 #include "platform/speed_model.h"
+#include "platform/run_time_errors.h"
 
 namespace {
 
 // A small program to drive: it shows READY and echoes the keys it takes; Q ends
-// it after showing BYE, E ends it with run-time error 53, B beeps, T shows the date and time.
+// it after showing BYE, E ends it with run-time error 61, B beeps, T shows the date and time.
 struct EchoProgram {
     struct Taken {
         Key key;
@@ -46,7 +47,7 @@ struct EchoProgram {
                     pc.printText("BYE");
                     pc.endProgram();
                 } else if (key == "E") {
-                    pc.runtimeError(53);
+                    pc.runtimeError(kDiskFull);
                 } else if (key == "B") {
                     pc.beep();
                 } else if (key == "T") {
@@ -267,7 +268,7 @@ TEST_F(ScriptRunnerTest, EveryCommandThatNeedsTheProgramFailsAfterItsEnd)
         program = EchoProgram{};
         const Outcome o = run(std::string("type E\nrun 1s\n") + command + "\n");
         EXPECT_EQ(o.status, 1) << command;
-        EXPECT_EQ(o.out, "ended with status 53\n") << command;
+        EXPECT_EQ(o.out, "ended with status 61\n") << command;
         EXPECT_EQ(lines(o.err)[0], std::string("line 3: ") + command);
         EXPECT_EQ(lines(o.err)[1], "the program has ended") << command;
     }

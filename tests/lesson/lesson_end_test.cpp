@@ -3,10 +3,11 @@
 #include <string>
 
 #include "support/lesson_keys.h"
+#include "platform/pc_keys.h"
 
 namespace {
 
-const Key kF10 = scanKey(68);
+const Key kF10 = scanKey(kScanF10);
 
 // Waits at the stop screen's entry and checks what it shows.
 void expectStopScreen(LessonDriver& run, const std::string& studentLine)

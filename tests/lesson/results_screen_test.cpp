@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "support/lesson_keys.h"
@@ -63,6 +64,85 @@ TEST(ResultsScreen, OnlyACapitalGGoesOn)
         .waitFor("MENU OF TEXTS");
     EXPECT_EQ(run.run(), LessonDriver::kStopped);
     EXPECT_EQ(run.actionsLeft(), 0u);
+}
+
+// How the lesson is left at one step boundary after the last correction.
+enum class Leave { F10, Close };
+
+// Finishes text 1 with one wrong try (90 %) and hands `atBoundary` the number of
+// each step boundary from the one after the last key was taken.
+struct LastCorrection : LessonDriver {
+    std::function<void(int)> atBoundary;
+
+    LastCorrection()
+    {
+        loginAs(*this, "KIM", "OPA");
+        type("1" + keysToCorrect(TextCatalogue[0], 1)).then([this] { typed_ = true; });
+        atEveryBoundary = [this] {
+            if (typed_ && !m.pc.keyboard().hasKey()) {
+                atBoundary(boundary_++);
+            }
+        };
+    }
+
+private:
+    bool typed_ = false;
+    int boundary_ = 0;
+};
+
+TEST(ResultsScreen, AFinishedTextSurvivesF10OrACloseAtEveryBoundary)
+{
+    int boundaries = 0;
+    {
+        LastCorrection scout;
+        scout.atBoundary = [&](int) { ++boundaries; };
+        scout.waitFor("PRESS G TO CONTINUE");
+        ASSERT_EQ(scout.run(), LessonDriver::kStopped);
+    }
+    ASSERT_GT(boundaries, 4000) << "the results screen's pause is among them";
+    // The iterations of the pause are alike: of those, every 250th is taken.
+    const auto taken = [boundaries](int b) { return b < 30 || b >= boundaries - 30 || b % 250 == 0; };
+    for (const Leave leave : {Leave::F10, Leave::Close}) {
+        for (int at = 0; at < boundaries; ++at) {
+            if (!taken(at)) {
+                continue;
+            }
+            const std::string where = (leave == Leave::F10 ? "F10 at boundary " : "close at boundary ") +
+                                      std::to_string(at) + " of " + std::to_string(boundaries);
+            LastCorrection run;
+            run.atBoundary = [&](int b) {
+                if (b != at) {
+                    return;
+                }
+                // The text is finished in the records at this very boundary.
+                EXPECT_EQ(run.state().slot(1).doneMark, "X") << where;
+                EXPECT_EQ(run.state().slot(1).accuracy, 90) << where;
+                if (leave == Leave::F10) {
+                    run.m.pc.pressKey(scanKey(68));
+                } else {
+                    run.m.pc.requestClose();
+                }
+            };
+            if (leave == Leave::F10) {
+                run.waitFor("PRESS <ENTER> PLEASE.")
+                    .then([&] {
+                        EXPECT_EQ(run.m.row(11).substr(0, 18), "KIM     SCORE:  90") << where;
+                        EXPECT_EQ(run.state().doneCount, 1) << where;
+                    })
+                    .type("\r")
+                    .waitFor("YOUR CHOICE: ? ");
+            } else {
+                run.toTheEnd();
+            }
+            EXPECT_EQ(run.run(), leave == Leave::F10 ? LessonDriver::kStopped : 0) << where;
+            const std::string& file = run.m.files.files["AKIM.QV7"];
+            EXPECT_NE(file.find("OVERALL SCORES FOR KIM:  90\r\nSCORE=         90 \r\n"
+                                " 1. PERCENT ACCURACY:  90\r\n"),
+                      std::string::npos)
+                << where << ":\n"
+                << file;
+        }
+    }
 }
 
 }  // namespace

@@ -3,10 +3,11 @@
 #include <string>
 
 #include "support/lesson_keys.h"
+#include "platform/pc_keys.h"
 
 namespace {
 
-const Key kF10 = scanKey(68);
+const Key kF10 = scanKey(kScanF10);
 
 void toTeachersMenu(LessonDriver& run)
 {

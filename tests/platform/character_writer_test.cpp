@@ -3,6 +3,7 @@
 #include <string>
 
 #include "support/test_machine.h"
+#include "platform/run_time_errors.h"
 
 namespace {
 
@@ -205,7 +206,7 @@ TEST(CharacterWriter, MoveCursorOutOfRangeIsError5)
             w.pc.moveCursor(c.row, c.column);
             ADD_FAILURE() << c.row << "," << c.column << " was accepted";
         } catch (const ProgramExit& exit) {
-            EXPECT_EQ(exit.status, 5);
+            EXPECT_EQ(exit.status, kIllegalArgument);
         }
     }
 }

@@ -14,6 +14,7 @@
 
 #include "platform/fake_file_system.h"
 #include "platform/format.h"
+#include "platform/run_time_errors.h"
 
 namespace fs = std::filesystem;
 
@@ -126,8 +127,8 @@ TEST_F(RealFiles, ParentDirectoryAsNameCreatesNothing)
     fs::current_path("inner");
     PosixFileSystem disk;
     OutputFiles files(disk);
-    EXPECT_EQ(files.openOutput("..", 1), 75);
-    EXPECT_EQ(files.openOutput(".", 1), 75);
+    EXPECT_EQ(files.openOutput("..", 1), kAccessDenied);
+    EXPECT_EQ(files.openOutput(".", 1), kAccessDenied);
     EXPECT_EQ(namesIn(root_), std::set<std::string>{"inner"});
     EXPECT_EQ(files.find(1), nullptr);
 }
@@ -139,17 +140,17 @@ TEST_F(RealFiles, CreationFailuresGiveTheirCodes)
 
     // A directory of the file's name: refused even to root.
     fs::create_directory("TAKEN.QV7");
-    EXPECT_EQ(files.openOutput("taken.qv7", 1), 75);
+    EXPECT_EQ(files.openOutput("taken.qv7", 1), kAccessDenied);
 
     // A symbolic link is not followed, so its target stays untouched.
     std::ofstream("TARGET") << "precious";
     fs::create_symlink("TARGET", "LINK.QV7");
-    EXPECT_EQ(files.openOutput("link.qv7", 1), 75);
+    EXPECT_EQ(files.openOutput("link.qv7", 1), kAccessDenied);
     EXPECT_EQ(contentOf("TARGET"), "precious");
 
     // A named pipe without a reader would block an ordinary open for ever.
     ASSERT_EQ(::mkfifo("PIPE.QV7", 0600), 0);
-    EXPECT_EQ(files.openOutput("pipe.qv7", 1), 71);
+    EXPECT_EQ(files.openOutput("pipe.qv7", 1), kDriveNotReady);
 
     EXPECT_EQ(files.find(1), nullptr);
 }
@@ -161,7 +162,7 @@ TEST_F(RealFiles, MissingDirectoryIsPathNotFound)
     fs::remove(root_ / "gone");
     PosixFileSystem disk;
     OutputFiles files(disk);
-    EXPECT_EQ(files.openOutput("SCORE.QV7", 1), 76);
+    EXPECT_EQ(files.openOutput("SCORE.QV7", 1), kPathNotFound);
     EXPECT_EQ(files.find(1), nullptr);
 }
 
@@ -212,10 +213,14 @@ TEST(ErrorCodeOfErrno, MapsTheSystemErrorsByKind)
         int code;
     };
     const Case cases[] = {
-        {ENOENT, 76},  {ENOTDIR, 76}, {ENAMETOOLONG, 76}, {EACCES, 75}, {EPERM, 75},  {EISDIR, 75},
-        {ETXTBSY, 75}, {ELOOP, 75},   {EROFS, 70},        {ENOSPC, 61}, {EDQUOT, 61}, {EFBIG, 61},
-        {EMFILE, 67},  {ENFILE, 67},  {EIO, 57},          {ENOMEM, 7},  {ENXIO, 71},  {ENODEV, 71},
-        {EINVAL, 51},  {EAGAIN, 51},  {EBADF, 51},        {0, 51},
+        {ENOENT, kPathNotFound},       {ENOTDIR, kPathNotFound},      {ENAMETOOLONG, kPathNotFound},
+        {EACCES, kAccessDenied},       {EPERM, kAccessDenied},        {EISDIR, kAccessDenied},
+        {ETXTBSY, kAccessDenied},      {ELOOP, kAccessDenied},        {EROFS, kWriteProtected},
+        {ENOSPC, kDiskFull},           {EDQUOT, kDiskFull},           {EFBIG, kDiskFull},
+        {EMFILE, kTooManyFiles},       {ENFILE, kTooManyFiles},       {EIO, kDeviceError},
+        {ENOMEM, kOutOfMemory},        {ENXIO, kDriveNotReady},       {ENODEV, kDriveNotReady},
+        {EINVAL, kOtherSystemFailure}, {EAGAIN, kOtherSystemFailure}, {EBADF, kOtherSystemFailure},
+        {0, kOtherSystemFailure},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(errorCodeOfErrno(c.error), c.code) << "for errno " << c.error;
@@ -226,14 +231,14 @@ TEST(OutputFiles, RefusesBadNamesAndFileNumbers)
 {
     FakeFileSystem disk;
     OutputFiles files(disk);
-    EXPECT_EQ(files.openOutput("", 1), 64);
-    EXPECT_EQ(files.openOutput("A.QV7", 0), 52);
-    EXPECT_EQ(files.openOutput("A.QV7", 256), 52);
-    EXPECT_EQ(files.openOutput("A.QV7", -1), 52);
+    EXPECT_EQ(files.openOutput("", 1), kEmptyFileName);
+    EXPECT_EQ(files.openOutput("A.QV7", 0), kFileNumberNotOpen);
+    EXPECT_EQ(files.openOutput("A.QV7", 256), kFileNumberNotOpen);
+    EXPECT_EQ(files.openOutput("A.QV7", -1), kFileNumberNotOpen);
     EXPECT_TRUE(disk.calls.empty());
 
     ASSERT_EQ(files.openOutput("A.QV7", 255), 0);
-    EXPECT_EQ(files.openOutput("B.QV7", 255), 55);
+    EXPECT_EQ(files.openOutput("B.QV7", 255), kFileNumberOpen);
     // The file already open goes on as before.
     EXPECT_EQ(files.writeText(255, "X"), 0);
     EXPECT_EQ(disk.files, (std::map<std::string, std::string>{{"A.QV7", "X"}}));

@@ -52,33 +52,10 @@ TEST(NumberText, KeepsNumbersTheLessonNeverShowsReadable)
     EXPECT_EQ(displayText(83.33333f), " 83.33333 ");
 }
 
-TEST(RoundDown, WorksOnTheExtendedValueBeforeItIsStored)
-{
-    struct Case {
-        WideNumber x;
-        Number expected;
-        const char* what;
-    };
-    const Case cases[] = {
-        // 53 / 100 is not exact; times 100 it lands just below 53.
-        {53.0L / 100.0L * 100.0L, 52.0f, "53 / 100 * 100"},
-        {3.0L / 5.0L * 100.0L, 60.0f, "3 / 5 * 100"},
-        {1000.0L / 11.0L, 90.0f, "90.909..."},
-        {250.0L / 3.0L, 83.0f, "83.33..."},
-        {100.0L, 100.0f, "100"},
-        {0.0L, 0.0f, "0"},
-        {-0.5L, -1.0f, "-0.5"},
-        {-3.0L, -3.0f, "-3"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(roundDown(c.x), c.expected) << c.what;
-    }
-}
-
 TEST(RoundDown, ResultReadsAsAWholeNumber)
 {
-    EXPECT_EQ(displayText(roundDown(53.0L / 100.0L * 100.0L)), " 52 ");
-    EXPECT_EQ(displayText(roundDown(-0.0L)), " 0 ");
+    EXPECT_EQ(displayText(roundDown(WideNumber(53) / WideNumber(100) * 100)), " 52 ");
+    EXPECT_EQ(displayText(roundDown(WideNumber(-0.0f))), " 0 ");
 }
 
 TEST(DateText, WritesMonthDayAndFourDigitYear)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/test_machine.h"
+#include "platform/pc_keys.h"
 
 namespace {
 
@@ -42,23 +43,23 @@ TEST(PollKey, ReportsKeysInTheOrderTyped)
     Keys k;
     EXPECT_EQ(k.pc.pollKey(), "");
     k.pc.pressKey(characterKey('s'));
-    k.pc.pressKey(scanKey(75));
-    k.pc.pressKey(characterKey(29));
-    k.pc.pressKey(scanKey(68));
+    k.pc.pressKey(scanKey(kScanLeft));
+    k.pc.pressKey(characterKey(kCtrlRightBracket));
+    k.pc.pressKey(scanKey(kScanF10));
     EXPECT_EQ(k.pc.pollKey(), "s");
     const Key left = k.pc.pollKey();
     ASSERT_EQ(left.size(), 2u);
     EXPECT_EQ(left[0], '\0');
-    EXPECT_EQ(left[1], 75);
+    EXPECT_EQ(left[1], kScanLeft);
     EXPECT_NE(left, "O");
     EXPECT_EQ(k.pc.pollKey(), std::string(1, '\x1d'));
-    EXPECT_EQ(k.pc.pollKey(), scanKey(68)) << "F10 is an ordinary key while no trap holds it";
+    EXPECT_EQ(k.pc.pollKey(), scanKey(kScanF10)) << "F10 is an ordinary key while no trap holds it";
     EXPECT_EQ(k.pc.pollKey(), "");
 }
 
 TEST(FunctionKeyTrap, TakesF10WithEveryModifierOutOfTheInput)
 {
-    for (unsigned char scan : {68, 93, 103, 113}) {
+    for (unsigned char scan : {kScanF10, kScanShiftF10, kScanCtrlF10, kScanAltF10}) {
         Keys k;
         k.pc.trapFunctionKey(FunctionKey::F10, kLessonEnd);
         k.pc.pressKey(scanKey(scan));
@@ -67,8 +68,8 @@ TEST(FunctionKeyTrap, TakesF10WithEveryModifierOutOfTheInput)
     }
     Keys other;
     other.pc.trapFunctionKey(FunctionKey::F10, kLessonEnd);
-    other.pc.pressKey(scanKey(67));
-    EXPECT_EQ(other.pc.pollKey(), scanKey(67)) << "F9 is not trapped";
+    other.pc.pressKey(scanKey(functionKeyScan(9, KeyForm::plain)));
+    EXPECT_EQ(other.pc.pollKey(), scanKey(functionKeyScan(9, KeyForm::plain))) << "F9 is not trapped";
 }
 
 TEST(FunctionKeyTrap, PassesThroughItsStates)
@@ -77,7 +78,7 @@ TEST(FunctionKeyTrap, PassesThroughItsStates)
     EXPECT_NO_THROW(k.pc.checkTraps()) << "no routine, not armed";
     k.pc.trapFunctionKey(FunctionKey::F10, kLessonEnd);
     EXPECT_NO_THROW(k.pc.checkTraps()) << "armed, nothing pending";
-    k.pc.pressKey(scanKey(68));
+    k.pc.pressKey(scanKey(kScanF10));
     try {
         k.pc.checkTraps();
         ADD_FAILURE() << "the pending press was not served";
@@ -89,7 +90,7 @@ TEST(FunctionKeyTrap, PassesThroughItsStates)
     EXPECT_TRUE(trap.running);
     EXPECT_FALSE(trap.pending);
 
-    k.pc.pressKey(scanKey(68));
+    k.pc.pressKey(scanKey(kScanF10));
     EXPECT_TRUE(trap.pending) << "swallowed while running";
     EXPECT_NO_THROW(k.pc.checkTraps());
     k.pc.trapFunctionKey(FunctionKey::F10, kLessonEnd);
@@ -101,10 +102,10 @@ TEST(FunctionKeyTrap, SuspendHoldsF10WithoutEnteringTheRoutine)
 {
     Keys k;
     k.pc.trapFunctionKey(FunctionKey::F10, kLessonEnd);
-    k.pc.pressKey(scanKey(68));
+    k.pc.pressKey(scanKey(kScanF10));
     k.pc.suspendTrap(FunctionKey::F10);
     EXPECT_NO_THROW(k.pc.checkTraps());
-    k.pc.pressKey(scanKey(113));
+    k.pc.pressKey(scanKey(kScanAltF10));
     EXPECT_NO_THROW(k.pc.checkTraps());
     EXPECT_EQ(k.pc.pollKey(), "");
 }
@@ -115,7 +116,7 @@ TEST(FunctionKeyTrap, PauseIsAStepBoundaryAtEachIteration)
     k.pc.trapFunctionKey(FunctionKey::F10, kLessonEnd);
     k.pacer.onReached = [&k](std::int64_t nowUs) {
         if (nowUs == 10 * 250) {
-            k.pc.pressKey(scanKey(68));
+            k.pc.pressKey(scanKey(kScanF10));
         }
     };
     EXPECT_THROW(k.pc.pause(4000), TrapEntered);
@@ -127,8 +128,8 @@ TEST(FunctionKeyTrap, F10DuringALineEntryIsServedAfterEnter)
     Keys k;
     k.pc.trapFunctionKey(FunctionKey::F10, kLessonEnd);
     std::vector<Key> keys = typed("AB");
-    keys.push_back(scanKey(68));
-    keys.push_back(characterKey(13));
+    keys.push_back(scanKey(kScanF10));
+    keys.push_back(characterKey(kEnter));
     EXPECT_EQ(k.enter(keys), "AB");
     EXPECT_TRUE(k.pc.keyboard().trap().pending);
     EXPECT_EQ(k.trimmedRow(1), "? AB") << "F10 left nothing on the screen";
@@ -155,7 +156,7 @@ TEST(ReadLine, TakesItsResultFromTheLine)
     for (const Case& c : cases) {
         Keys k;
         std::vector<Key> keys = typed(c.typed);
-        keys.push_back(characterKey(13));
+        keys.push_back(characterKey(kEnter));
         EXPECT_EQ(k.enter(keys), c.result) << "typed [" << c.typed << "]";
     }
 }
@@ -167,16 +168,16 @@ TEST(ReadLine, EditsWithBackspaceLeftArrowAndEscape)
         std::string result;
     };
     const Case cases[] = {
-        {{characterKey('A'), characterKey('B'), characterKey(8), characterKey('C')}, "AC"},
-        {{characterKey('A'), characterKey('B'), scanKey(75), characterKey('C')}, "AC"},
-        {{characterKey(8), characterKey('A')}, "A"},
-        {{characterKey('A'), characterKey('B'), characterKey(27), characterKey('Z')}, "Z"},
-        {{characterKey('A'), scanKey(72)}, std::string("A") + '\0'},
+        {{characterKey('A'), characterKey('B'), characterKey(kBackspace), characterKey('C')}, "AC"},
+        {{characterKey('A'), characterKey('B'), scanKey(kScanLeft), characterKey('C')}, "AC"},
+        {{characterKey(kBackspace), characterKey('A')}, "A"},
+        {{characterKey('A'), characterKey('B'), characterKey(kEscape), characterKey('Z')}, "Z"},
+        {{characterKey('A'), scanKey(kScanUp)}, std::string("A") + '\0'},
     };
     for (const Case& c : cases) {
         Keys k;
         std::vector<Key> keys = c.keys;
-        keys.push_back(characterKey(13));
+        keys.push_back(characterKey(kEnter));
         EXPECT_EQ(k.enter(keys), c.result);
     }
 }
@@ -191,7 +192,7 @@ TEST(ReadLine, ShowsPromptEchoAndTheInvertedCell)
         }
         EXPECT_EQ(k.row(19).substr(0, 15), "YOUR CHOICE: ? ");
         k.pc.pressKey(characterKey('3'));
-        k.pc.pressKey(characterKey(13));
+        k.pc.pressKey(characterKey(kEnter));
         k.pacer.onReached = nullptr;
     };
     EXPECT_EQ(k.pc.readLine("YOUR CHOICE: "), "3");
@@ -206,9 +207,9 @@ TEST(ReadLine, BackspaceBlanksTheCellAcrossARowStart)
     std::vector<Key> keys = typed(std::string(39, 'X'));
     keys.push_back(characterKey('Y'));
     for (int i = 0; i < 3; ++i) {
-        keys.push_back(characterKey(8));
+        keys.push_back(characterKey(kBackspace));
     }
-    keys.push_back(characterKey(13));
+    keys.push_back(characterKey(kEnter));
     EXPECT_EQ(k.enter(keys), std::string(37, 'X'));
     EXPECT_EQ(k.trimmedRow(3), "? " + std::string(37, 'X'));
     EXPECT_EQ(k.trimmedRow(4), "");
@@ -218,7 +219,7 @@ TEST(ReadLine, DropsKeysBeyond255Characters)
 {
     Keys k;
     std::vector<Key> keys = typed(std::string(300, 'Q'));
-    keys.push_back(characterKey(13));
+    keys.push_back(characterKey(kEnter));
     EXPECT_EQ(k.enter(keys), std::string(255, 'Q'));
     EXPECT_EQ(k.pc.beepCount(), 0);
 }
@@ -227,7 +228,7 @@ TEST(ReadLine, ControlCodesActOnTheScreen)
 {
     Keys k;
     k.pc.moveCursor(5, 1);
-    k.enter({characterKey('A'), characterKey(11), characterKey('B'), characterKey(13)});
+    k.enter({characterKey('A'), characterKey(11), characterKey('B'), characterKey(kEnter)});
     EXPECT_EQ(k.trimmedRow(1), "B");
     EXPECT_EQ(k.trimmedRow(5), "? A");
 }

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "support/test_machine.h"
+#include "platform/pc_keys.h"
+#include "platform/run_time_errors.h"
 
 namespace {
 
@@ -32,10 +34,10 @@ TEST(RuntimeError, ReportsCodeAndPositionAndExitsWithTheCode)
     r.pc.setProgramCounter(1234);
     testing::internal::CaptureStderr();
     try {
-        r.pc.runtimeError(61);
+        r.pc.runtimeError(kDiskFull);
         ADD_FAILURE() << "runtimeError returned";
     } catch (const ProgramExit& exit) {
-        EXPECT_EQ(exit.status, 61);
+        EXPECT_EQ(exit.status, kDiskFull);
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error 61  at pgm-ctr: 1234 \n");
     EXPECT_EQ(r.row(4), "Error 61  at pgm-ctr: 1234              ");
@@ -56,7 +58,7 @@ TEST(RuntimeError, WaitsForTonesAndClosesFiles)
     r.pc.beep();
     r.pc.openOutput("A.QV7", 1, 128);
     testing::internal::CaptureStderr();
-    EXPECT_THROW(r.pc.runtimeError(5), ProgramExit);
+    EXPECT_THROW(r.pc.runtimeError(kIllegalArgument), ProgramExit);
     testing::internal::GetCapturedStderr();
     EXPECT_GE(r.pc.nowUs(), 250000);
     EXPECT_TRUE(r.files.openHandles.empty());
@@ -70,7 +72,7 @@ TEST(NonFiniteNumbers, AreError6)
         r.pc.printNumber(std::numeric_limits<Number>::infinity());
         ADD_FAILURE();
     } catch (const ProgramExit& exit) {
-        EXPECT_EQ(exit.status, 6);
+        EXPECT_EQ(exit.status, kOverflow);
     }
     testing::internal::GetCapturedStderr();
 }
@@ -91,7 +93,7 @@ TEST(RestartProgram, PutsEverythingBackButTheScreen)
     Running r;
     r.pc.printText("STILL HERE");
     r.pc.trapFunctionKey(FunctionKey::F10, 5);
-    r.pc.pressKey(scanKey(68));
+    r.pc.pressKey(scanKey(kScanF10));
     r.pc.drawPath("C2");
     r.pc.openOutput("A.QV7", 1, 128);
     r.pc.beep();
@@ -119,7 +121,7 @@ TEST(FileErrors, EndTheProgramWithTheirCode)
         r.pc.openOutput("A.QV7", 1, 128);
         ADD_FAILURE();
     } catch (const ProgramExit& exit) {
-        EXPECT_EQ(exit.status, 76);
+        EXPECT_EQ(exit.status, kPathNotFound);
     }
     testing::internal::GetCapturedStderr();
 }

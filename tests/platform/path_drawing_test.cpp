@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "support/test_machine.h"
+#include "platform/run_time_errors.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ TEST(PathDrawing, UnknownCommandsAndNoGraphicsModeAreError5)
             c.pc.drawPath(commands);
             ADD_FAILURE() << commands << " was accepted";
         } catch (const ProgramExit& exit) {
-            EXPECT_EQ(exit.status, 5) << commands;
+            EXPECT_EQ(exit.status, kIllegalArgument) << commands;
         }
     }
     TestMachine off;

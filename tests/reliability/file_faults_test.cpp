@@ -12,12 +12,14 @@
 #include "lesson/lesson.h"
 #include "platform/files.h"
 #include "support/test_machine.h"
+#include "platform/pc_keys.h"
+#include "platform/run_time_errors.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const Key kF10 = scanKey(68);
+const Key kF10 = scanKey(kScanF10);
 const std::string kScoreFile = "ABARDOX.QV7";
 
 struct Outcome {
@@ -87,16 +89,16 @@ TEST(FileFaults, CreationRefusedEndsWithTheCodeOfItsKind)
         const char* kind;
     };
     const Case cases[] = {
-        {ENOENT, 76, "missing directory"},
-        {ENOTDIR, 76, "a part of the path is no directory"},
-        {EACCES, 75, "access denied"},
-        {EPERM, 75, "operation not permitted"},
-        {EISDIR, 75, "a directory of that name"},
-        {EROFS, 70, "read-only file system"},
-        {EMFILE, 67, "too many open files"},
-        {ENFILE, 67, "too many open files in the system"},
-        {ENOSPC, 61, "no room for a new file"},
-        {EIO, 57, "device error"},
+        {ENOENT, kPathNotFound, "missing directory"},
+        {ENOTDIR, kPathNotFound, "a part of the path is no directory"},
+        {EACCES, kAccessDenied, "access denied"},
+        {EPERM, kAccessDenied, "operation not permitted"},
+        {EISDIR, kAccessDenied, "a directory of that name"},
+        {EROFS, kWriteProtected, "read-only file system"},
+        {EMFILE, kTooManyFiles, "too many open files"},
+        {ENFILE, kTooManyFiles, "too many open files in the system"},
+        {ENOSPC, kDiskFull, "no room for a new file"},
+        {EIO, kDeviceError, "device error"},
     };
     for (const Case& c : cases) {
         TestMachine m;
@@ -132,7 +134,7 @@ TEST(FileFaults, ADiskThatFillsKeepsExactlyTheBytesWritten)
                 EXPECT_TRUE(outcome.teachersMenuShown) << where;
                 continue;
             }
-            EXPECT_EQ(outcome.status, 61) << where;
+            EXPECT_EQ(outcome.status, kDiskFull) << where;
             EXPECT_EQ(outcome.report, errorReport(61, stepWriting(whole, capacity))) << where;
             EXPECT_FALSE(outcome.teachersMenuShown) << where;
         }
@@ -150,12 +152,12 @@ TEST(FileFaults, AWriteThatFailsInTheMiddleOfALineEndsWithItsCode)
         int code;
     };
     const Case cases[] = {
-        {20, EIO, 57},                  // inside the date on line 1
-        {line1 + 1, EIO, 57},           // between CR and LF
-        {line1 + 2 + 10, EFBIG, 61},    // in the zone fill of line 2
-        {line2 + 2 + 5, EROFS, 70},     // remounted read-only during line 3
-        {whole.size() - 1, EIO, 57},    // the last LF
-        {whole.size() - 1, EBADF, 51},  // any other failure
+        {20, EIO, kDeviceError},                         // inside the date on line 1
+        {line1 + 1, EIO, kDeviceError},                  // between CR and LF
+        {line1 + 2 + 10, EFBIG, kDiskFull},              // in the zone fill of line 2
+        {line2 + 2 + 5, EROFS, kWriteProtected},         // remounted read-only during line 3
+        {whole.size() - 1, EIO, kDeviceError},           // the last LF
+        {whole.size() - 1, EBADF, kOtherSystemFailure},  // any other failure
     };
     for (const Case& c : cases) {
         TestMachine m;
@@ -180,7 +182,7 @@ TEST(FileFaults, AFileThatCannotBeSyncedOrClosedIsNoSuccess)
         TestMachine m;
         (atSync ? m.files.syncErrno : m.files.closeErrno) = EIO;
         const Outcome outcome = runLesson(m);
-        EXPECT_EQ(outcome.status, 57) << (atSync ? "sync" : "close");
+        EXPECT_EQ(outcome.status, kDeviceError) << (atSync ? "sync" : "close");
         EXPECT_EQ(outcome.report, errorReport(57, 606));
         EXPECT_FALSE(outcome.teachersMenuShown);
         EXPECT_EQ(m.files.files[kScoreFile], whole);
@@ -224,7 +226,7 @@ TEST(FileFaults, ADirectoryNamedLikeTheScoreFileIsAccessDenied)
     const std::string report = testing::internal::GetCapturedStderr();
 
     EXPECT_TRUE(pressed);
-    EXPECT_EQ(status, 75);
+    EXPECT_EQ(status, kAccessDenied);
     EXPECT_EQ(report, errorReport(75, 602));
     EXPECT_FALSE(teachersMenuShown);
     EXPECT_TRUE(fs::is_directory(kScoreFile));

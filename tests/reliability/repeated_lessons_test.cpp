@@ -11,6 +11,7 @@
 #include "lesson/lesson.h"
 #include "platform/format.h"
 #include "support/lesson_keys.h"
+#include "platform/pc_keys.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The address sanitizer's count of live heap bytes (its malloc has no mallinfo).
@@ -23,7 +24,7 @@ constexpr int kLessons = 200;
 constexpr int kRejectedKeys = 10;
 // What the process may have allocated more at the last lesson than at the first.
 constexpr std::size_t kGrowthAllowedBytes = 256 * 1024;
-const Key kF10 = scanKey(68);
+const Key kF10 = scanKey(kScanF10);
 const char* const kSections[] = {"OPA", "OPB", "OPC", "OPD", "OPE", "OPF"};
 
 // Bytes the program has allocated and not freed.

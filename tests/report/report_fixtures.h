@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/lesson_keys.h"
+#include "platform/pc_keys.h"
 
 // A text finished in a lesson: its slot and the wrong answers given first.
 struct FinishedText {
@@ -39,7 +40,7 @@ inline std::pair<std::string, std::string> scoreFileOfLesson(const LessonRun& le
             .type("G")
             .waitFor("PRESS THE NUMBER OF THE TEXT YOU CHOOSE.");
     }
-    run.press(scanKey(68)).waitFor("PRESS <ENTER> PLEASE.").type("\r").waitFor("TEACHER'S MENU");
+    run.press(scanKey(kScanF10)).waitFor("PRESS <ENTER> PLEASE.").type("\r").waitFor("TEACHER'S MENU");
     EXPECT_EQ(run.run(), LessonDriver::kStopped);
     EXPECT_EQ(run.actionsLeft(), 0u);
     EXPECT_EQ(run.m.files.files.size(), 1u);
@@ -56,9 +57,9 @@ inline std::pair<std::string, std::string> scoreFileOfLessonEndedEarly(const std
     run.m.clock.advances = false;
     run.waitFor("PRESS S TO START THE LESSON");
     if (!atTitleScreen) {
-        run.type("S").waitFor("? ").type(typedLogin).press(scanKey(68)).type("\r");
+        run.type("S").waitFor("? ").type(typedLogin).press(scanKey(kScanF10)).type("\r");
     } else {
-        run.press(scanKey(68));
+        run.press(scanKey(kScanF10));
     }
     run.waitFor("PRESS <ENTER> PLEASE.").type("\r").waitFor("TEACHER'S MENU");
     EXPECT_EQ(run.run(), LessonDriver::kStopped);

@@ -3,43 +3,45 @@
 #include <map>
 #include <string>
 
+#include "platform/pc_keys.h"
+
 namespace {
 
-constexpr int kF1Scan = 59;
-constexpr int kShiftF1Scan = 84;
-constexpr int kCtrlF1Scan = 94;
-constexpr int kAltF1Scan = 104;
-constexpr int kF11Scan = 133;
-constexpr int kShiftF11Scan = 135;
-constexpr int kCtrlF11Scan = 137;
-constexpr int kAltF11Scan = 139;
-
-void addFunctionKeys(std::map<std::string, Key>& keys, const std::string& prefix, int f1Scan, int f11Scan)
+void addFunctionKeys(std::map<std::string, Key>& keys, const std::string& prefix, KeyForm form)
 {
-    for (int n = 1; n <= 10; ++n) {
-        keys[prefix + "F" + std::to_string(n)] = scanKey(static_cast<unsigned char>(f1Scan + n - 1));
+    for (int n = 1; n <= 12; ++n) {
+        keys[prefix + "F" + std::to_string(n)] = scanKey(functionKeyScan(n, form));
     }
-    keys[prefix + "F11"] = scanKey(static_cast<unsigned char>(f11Scan));
-    keys[prefix + "F12"] = scanKey(static_cast<unsigned char>(f11Scan + 1));
 }
 
 std::map<std::string, Key> namedKeys()
 {
     std::map<std::string, Key> keys = {
-        {"ENTER", characterKey(13)},   {"ESC", characterKey(27)},   {"BACKSPACE", characterKey(8)},
-        {"TAB", characterKey(9)},      {"SPACE", characterKey(32)}, {"CTRL+]", characterKey(29)},
-        {"CTRL+\\", characterKey(28)}, {"UP", scanKey(72)},         {"DOWN", scanKey(80)},
-        {"LEFT", scanKey(75)},         {"RIGHT", scanKey(77)},      {"HOME", scanKey(71)},
-        {"END", scanKey(79)},          {"PGUP", scanKey(73)},       {"PGDN", scanKey(81)},
-        {"INS", scanKey(82)},          {"DEL", scanKey(83)},
+        {"ENTER", characterKey(kEnter)},
+        {"ESC", characterKey(kEscape)},
+        {"BACKSPACE", characterKey(kBackspace)},
+        {"TAB", characterKey(kTab)},
+        {"SPACE", characterKey(kSpace)},
+        {"CTRL+]", characterKey(kCtrlRightBracket)},
+        {"CTRL+\\", characterKey(kCtrlBackslash)},
+        {"UP", scanKey(kScanUp)},
+        {"DOWN", scanKey(kScanDown)},
+        {"LEFT", scanKey(kScanLeft)},
+        {"RIGHT", scanKey(kScanRight)},
+        {"HOME", scanKey(kScanHome)},
+        {"END", scanKey(kScanEnd)},
+        {"PGUP", scanKey(kScanPageUp)},
+        {"PGDN", scanKey(kScanPageDown)},
+        {"INS", scanKey(kScanInsert)},
+        {"DEL", scanKey(kScanDelete)},
     };
-    addFunctionKeys(keys, "", kF1Scan, kF11Scan);
-    addFunctionKeys(keys, "SHIFT+", kShiftF1Scan, kShiftF11Scan);
-    addFunctionKeys(keys, "CTRL+", kCtrlF1Scan, kCtrlF11Scan);
-    addFunctionKeys(keys, "ALT+", kAltF1Scan, kAltF11Scan);
+    addFunctionKeys(keys, "", KeyForm::plain);
+    addFunctionKeys(keys, "SHIFT+", KeyForm::shift);
+    addFunctionKeys(keys, "CTRL+", KeyForm::ctrl);
+    addFunctionKeys(keys, "ALT+", KeyForm::alt);
     for (int i = 0; i < 26; ++i) {
         const std::string letter(1, static_cast<char>('A' + i));
-        keys["CTRL+" + letter] = characterKey(static_cast<unsigned char>(i + 1));
+        keys["CTRL+" + letter] = characterKey(static_cast<unsigned char>(kCtrlA + i));
         keys["ALT+" + letter] = scanKey(letterScanCode(letter[0]));
     }
     return keys;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/code_page.h"
+#include "platform/pc_keys.h"
 
 namespace {
 
@@ -51,33 +52,42 @@ struct CommandKey {
     PcCode alt;
 };
 
+// F1 to F12 in their four forms.
+constexpr CommandKey functionKey(SDL_Scancode scancode, int number)
+{
+    return {scancode, sc(functionKeyScan(number, KeyForm::plain)),
+            sc(functionKeyScan(number, KeyForm::shift)), sc(functionKeyScan(number, KeyForm::ctrl)),
+            sc(functionKeyScan(number, KeyForm::alt))};
+}
+
 constexpr std::array<CommandKey, 26> kCommandKeys = {{
-    {SDL_SCANCODE_RETURN, ch(13), ch(13), ch(10), kNone},
-    {SDL_SCANCODE_KP_ENTER, ch(13), ch(13), ch(10), kNone},
-    {SDL_SCANCODE_BACKSPACE, ch(8), ch(8), ch(127), sc(14)},
-    {SDL_SCANCODE_TAB, ch(9), sc(15), sc(148), kNone},
-    {SDL_SCANCODE_ESCAPE, ch(27), ch(27), ch(27), sc(1)},
-    {SDL_SCANCODE_F1, sc(59), sc(84), sc(94), sc(104)},
-    {SDL_SCANCODE_F2, sc(60), sc(85), sc(95), sc(105)},
-    {SDL_SCANCODE_F3, sc(61), sc(86), sc(96), sc(106)},
-    {SDL_SCANCODE_F4, sc(62), sc(87), sc(97), sc(107)},
-    {SDL_SCANCODE_F5, sc(63), sc(88), sc(98), sc(108)},
-    {SDL_SCANCODE_F6, sc(64), sc(89), sc(99), sc(109)},
-    {SDL_SCANCODE_F7, sc(65), sc(90), sc(100), sc(110)},
-    {SDL_SCANCODE_F8, sc(66), sc(91), sc(101), sc(111)},
-    {SDL_SCANCODE_F9, sc(67), sc(92), sc(102), sc(112)},
-    {SDL_SCANCODE_F10, sc(68), sc(93), sc(103), sc(113)},
-    {SDL_SCANCODE_F12, sc(134), sc(136), sc(138), sc(140)},
-    {SDL_SCANCODE_HOME, sc(71), sc(71), sc(119), sc(151)},
-    {SDL_SCANCODE_UP, sc(72), sc(72), sc(141), sc(152)},
-    {SDL_SCANCODE_PAGEUP, sc(73), sc(73), sc(132), sc(153)},
-    {SDL_SCANCODE_LEFT, sc(75), sc(75), sc(115), sc(155)},
-    {SDL_SCANCODE_RIGHT, sc(77), sc(77), sc(116), sc(157)},
-    {SDL_SCANCODE_END, sc(79), sc(79), sc(117), sc(159)},
-    {SDL_SCANCODE_DOWN, sc(80), sc(80), sc(145), sc(160)},
-    {SDL_SCANCODE_PAGEDOWN, sc(81), sc(81), sc(118), sc(161)},
-    {SDL_SCANCODE_INSERT, sc(82), sc(82), sc(146), sc(162)},
-    {SDL_SCANCODE_DELETE, sc(83), sc(83), sc(147), sc(163)},
+    {SDL_SCANCODE_RETURN, ch(kEnter), ch(kEnter), ch(kCtrlEnter), kNone},
+    {SDL_SCANCODE_KP_ENTER, ch(kEnter), ch(kEnter), ch(kCtrlEnter), kNone},
+    {SDL_SCANCODE_BACKSPACE, ch(kBackspace), ch(kBackspace), ch(kCtrlBackspace), sc(kScanAltBackspace)},
+    {SDL_SCANCODE_TAB, ch(kTab), sc(kScanShiftTab), sc(kScanCtrlTab), kNone},
+    {SDL_SCANCODE_ESCAPE, ch(kEscape), ch(kEscape), ch(kEscape), sc(kScanAltEscape)},
+    functionKey(SDL_SCANCODE_F1, 1),
+    functionKey(SDL_SCANCODE_F2, 2),
+    functionKey(SDL_SCANCODE_F3, 3),
+    functionKey(SDL_SCANCODE_F4, 4),
+    functionKey(SDL_SCANCODE_F5, 5),
+    functionKey(SDL_SCANCODE_F6, 6),
+    functionKey(SDL_SCANCODE_F7, 7),
+    functionKey(SDL_SCANCODE_F8, 8),
+    functionKey(SDL_SCANCODE_F9, 9),
+    functionKey(SDL_SCANCODE_F10, 10),
+    functionKey(SDL_SCANCODE_F12, 12),
+    {SDL_SCANCODE_HOME, sc(kScanHome), sc(kScanHome), sc(kScanCtrlHome), sc(kScanAltHome)},
+    {SDL_SCANCODE_UP, sc(kScanUp), sc(kScanUp), sc(kScanCtrlUp), sc(kScanAltUp)},
+    {SDL_SCANCODE_PAGEUP, sc(kScanPageUp), sc(kScanPageUp), sc(kScanCtrlPageUp), sc(kScanAltPageUp)},
+    {SDL_SCANCODE_LEFT, sc(kScanLeft), sc(kScanLeft), sc(kScanCtrlLeft), sc(kScanAltLeft)},
+    {SDL_SCANCODE_RIGHT, sc(kScanRight), sc(kScanRight), sc(kScanCtrlRight), sc(kScanAltRight)},
+    {SDL_SCANCODE_END, sc(kScanEnd), sc(kScanEnd), sc(kScanCtrlEnd), sc(kScanAltEnd)},
+    {SDL_SCANCODE_DOWN, sc(kScanDown), sc(kScanDown), sc(kScanCtrlDown), sc(kScanAltDown)},
+    {SDL_SCANCODE_PAGEDOWN, sc(kScanPageDown), sc(kScanPageDown), sc(kScanCtrlPageDown),
+     sc(kScanAltPageDown)},
+    {SDL_SCANCODE_INSERT, sc(kScanInsert), sc(kScanInsert), sc(kScanCtrlInsert), sc(kScanAltInsert)},
+    {SDL_SCANCODE_DELETE, sc(kScanDelete), sc(kScanDelete), sc(kScanCtrlDelete), sc(kScanAltDelete)},
 }};
 
 // With Num Lock off the keypad is a second block of cursor keys.
@@ -103,43 +113,43 @@ constexpr std::array<KeypadKey, 10> kKeypadCursorKeys = {{
 PcCode ctrlCode(SDL_Scancode scancode)
 {
     if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
-        return ch(static_cast<unsigned char>(1 + (scancode - SDL_SCANCODE_A)));
+        return ch(static_cast<unsigned char>(kCtrlA + (scancode - SDL_SCANCODE_A)));
     }
     switch (scancode) {
         case SDL_SCANCODE_LEFTBRACKET:
-            return ch(27);
+            return ch(kEscape);
         case SDL_SCANCODE_BACKSLASH:
-            return ch(28);
+            return ch(kCtrlBackslash);
         case SDL_SCANCODE_RIGHTBRACKET:
-            return ch(29);
+            return ch(kCtrlRightBracket);
         case SDL_SCANCODE_6:
-            return ch(30);
+            return ch(kCtrlCaret);
         case SDL_SCANCODE_MINUS:
-            return ch(31);
+            return ch(kCtrlMinus);
         case SDL_SCANCODE_2:
-            return sc(3);
+            return sc(kScanCtrlAt);
         case SDL_SCANCODE_SPACE:
-            return ch(32);
+            return ch(kSpace);
         default:
             return kNone;
     }
 }
 
-// Alt with a character key: the letter's scan code, or 120 to 131 for the
-// row of digits, minus and equals.
+// Alt with a character key: the letter's scan code, or the codes of the row
+// of digits, minus and equals.
 PcCode altCode(SDL_Scancode scancode)
 {
     if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
         return sc(letterScanCode(static_cast<char>('A' + (scancode - SDL_SCANCODE_A))));
     }
     if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) {
-        return sc(static_cast<unsigned char>(120 + (scancode - SDL_SCANCODE_1)));
+        return sc(static_cast<unsigned char>(kScanAlt1 + (scancode - SDL_SCANCODE_1)));
     }
     switch (scancode) {
         case SDL_SCANCODE_MINUS:
-            return sc(130);
+            return sc(kScanAltMinus);
         case SDL_SCANCODE_EQUALS:
-            return sc(131);
+            return sc(kScanAltEquals);
         default:
             return kNone;
     }

@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-#include "host/sdl/frame_blender.h"
+#include "host/frame_blender.h"
 #include "host/sdl/key_mapping.h"
 #include "host/sdl/window.h"
 #include "platform/host_interfaces.h"

@@ -7,7 +7,7 @@
 
 #include <SDL.h>
 
-#include "host/sdl/local_clock.h"
+#include "host/local_clock.h"
 #include "host/sdl/realtime_pacer.h"
 #include "host/sdl/tone_player.h"
 #include "host/sdl/window.h"

@@ -1,4 +1,4 @@
-#include "host/sdl/frame_blender.h"
+#include "host/frame_blender.h"
 
 #include <gtest/gtest.h>
 

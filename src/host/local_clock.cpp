@@ -1,4 +1,4 @@
-#include "host/sdl/local_clock.h"
+#include "host/local_clock.h"
 
 #include "host/local_time.h"
 
