@@ -3,7 +3,8 @@
 # of its own: its name, exactly the expected files (the web edition exactly
 # when it has been built), dependencies from shlibdeps, no maintainer scripts,
 # no lintian tag that the README does not explain, and an unpacked program
-# that runs a lesson to the byte.
+# that runs a lesson to the byte, among files that pass the install tree's
+# checks.
 #   debian_package.sh SOURCE_DIR BUILD_DIR VERSION EXPECTED_FILES
 set -u
 source_dir=$1
@@ -18,8 +19,9 @@ web="$source_dir/build/web/quorvane.html"
 deb="$build/quorvane_${version}_$(dpkg --print-architecture).deb"
 [ "$(tail -1 "$work/build.log")" = "$deb" ] || fail "the package is $(tail -1 "$work/build.log"), not $deb"
 
-sed 's|^|usr/|' "$expected" >"$work/expected"
-[ -n "$web" ] && echo usr/share/quorvane/quorvane.html >>"$work/expected"
+cp "$expected" "$work/expected-in-usr"
+[ -n "$web" ] && echo share/quorvane/quorvane.html >>"$work/expected-in-usr"
+sed 's|^|usr/|' "$work/expected-in-usr" >"$work/expected"
 dpkg-deb --contents "$deb" >"$work/contents" || fail "dpkg-deb --contents failed"
 awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' "$work/contents" | LC_ALL=C sort >"$work/files"
 LC_ALL=C sort "$work/expected" | diff -u - "$work/files" || fail "the package's files differ from the expected ones"
@@ -43,6 +45,7 @@ done
 
 root="$work/root"
 dpkg -x "$deb" "$root" || fail "dpkg -x failed"
+"$(dirname "$0")/check_installed.sh" "$root/usr" "$work/expected-in-usr" || exit 1
 [ -n "$web" ] && { cmp -s "$web" "$root/usr/share/quorvane/quorvane.html" || fail "the web edition differs from $web"; }
 [ "$("$root/usr/bin/quorvane" --version)" = "quorvane $version" ] || fail "--version: $("$root/usr/bin/quorvane" --version)"
 "$source_dir/tests/e2e/run_script_test.sh" "$root/usr/bin/quorvane" "$source_dir/tests/e2e/typical_run" "$work/lesson" ||
