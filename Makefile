@@ -1,18 +1,27 @@
 # The two commands of the README. Both install what they need first.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test package build-release build-debug deps clean
+.PHONY: run test web package build-release build-debug deps clean
 
 run: build-release
 	./build/release/quorvane $(ARGS)
 
-test: build-debug
+test: build-debug web
 	ctest --preset debug -j $(JOBS)
+	ctest --preset web -j $(JOBS)
+
+# The web edition, build/web/quorvane.html, with the glyph table of the
+# native release build.
+web: deps
+	cmake --preset release
+	cmake --build --preset release --target glyph_table
+	cmake --preset web
+	cmake --build --preset web -j $(JOBS)
 
 # The Debian package build/release/quorvane_<version>_<arch>.deb, with the web
 # edition when it has been built.
 package: deps
-	packaging/build_deb.sh build/release $(wildcard build/web/quorvane.html)
+	packaging/build_deb.sh build/release $$(test -f build/web/quorvane.html && echo build/web/quorvane.html)
 
 build-release: deps
 	cmake --preset release

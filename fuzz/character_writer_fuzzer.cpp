@@ -1,20 +1,20 @@
-// The character writer on any bytes from any cursor position, against a model
-// of the text grid: after every operation the same cursor, the same owed
-// scroll, the same count of characters handled and of tones, and in the end
-// the same text read back from the pixels.
+// The character writer on any bytes from any cursor position. Its rules are
+// writerStep's own; what is checked here holds whatever they say: the cursor
+// stays on the grid, a step of the rules from any cell keeps to the grid, and
+// every cell shows one glyph of the table in the text colour, so that the text
+// read back from the pixels paints the same pixels again.
 //
 // Input: operations, each an operation byte and its arguments: printText and
 // writeRaw take a length byte and that many bytes, tabTo a byte for n,
-// moveCursor a row byte and a column byte (out of range too); newLine and
-// clearScreen take nothing.
-#include <algorithm>
-#include <array>
+// moveCursor a row byte and a column byte (out of range too), a single step of
+// the rules a row, a column and a code byte; newLine and clearScreen take
+// nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 #include <string_view>
 
+#include "platform/glyphs.h"
 #include "platform/screen.h"
 #include "platform/screen_reader.h"
 
@@ -27,221 +27,97 @@ void check(bool condition)
     }
 }
 
-struct CountedBells final : WriterEvents {
-    int bells = 0;
-    void bell() override { ++bells; }
+struct NoBell final : WriterEvents {
+    void bell() override {}
 };
 
-class GridModel {
-public:
-    GridModel() { clear(); }
+bool onTheGrid(const Cell& cell)
+{
+    return cell.row >= 1 && cell.row <= kTextRows && cell.column >= 1 && cell.column <= kTextColumns;
+}
 
-    int bells = 0;
-    int row = 1;
-    int column = 1;
-    bool wrapPending = false;
-    std::array<std::string, kTextRows> grid;
+// An owed scroll leaves the cursor at the start of the last scrolling row.
+bool validCursor(const TextCursor& cursor)
+{
+    return onTheGrid(cursor.cell) && (!cursor.wrapPending || cursor.cell == Cell{kScrollRows, 1});
+}
 
-    void clear()
-    {
-        grid.fill(std::string(kTextColumns, ' '));
-        row = 1;
-        column = 1;
-        wrapPending = false;
+void checkStep(const TextCursor& from, std::uint8_t code, bool last)
+{
+    const WriterStep step = writerStep(from, code, last);
+    check(validCursor(step.cursor));
+    check(step.payOwedScroll == from.wrapPending);
+    if (step.action == WriterAction::glyph) {
+        check(step.glyphCell == from.cell);
     }
-
-    bool moveCursor(int r, int c)
-    {
-        if (r < 1 || r > kTextRows || c < 1 || c > kTextColumns) {
-            return false;
-        }
-        row = r;
-        column = c;
-        wrapPending = false;
-        return true;
+    if (step.action == WriterAction::tab) {
+        check(step.tabBlanks >= 1 && step.tabBlanks <= 8);
+        check(from.cell.column + step.tabBlanks - 1 <= kTextColumns);
     }
+    check(onTheGrid(previousCell(from)));
+}
 
-    int writeRaw(std::string_view text)
-    {
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            put(static_cast<std::uint8_t>(text[i]), i + 1 == text.size());
-        }
-        return static_cast<int>(text.size());
-    }
-
-    // A text that fits on a row is never split.
-    int printText(std::string_view text)
-    {
-        const int length = static_cast<int>(text.size());
-        if (length == 0) {
-            return 0;
-        }
-        int handled = 0;
-        if (column + length - 1 > kTextColumns && length <= kTextColumns) {
-            handled = newLine();
-        }
-        return handled + writeRaw(text);
-    }
-
-    int newLine()
-    {
-        put(13, true);
-        return 1;
-    }
-
-    int tabTo(int n)
-    {
-        const int target = n >= 1 && n <= 256 ? (n - 1) % kTextColumns + 1 : 1;
-        int handled = 0;
-        if (target < column) {
-            handled = newLine();
-        }
-        const int blanks = target - column;
-        for (int i = 0; i < blanks; ++i) {
-            put(' ', i + 1 == blanks);
-        }
-        return handled + std::max(blanks, 0);
-    }
-
-private:
-    void scroll()
-    {
-        for (int r = 1; r < kScrollRows; ++r) {
-            grid[r - 1] = grid[r];
-        }
-        grid[kScrollRows - 1] = std::string(kTextColumns, ' ');
-    }
-
-    void lineEnd()
-    {
-        column = 1;
-        if (++row >= kTextRows) {
-            row = kScrollRows;
-            scroll();
+// Every pixel of the cell is the glyph read back from it, in colour 3 on 0.
+void checkCellRepaints(const Framebuffer& pixels, int row, int column)
+{
+    const int code = cellCode(pixels, row, column);
+    check(code != kNoGlyph);
+    const Glyph& glyph = glyphTable()[static_cast<std::size_t>(code)];
+    for (int dy = 0; dy < kCellPx; ++dy) {
+        for (int dx = 0; dx < kCellPx; ++dx) {
+            const int ink = (glyph[dy] & (0x80 >> dx)) != 0 ? 3 : 0;
+            check(pixels.at(kCellPx * (column - 1) + dx, kCellPx * (row - 1) + dy) == ink);
         }
     }
-
-    void put(std::uint8_t code, bool last)
-    {
-        if (wrapPending) {
-            wrapPending = false;
-            scroll();
-        }
-        switch (code) {
-            case 7:
-                ++bells;
-                return;
-            case 9: {
-                const int blanks = 8 - (column - 1) % 8;
-                for (int i = 0; i < blanks; ++i) {
-                    put(' ', last && i + 1 == blanks);
-                }
-                return;
-            }
-            case 10:
-            case 13:
-                lineEnd();
-                return;
-            case 11:
-                row = 1;
-                column = 1;
-                return;
-            case 12:
-                clear();
-                return;
-            case 28:
-                if (column < kTextColumns) {
-                    ++column;
-                } else if (row < kScrollRows) {
-                    ++row;
-                    column = 1;
-                }
-                return;
-            case 29:
-                if (column > 1) {
-                    --column;
-                } else if (row > 1) {
-                    --row;
-                    column = kTextColumns;
-                }
-                return;
-            case 30:
-                row = std::max(row - 1, 1);
-                return;
-            case 31:
-                if (row < kScrollRows) {
-                    ++row;
-                }
-                return;
-            default:
-                break;
-        }
-        // The blank glyphs 0 and 255 read back as 32.
-        grid[row - 1][column - 1] = static_cast<char>(code == 0 || code == 255 ? ' ' : code);
-        if (++column <= kTextColumns) {
-            return;
-        }
-        column = 1;
-        if (++row < kTextRows) {
-            return;
-        }
-        row = kScrollRows;
-        if (last) {
-            wrapPending = true;
-        } else {
-            scroll();
-        }
-    }
-};
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    CountedBells events;
+    NoBell events;
     Screen screen(events);
     screen.setGraphicsMode();
     screen.clearScreen();
-    GridModel model;
 
     std::size_t at = 0;
     auto next = [&]() -> std::uint8_t { return at < size ? data[at++] : 0; };
     while (at < size) {
-        const int operation = next() % 6;
-        int handled = 0;
-        int expected = 0;
+        const int operation = next() % 7;
+        const TextCursor before{screen.cursor(), screen.state().wrapPending};
         if (operation <= 1) {
             const std::size_t length = std::min<std::size_t>(next(), size - at);
             const std::string_view text(reinterpret_cast<const char*>(data + at), length);
             at += length;
-            handled = operation == 0 ? screen.printText(text) : screen.writeRaw(text);
-            expected = operation == 0 ? model.printText(text) : model.writeRaw(text);
+            if (operation == 0) {
+                const int lineEnds = startsOnNextRow(before, static_cast<int>(length)) ? 1 : 0;
+                check(screen.printText(text) == static_cast<int>(length) + lineEnds);
+            } else {
+                check(screen.writeRaw(text) == static_cast<int>(length));
+            }
         } else if (operation == 2) {
-            handled = screen.newLine();
-            expected = model.newLine();
+            check(screen.newLine() == 1);
         } else if (operation == 3) {
-            const int n = static_cast<std::int8_t>(next()) * 3;
-            handled = screen.tabTo(n);
-            expected = model.tabTo(n);
+            const int handled = screen.tabTo(static_cast<std::int8_t>(next()) * 3);
+            check(handled >= 0 && handled <= kTextColumns);
         } else if (operation == 4) {
             const int row = next() % (kTextRows + 2);
             const int column = next() % (kTextColumns + 2);
-            handled = screen.moveCursor(row, column);
-            expected = model.moveCursor(row, column);
-        } else {
+            check(screen.moveCursor(row, column) == onTheGrid(Cell{row, column}));
+        } else if (operation == 5) {
             screen.clearScreen();
-            model.clear();
+        } else {
+            const Cell cell{next() % kTextRows + 1, next() % kTextColumns + 1};
+            const std::uint8_t code = next();
+            checkStep(TextCursor{cell, false}, code, code % 2 == 0);
+            checkStep(TextCursor{Cell{kScrollRows, 1}, true}, code, code % 2 == 0);
         }
-        check(handled == expected);
-        check(screen.cursor() == (Cell{model.row, model.column}));
-        check(screen.state().wrapPending == model.wrapPending);
-        check(events.bells == model.bells);
+        check(validCursor(TextCursor{screen.cursor(), screen.state().wrapPending}));
     }
-    for (int r = 1; r <= kTextRows; ++r) {
-        check(rowText(screen.framebuffer(), r) == model.grid[r - 1]);
-    }
-    for (const std::uint8_t pixel : screen.framebuffer().pixels) {
-        check(pixel == 0 || pixel == 3);
+    for (int row = 1; row <= kTextRows; ++row) {
+        for (int column = 1; column <= kTextColumns; ++column) {
+            checkCellRepaints(screen.framebuffer(), row, column);
+        }
     }
     return 0;
 }

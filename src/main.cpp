@@ -1,15 +1,18 @@
 // The program: the lesson in a window, or driven by a script without one.
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/class_texts_file.h"
 #include "host/home_folder.h"
 #include "host/script/script_runner.h"
 #include "host/sdl/window_host.h"
+#include "platform/format.h"
 #include "report/report.h"
 
 namespace {
@@ -21,8 +24,10 @@ constexpr int kOutOfMemoryStatus = 7;
 constexpr int kLargestScale = 16;
 
 constexpr char kUsage[] =
-    "usage: quorvane [--fullscreen] [--scale N] [--square-pixels] [--mute] [--score-folder]\n"
-    "       quorvane [--score-folder] --script FILE\n"
+    "usage: quorvane [--fullscreen] [--scale N] [--square-pixels] [--mute] [--texts FILE]\n"
+    "                [--score-folder]\n"
+    "       quorvane --script FILE [--texts FILE] [--score-folder]\n"
+    "       quorvane --check-texts FILE\n"
     "       quorvane --report [DIR] [--csv FILE] [--html FILE]\n"
     "\n"
     "Opens the lesson in a window.\n"
@@ -36,12 +41,20 @@ constexpr char kUsage[] =
     "                    the score files go there (the desktop menu does this)\n"
     "  --script FILE     run without a window, driven by the script in FILE\n"
     "                    (\"-\" reads it from standard input)\n"
+    "  --texts FILE      the class's own texts, from the texts file FILE, in the\n"
+    "                    slots 8 to 10 of the menu\n"
+    "  --check-texts FILE\n"
+    "                    check the texts file FILE and show its texts as the\n"
+    "                    student sees them; no lesson\n"
+    "  --report [DIR]    the class report of the score files in DIR (see\n"
+    "                    quorvane --report --help)\n"
     "  --help            print this help and exit\n"
     "  --version         print the version and exit\n";
 
 struct Options {
     WindowHostOptions window;
     std::optional<std::string> script;
+    std::optional<std::string> texts;
     bool scoreFolder = false;
     bool help = false;
     bool version = false;
@@ -54,17 +67,8 @@ struct Parsed {
 
 std::optional<int> scaleOf(std::string_view text)
 {
-    if (text.empty() || text.size() > 2) {
-        return std::nullopt;
-    }
-    int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > kLargestScale) {
+    const std::optional<int> value = decimalNumber(text, 2);
+    if (!value || *value < 1 || *value > kLargestScale) {
         return std::nullopt;
     }
     return value;
@@ -98,6 +102,12 @@ Parsed parse(int argc, char** argv)
                 return parsed;
             }
             options.script = argv[++i];
+        } else if (arg == "--texts") {
+            if (!hasValue || options.texts) {
+                parsed.error = "--texts takes the name of one texts file";
+                return parsed;
+            }
+            options.texts = argv[++i];
         } else if (arg == "--help") {
             options.help = true;
         } else if (arg == "--version") {
@@ -115,6 +125,13 @@ int run(int argc, char** argv)
     if (argc >= 2 && std::string_view(argv[1]) == "--report") {
         return runReport(std::vector<std::string>(argv + 2, argv + argc));
     }
+    if (argc >= 2 && std::string_view(argv[1]) == "--check-texts") {
+        if (argc != 3) {
+            std::fprintf(stderr, "quorvane: --check-texts takes the name of one texts file\n%s", kUsage);
+            return kUsageStatus;
+        }
+        return checkClassTexts(argv[2], std::cout, std::cerr);
+    }
     const Parsed parsed = parse(argc, argv);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "quorvane: %s\n%s", parsed.error.c_str(), kUsage);
@@ -129,6 +146,14 @@ int run(int argc, char** argv)
         std::printf("quorvane %s\n", QUORVANE_VERSION);
         return 0;
     }
+    ClassTexts classTexts;
+    if (options.texts) {
+        std::optional<ClassTexts> loaded = loadClassTexts(*options.texts, std::cerr);
+        if (!loaded) {
+            return kUsageStatus;
+        }
+        classTexts = std::move(*loaded);
+    }
     if (options.scoreFolder) {
         // A script named from the folder the program was started in stays that file.
         if (options.script && *options.script != "-") {
@@ -141,9 +166,9 @@ int run(int argc, char** argv)
         }
     }
     if (options.script) {
-        return runScript(*options.script);
+        return runScript(*options.script, classTexts);
     }
-    return runInWindow(options.window);
+    return runInWindow(options.window, classTexts);
 }
 
 }  // namespace
@@ -153,7 +178,7 @@ int main(int argc, char** argv)
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {
-        std::fputs("Program too big to fit in memory", stdout);
+        std::fputs("Program too big to fit in memory\n", stderr);
         return kOutOfMemoryStatus;
     }
 }

@@ -5,11 +5,11 @@
 
 namespace {
 
-Step runStep(Step step, Machine& pc, LessonState& state)
+Step runStep(Step step, Machine& pc, LessonState& state, const ClassTexts& classTexts)
 {
     switch (step) {
         case Step::StartLesson:
-            return startLesson(pc, state);
+            return startLesson(pc, state, classTexts);
         case Step::MenuOfTexts:
             return menuOfTexts(pc, state);
         case Step::CorrectionExercise:
@@ -41,7 +41,7 @@ void keepScore(Machine& pc, LessonState& state, Step interrupted)
     scoreFile(pc, state);
 }
 
-[[noreturn]] void runLesson(Machine& pc, LessonWatch* watch)
+[[noreturn]] void runLesson(Machine& pc, const ClassTexts& classTexts, LessonWatch* watch)
 {
     LessonState state;
     if (watch != nullptr) {
@@ -50,7 +50,7 @@ void keepScore(Machine& pc, LessonState& state, Step interrupted)
     Step step = Step::StartLesson;
     for (;;) {
         try {
-            step = runStep(step, pc, state);
+            step = runStep(step, pc, state, classTexts);
         } catch (const TrapEntered& trap) {
             step = static_cast<Step>(trap.routine);
         } catch (const CloseRequested&) {
@@ -77,9 +77,14 @@ void atStep(Machine& pc, Step screen, int step)
 
 int runProgram(Machine& pc, LessonWatch* watch)
 {
+    return runProgram(pc, ClassTexts{}, watch);
+}
+
+int runProgram(Machine& pc, const ClassTexts& classTexts, LessonWatch* watch)
+{
     for (;;) {
         try {
-            runLesson(pc, watch);
+            runLesson(pc, classTexts, watch);
         } catch (const ProgramRestart&) {
         } catch (const ProgramExit& exit) {
             return exit.status;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "lesson/lesson_state.h"
+
 class Machine;
-struct LessonState;
 
 // Lets a caller look at the records of the run in progress (tests do).
 struct LessonWatch {
@@ -9,5 +10,7 @@ struct LessonWatch {
 };
 
 // Runs the lesson, and again after each restart, until the program ends;
-// returns the exit status.
+// returns the exit status. The class's own texts, if any, fill slots 8 to 10
+// of every run.
 int runProgram(Machine& pc, LessonWatch* watch = nullptr);
+int runProgram(Machine& pc, const ClassTexts& classTexts, LessonWatch* watch = nullptr);

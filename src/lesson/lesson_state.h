@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/number.h"
 
@@ -63,5 +64,17 @@ struct CatalogueText {
 // The seven built-in texts, for slots 1 to 7.
 extern const std::array<CatalogueText, kCatalogueSize> TextCatalogue;
 
-// Fills slots 1 to 7 from the catalogue and marks the empty slots 8 to 10 done.
-void loadCatalogue(LessonState& state);
+// A text of the class's own (class_texts.h reads them from a file); up to
+// three fill slots 8, 9 and 10.
+struct ClassText {
+    std::string title;
+    std::string correctText;
+    std::string exerciseText;
+    int mistakeCount = 0;
+};
+using ClassTexts = std::vector<ClassText>;
+inline constexpr int kClassTextSlots = kSlotCount - kCatalogueSize;
+
+// Fills slots 1 to 7 from the catalogue and the next slots from the class's
+// own texts, and marks the slots left empty done.
+void loadCatalogue(LessonState& state, const ClassTexts& classTexts = {});

@@ -114,7 +114,7 @@ void directionsScreen(Machine& pc, LessonState& state)
 
 }  // namespace
 
-Step startLesson(Machine& pc, LessonState& state)
+Step startLesson(Machine& pc, LessonState& state, const ClassTexts& classTexts)
 {
     atStep(pc, Step::StartLesson, 1);
     state = LessonState{};
@@ -131,6 +131,6 @@ Step startLesson(Machine& pc, LessonState& state)
     }
     directionsScreen(pc, state);
     pc.checkTraps();
-    loadCatalogue(state);
+    loadCatalogue(state, classTexts);
     return Step::MenuOfTexts;
 }

@@ -18,7 +18,7 @@ enum class Step {
     TeachersMenu,
 };
 
-Step startLesson(Machine& pc, LessonState& state);
+Step startLesson(Machine& pc, LessonState& state, const ClassTexts& classTexts);
 Step menuOfTexts(Machine& pc, LessonState& state);
 Step correctionExercise(Machine& pc, LessonState& state);
 Step resultsScreen(Machine& pc, LessonState& state);

@@ -75,8 +75,8 @@ void appendUtf8(std::string& out, char32_t character)
     }
 }
 
-// Decodes one character at text[at], advancing at; empty for a malformed,
-// overlong or truncated sequence, a surrogate or a value beyond U+10FFFF.
+}  // namespace
+
 std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& at)
 {
     const auto lead = static_cast<unsigned char>(text[at]);
@@ -117,8 +117,6 @@ std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& at)
     at += length;
     return static_cast<char32_t>(value);
 }
-
-}  // namespace
 
 char32_t unicodeOfCode(unsigned char code)
 {

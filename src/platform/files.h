@@ -43,12 +43,3 @@ private:
     FileSystem& fileSystem_;
     std::map<int, OutputFile> open_;
 };
-
-// Creates and writes real files in the current directory.
-class PosixFileSystem final : public FileSystem {
-public:
-    int createFile(const std::string& diskName) override;
-    long writeBytes(int handle, const char* data, std::size_t size) override;
-    int syncFile(int handle) override;
-    int closeFile(int handle) override;
-};

@@ -7,13 +7,34 @@
 // The seams through which the emulated PC reaches its host: time, the wall
 // clock, the speaker and the file system. Hosts implement them; tests fake them.
 
-// Told at every step boundary of the program (and while a line entry or a tone
-// waits) how far program time has run. A real-time pacer sleeps until the wall
-// clock catches up and takes the window's events; a scripted one runs its script.
+class Machine;
+
+// The kinds of step boundary. At all but `step` the program is at rest: it
+// waits for a key or for time to pass, and the screen stands as a person
+// would see it.
+enum class Boundary {
+    step,       // a check of the traps between two steps of the lesson
+    emptyPoll,  // the check of the traps right after a key poll that found no key
+    lineEntry,  // a line entry waiting for its next key
+    pause,      // an iteration of pause
+    toneWait,   // waiting for room in the tone queue, or for the last tones
+};
+
+constexpr bool atRest(Boundary boundary)
+{
+    return boundary != Boundary::step;
+}
+
+// Told at every step boundary of the program, with the machine as it stands
+// and the kind of boundary. The host decides there what time means: a
+// real-time pacer sleeps until the wall clock catches up and takes the
+// window's events; a scripted one runs its script. A pacer may press keys
+// and request a close; it may also end the run by throwing a type of its own,
+// which the lesson and the machine let pass untouched.
 class Pacer {
 public:
     virtual ~Pacer() = default;
-    virtual void reached(std::int64_t programUs) = 0;
+    virtual void reached(Machine& pc, Boundary boundary) = 0;
 };
 
 struct CalendarTime {

@@ -55,9 +55,9 @@ void Machine::spend(std::int64_t us)
     nowUs_ += us;
 }
 
-void Machine::reachBoundary()
+void Machine::reachBoundary(Boundary boundary)
 {
-    host_.pacer.reached(nowUs_);
+    host_.pacer.reached(*this, boundary);
     if (closeRequested_ && !closeTaken_) {
         // Taken once: the program is ending, and keeps its score on the way.
         closeTaken_ = true;
@@ -69,7 +69,7 @@ void Machine::waitUntil(std::int64_t us)
 {
     while (nowUs_ < us) {
         spend(std::min(kWaitSliceUs, us - nowUs_));
-        host_.pacer.reached(nowUs_);
+        host_.pacer.reached(*this, Boundary::toneWait);
     }
 }
 
@@ -155,7 +155,11 @@ Key Machine::pollKey()
 {
     spend(speed::kPollKeyUs);
     std::optional<Key> key = keyboard_.take();
-    return key ? *key : Key();
+    if (!key) {
+        emptyPollGeneration_ = screen_.generation();
+        return Key();
+    }
+    return *key;
 }
 
 Key Machine::waitForKey()
@@ -165,7 +169,7 @@ Key Machine::waitForKey()
             return *key;
         }
         spend(speed::kPollKeyUs);
-        reachBoundary();
+        reachBoundary(Boundary::lineEntry);
     }
 }
 
@@ -222,7 +226,14 @@ void Machine::trapFunctionKey(FunctionKey, int routine)
 
 void Machine::checkTraps()
 {
-    reachBoundary();
+    const bool afterEmptyPoll = emptyPollGeneration_ == screen_.generation();
+    checkTrapsAt(afterEmptyPoll ? Boundary::emptyPoll : Boundary::step);
+}
+
+void Machine::checkTrapsAt(Boundary boundary)
+{
+    emptyPollGeneration_.reset();
+    reachBoundary(boundary);
     FunctionKeyTrap& trap = keyboard_.trap();
     if (trap.pending && trap.armed && trap.routine != 0) {
         trap.pending = false;
@@ -244,7 +255,7 @@ void Machine::pause(int n)
 {
     for (int i = 0; i < n; ++i) {
         spend(speed::kPauseIterationUs);
-        checkTraps();
+        checkTrapsAt(Boundary::pause);
     }
 }
 

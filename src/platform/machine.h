@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -80,7 +81,8 @@ public:
 private:
     void bell() override;
     void spend(std::int64_t us);
-    void reachBoundary();
+    void reachBoundary(Boundary boundary);
+    void checkTrapsAt(Boundary boundary);
     void waitUntil(std::int64_t us);
     Key waitForKey();
     void takeBackCharacter(std::string& line);
@@ -97,4 +99,7 @@ private:
     int programCounter_ = 0;
     bool closeRequested_ = false;
     bool closeTaken_ = false;
+    // The screen's generation when a key poll last found no key: the next
+    // check of the traps is at rest if the screen has not changed since.
+    std::optional<std::uint64_t> emptyPollGeneration_;
 };

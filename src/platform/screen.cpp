@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "platform/glyphs.h"
 
@@ -10,45 +9,6 @@ namespace {
 
 constexpr int kPenHomeX = 160;
 constexpr int kPenHomeY = 100;
-constexpr int kLastColumn = kTextColumns;
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n';
-}
-
-bool isPathSeparator(char c)
-{
-    return isBlank(c) || c == ',' || c == ';';
-}
-
-char upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// A decimal number after optional leading blanks; 1 when no digit follows.
-// False when the number is too large for a pen coordinate.
-bool readPathNumber(std::string_view text, std::size_t& at, int& value)
-{
-    while (at < text.size() && isBlank(text[at])) {
-        ++at;
-    }
-    if (at >= text.size() || text[at] < '0' || text[at] > '9') {
-        value = 1;
-        return true;
-    }
-    long number = 0;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-        number = number * 10 + (text[at] - '0');
-        if (number > std::numeric_limits<std::int16_t>::max()) {
-            return false;
-        }
-        ++at;
-    }
-    value = static_cast<int>(number);
-    return true;
-}
 
 // Each glyph row as eight bytes of 0 or 1 in pixel order, so that a row is
 // painted by one multiplication with the ink.
@@ -70,12 +30,6 @@ const GlyphRowBytes& glyphRowBytes()
         return rows;
     }();
     return table;
-}
-
-bool fitsPen(long coordinate)
-{
-    return coordinate >= std::numeric_limits<std::int16_t>::min() &&
-           coordinate <= std::numeric_limits<std::int16_t>::max();
 }
 
 }  // namespace
@@ -123,7 +77,7 @@ void Screen::clearScreen()
 bool Screen::moveCursor(int row, int column)
 {
     const int lastRow = state_.keyLabelsShown ? kScrollRows : kTextRows;
-    if (row < 1 || row > lastRow || column < 1 || column > kLastColumn) {
+    if (row < 1 || row > lastRow || column < 1 || column > kTextColumns) {
         return false;
     }
     state_.cursorRow = row;
@@ -135,8 +89,8 @@ bool Screen::moveCursor(int row, int column)
 void Screen::hideKeyLabels()
 {
     if (state_.keyLabelsShown) {
-        for (int column = 1; column <= kLastColumn; ++column) {
-            fillCell(kTextRows, column, 0);
+        for (int column = 1; column <= kTextColumns; ++column) {
+            fillCell(Cell{kTextRows, column}, 0);
         }
         touch();
     }
@@ -150,7 +104,7 @@ int Screen::printText(std::string_view text)
         return 0;
     }
     int handled = 0;
-    if (state_.cursorColumn + length - 1 > kLastColumn && length <= kLastColumn) {
+    if (startsOnNextRow(textCursor(), length)) {
         handled += newLine();
     }
     return handled + writeRaw(text);
@@ -172,7 +126,7 @@ int Screen::newLine()
 
 int Screen::tabTo(int n)
 {
-    const int target = (n >= 1 && n <= 256) ? ((n - 1) % kTextColumns) + 1 : 1;
+    const int target = tabColumn(n);
     int handled = 0;
     if (target < state_.cursorColumn) {
         handled += newLine();
@@ -196,102 +150,44 @@ void Screen::invertCell(Cell cell)
 
 void Screen::blankPreviousCell()
 {
-    if (state_.wrapPending) {
-        // The last character stands in column 40 of row 24, its scroll still owed.
-        state_.wrapPending = false;
-        state_.cursorColumn = kLastColumn;
-    } else if (state_.cursorColumn > 1) {
-        --state_.cursorColumn;
-    } else if (state_.cursorRow > 1) {
-        --state_.cursorRow;
-        state_.cursorColumn = kLastColumn;
-    }
-    fillCell(state_.cursorRow, state_.cursorColumn, 0);
+    setTextCursor(TextCursor{previousCell(textCursor()), false});
+    fillCell(cursor(), 0);
     touch();
+}
+
+void Screen::setTextCursor(const TextCursor& cursor)
+{
+    state_.cursorRow = cursor.cell.row;
+    state_.cursorColumn = cursor.cell.column;
+    state_.wrapPending = cursor.wrapPending;
 }
 
 void Screen::writeCharacter(std::uint8_t code, bool lastOfOperation)
 {
-    payOwedScroll();
-    ScreenState& s = state_;
-    switch (code) {
-        case 7:
+    const WriterStep step = writerStep(textCursor(), code, lastOfOperation);
+    if (step.payOwedScroll) {
+        scroll();
+    }
+    setTextCursor(step.cursor);
+    switch (step.action) {
+        case WriterAction::move:
+            break;
+        case WriterAction::bell:
             events_.bell();
-            return;
-        case 9: {
-            const int blanks = 8 - ((s.cursorColumn - 1) % 8);
-            for (int i = 0; i < blanks; ++i) {
-                writeCharacter(' ', lastOfOperation && i + 1 == blanks);
-            }
-            return;
-        }
-        case 10:
-        case 13:
-            lineEnd();
-            return;
-        case 11:
-            s.cursorRow = 1;
-            s.cursorColumn = 1;
-            return;
-        case 12:
+            break;
+        case WriterAction::glyph:
+            drawGlyph(code, step.glyphCell);
+            break;
+        case WriterAction::clearScreen:
             clearScreen();
-            return;
-        case 28:
-            if (s.cursorColumn < kLastColumn) {
-                ++s.cursorColumn;
-            } else if (s.cursorRow < kScrollRows) {
-                ++s.cursorRow;
-                s.cursorColumn = 1;
+            break;
+        case WriterAction::tab:
+            for (int i = 0; i < step.tabBlanks; ++i) {
+                writeCharacter(' ', lastOfOperation && i + 1 == step.tabBlanks);
             }
-            return;
-        case 29:
-            if (s.cursorColumn > 1) {
-                --s.cursorColumn;
-            } else if (s.cursorRow > 1) {
-                --s.cursorRow;
-                s.cursorColumn = kLastColumn;
-            }
-            return;
-        case 30:
-            s.cursorRow = std::max(s.cursorRow - 1, 1);
-            return;
-        case 31:
-            if (s.cursorRow < kScrollRows) {
-                ++s.cursorRow;
-            }
-            return;
-        default:
             break;
     }
-    drawGlyph(code);
-    if (++s.cursorColumn <= kLastColumn) {
-        return;
-    }
-    s.cursorColumn = 1;
-    if (++s.cursorRow < kTextRows) {
-        return;
-    }
-    s.cursorRow = kScrollRows;
-    if (lastOfOperation) {
-        s.wrapPending = true;
-    } else {
-        scroll();
-    }
-}
-
-void Screen::payOwedScroll()
-{
-    if (state_.wrapPending) {
-        state_.wrapPending = false;
-        scroll();
-    }
-}
-
-void Screen::lineEnd()
-{
-    state_.cursorColumn = 1;
-    if (++state_.cursorRow >= kTextRows) {
-        state_.cursorRow = kScrollRows;
+    if (step.scroll) {
         scroll();
     }
 }
@@ -306,11 +202,11 @@ void Screen::scroll()
     touch();
 }
 
-void Screen::drawGlyph(std::uint8_t code)
+void Screen::drawGlyph(std::uint8_t code, Cell cell)
 {
     const auto& rows = glyphRowBytes()[code];
-    const int left = kCellPx * (state_.cursorColumn - 1);
-    const int top = kCellPx * (state_.cursorRow - 1);
+    const int left = kCellPx * (cell.column - 1);
+    const int top = kCellPx * (cell.row - 1);
     const std::uint64_t ink = static_cast<std::uint64_t>(state_.textColour);
     for (int dy = 0; dy < kCellPx; ++dy) {
         const std::uint64_t pixels = rows[dy] * ink;
@@ -319,10 +215,10 @@ void Screen::drawGlyph(std::uint8_t code)
     touch();
 }
 
-void Screen::fillCell(int row, int column, std::uint8_t colour)
+void Screen::fillCell(Cell cell, std::uint8_t colour)
 {
     for (int dy = 0; dy < kCellPx; ++dy) {
-        std::uint8_t* line = &framebuffer_.at(kCellPx * (column - 1), kCellPx * (row - 1) + dy);
+        std::uint8_t* line = &framebuffer_.at(kCellPx * (cell.column - 1), kCellPx * (cell.row - 1) + dy);
         std::memset(line, colour, kCellPx);
     }
 }
@@ -332,91 +228,38 @@ int Screen::drawPath(std::string_view commands)
     if (!state_.graphicsOn) {
         return -1;
     }
-    int carriedOut = 0;
-    bool blankMove = false;
-    std::size_t at = 0;
-    while (at < commands.size()) {
-        const char command = upper(commands[at]);
-        if (isPathSeparator(command)) {
-            ++at;
-            continue;
-        }
-        ++at;
-        int n = 1;
-        switch (command) {
-            case 'B':
-                blankMove = true;
-                ++carriedOut;
-                continue;
-            case 'C':
-                if (!readPathNumber(commands, at, n)) {
-                    return -1;
-                }
-                state_.penColour = n & 3;
-                ++carriedOut;
-                continue;
-            case 'U':
-            case 'D':
-            case 'L':
-            case 'R':
-                break;
-            default:
-                return -1;
-        }
-        if (!readPathNumber(commands, at, n)) {
-            return -1;
-        }
-        long x = state_.penX;
-        long y = state_.penY;
-        if (command == 'U') {
-            y -= n;
-        } else if (command == 'D') {
-            y += n;
-        } else if (command == 'L') {
-            x -= n;
-        } else {
-            x += n;
-        }
-        if (!fitsPen(x) || !fitsPen(y)) {
-            return -1;
-        }
-        if (!blankMove) {
-            drawLine(state_.penX, state_.penY, static_cast<int>(x), static_cast<int>(y));
-        }
-        blankMove = false;
-        state_.penX = static_cast<std::int16_t>(x);
-        state_.penY = static_cast<std::int16_t>(y);
-        ++carriedOut;
+    const PathTrace trace = tracePath(commands, Pen{state_.penX, state_.penY, state_.penColour});
+    for (const PathLine& line : trace.lines) {
+        drawLine(line);
     }
-    return carriedOut;
+    state_.penX = trace.pen.x;
+    state_.penY = trace.pen.y;
+    state_.penColour = trace.pen.colour;
+    return trace.carriedOut;
 }
 
-// Moves are horizontal or vertical only; both end points are drawn.
-void Screen::drawLine(int x0, int y0, int x1, int y1)
+// Clipped to the screen: pixels outside it are not drawn.
+void Screen::drawLine(const PathLine& line)
 {
-    if (y0 == y1) {
-        if (y0 < 0 || y0 >= kScreenHeightPx) {
+    const auto colour = static_cast<std::uint8_t>(line.colour);
+    if (line.y0 == line.y1) {
+        if (line.y0 < 0 || line.y0 >= kScreenHeightPx) {
             return;
         }
-        const int from = std::max(std::min(x0, x1), 0);
-        const int to = std::min(std::max(x0, x1), kScreenWidthPx - 1);
+        const int from = std::max(std::min(line.x0, line.x1), 0);
+        const int to = std::min(std::max(line.x0, line.x1), kScreenWidthPx - 1);
         for (int x = from; x <= to; ++x) {
-            plot(x, y0);
+            framebuffer_.at(x, line.y0) = colour;
         }
     } else {
-        if (x0 < 0 || x0 >= kScreenWidthPx) {
+        if (line.x0 < 0 || line.x0 >= kScreenWidthPx) {
             return;
         }
-        const int from = std::max(std::min(y0, y1), 0);
-        const int to = std::min(std::max(y0, y1), kScreenHeightPx - 1);
+        const int from = std::max(std::min(line.y0, line.y1), 0);
+        const int to = std::min(std::max(line.y0, line.y1), kScreenHeightPx - 1);
         for (int y = from; y <= to; ++y) {
-            plot(x0, y);
+            framebuffer_.at(line.x0, y) = colour;
         }
     }
     touch();
-}
-
-void Screen::plot(int xPx, int yPx)
-{
-    framebuffer_.at(xPx, yPx) = static_cast<std::uint8_t>(state_.penColour);
 }

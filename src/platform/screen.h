@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/character_writer.h"
+#include "platform/path_language.h"
+
 inline constexpr int kScreenWidthPx = 320;
 inline constexpr int kScreenHeightPx = 200;
-inline constexpr int kTextRows = 25;
-inline constexpr int kTextColumns = 40;
-inline constexpr int kScrollRows = 24;
 inline constexpr int kCellPx = 8;
 
 // Colour numbers 0-3, one byte a pixel, row by row from the top-left corner.
@@ -33,12 +33,6 @@ struct ScreenState {
     bool keyLabelsShown = false;
 };
 
-struct Cell {
-    int row = 1;
-    int column = 1;
-    bool operator==(const Cell&) const = default;
-};
-
 // What the character writer needs from the rest of the machine.
 class WriterEvents {
 public:
@@ -46,8 +40,9 @@ public:
     virtual void bell() = 0;
 };
 
-// The screen: its state, its pixels, the one character writer and path drawing.
-// It knows nothing of time; callers charge what they report.
+// The screen: its state and its pixels, drawn as the character writer's rules
+// and the path language say. It knows nothing of time; callers charge what
+// they report.
 class Screen {
 public:
     explicit Screen(WriterEvents& events) : events_(events) {}
@@ -83,14 +78,13 @@ public:
     void blankPreviousCell();
 
 private:
+    TextCursor textCursor() const { return {cursor(), state_.wrapPending}; }
+    void setTextCursor(const TextCursor& cursor);
     void writeCharacter(std::uint8_t code, bool lastOfOperation);
-    void payOwedScroll();
-    void lineEnd();
     void scroll();
-    void drawGlyph(std::uint8_t code);
-    void fillCell(int row, int column, std::uint8_t colour);
-    void drawLine(int x0, int y0, int x1, int y1);
-    void plot(int xPx, int yPx);
+    void drawGlyph(std::uint8_t code, Cell cell);
+    void fillCell(Cell cell, std::uint8_t colour);
+    void drawLine(const PathLine& line);
     void touch() { ++generation_; }
 
     WriterEvents& events_;

@@ -35,8 +35,8 @@ SectionSummary summaryOf(const std::vector<ScoreFileRow>& rows, std::size_t firs
     summary.rowCount = count;
     std::set<std::string> logins;
     long long scoreSum = 0;
-    std::array<long long, kReportTexts> accuracySum{};
-    std::array<int, kReportTexts> accuracyCount{};
+    std::array<long long, kAllTexts> accuracySum{};
+    std::array<int, kAllTexts> accuracyCount{};
     for (std::size_t k = first; k < first + count; ++k) {
         const ScoreRecord& record = rows[k].record;
         logins.insert(record.login);
@@ -44,7 +44,7 @@ SectionSummary summaryOf(const std::vector<ScoreFileRow>& rows, std::size_t firs
         if (!record.accuracies) {
             continue;
         }
-        for (std::size_t text = 0; text < kReportTexts; ++text) {
+        for (std::size_t text = 0; text < kAllTexts; ++text) {
             const int accuracy = (*record.accuracies)[text];
             if (accuracy > 0) {
                 accuracySum[text] += accuracy;
@@ -54,7 +54,7 @@ SectionSummary summaryOf(const std::vector<ScoreFileRow>& rows, std::size_t firs
     }
     summary.students = logins.size();
     summary.averageScore = static_cast<double>(scoreSum) / static_cast<double>(count);
-    for (std::size_t text = 0; text < kReportTexts; ++text) {
+    for (std::size_t text = 0; text < kAllTexts; ++text) {
         if (accuracyCount[text] > 0) {
             summary.averageAccuracy[text] =
                 static_cast<double>(accuracySum[text]) / static_cast<double>(accuracyCount[text]);
@@ -118,13 +118,28 @@ std::string wrapped(const std::string& text, std::size_t indent)
 std::string textsLegend()
 {
     std::string titles;
-    for (int text = 1; text <= kReportTexts; ++text) {
-        std::string title =
-            std::to_string(text) + " " + shownName(TextCatalogue[static_cast<std::size_t>(text) - 1].title);
+    for (int text = 1; text <= kCatalogueTexts; ++text) {
+        std::string title = std::to_string(text) + " " + textTitle(text);
         std::replace(title.begin(), title.end(), ' ', kKeptBlank);
         titles += (text > 1 ? ", " : "") + title;
     }
     return "T1 to T7: the accuracy in % of the texts " + titles + ".";
+}
+
+// A class's own texts differ from file to file, so they have no titles here.
+bool hasClassTexts(const std::vector<ScoreFileRow>& rows)
+{
+    for (const ScoreFileRow& row : rows) {
+        if (!row.record.accuracies) {
+            continue;
+        }
+        const auto& accuracies = *row.record.accuracies;
+        if (std::any_of(accuracies.begin() + kCatalogueTexts, accuracies.end(),
+                        [](int accuracy) { return accuracy > 0; })) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -135,6 +150,7 @@ ClassReport buildClassReport(std::vector<ScoreFileRow> rows, std::vector<Skipped
     std::sort(rows.begin(), rows.end(), comesBefore);
     report.rows = std::move(rows);
     report.skipped = std::move(skipped);
+    report.textCount = hasClassTexts(report.rows) ? kAllTexts : kCatalogueTexts;
     for (std::size_t first = 0; first < report.rows.size();) {
         std::size_t end = first;
         while (end < report.rows.size() &&
@@ -154,6 +170,14 @@ std::string textColumnName(int text)
     std::string name = "T";
     name += std::to_string(text);
     return name;
+}
+
+std::string textTitle(int text)
+{
+    if (text > kCatalogueTexts) {
+        return "the class's own text " + std::to_string(text);
+    }
+    return shownName(TextCatalogue[static_cast<std::size_t>(text) - 1].title);
 }
 
 std::vector<const ScoreFileRow*> latestOfEachStudent(const ClassReport& report)
@@ -194,7 +218,7 @@ std::string classTableText(const ClassReport& report)
     std::string table = padRight("Section", sectionWidth) + "  " + padRight("Login", loginWidth) + "  " +
                         padRight("Date", kDateWidth) + "  " + padRight("Time", kTimeWidth) + "  " +
                         padLeft("Score", kNumberWidth);
-    for (int text = 1; text <= kReportTexts; ++text) {
+    for (int text = 1; text <= report.textCount; ++text) {
         table += ' ';
         table += padLeft(textColumnName(text), kNumberWidth);
     }
@@ -210,7 +234,7 @@ std::string classTableText(const ClassReport& report)
             std::string line = section + "  " + padRight(shownName(record.login), loginWidth) + "  " +
                                record.date + "  " + record.time + "  " +
                                padLeft(std::to_string(record.score), kNumberWidth);
-            for (std::size_t text = 0; text < kReportTexts; ++text) {
+            for (std::size_t text = 0; text < static_cast<std::size_t>(report.textCount); ++text) {
                 const std::string accuracy =
                     record.accuracies ? std::to_string((*record.accuracies)[text]) : "?";
                 line += ' ';
@@ -220,7 +244,8 @@ std::string classTableText(const ClassReport& report)
         }
         std::string line = section + "  " + padRight(labels[s], labelWidth) + "  " +
                            padLeft(oneDecimal(summary.averageScore), kNumberWidth);
-        for (const std::optional<double>& average : summary.averageAccuracy) {
+        for (int text = 0; text < report.textCount; ++text) {
+            const std::optional<double>& average = summary.averageAccuracy[static_cast<std::size_t>(text)];
             line += ' ';
             line += padLeft(average ? oneDecimal(*average) : "-", kNumberWidth);
         }
@@ -229,6 +254,9 @@ std::string classTableText(const ClassReport& report)
 
     table += "\n";
     table += wrapped(textsLegend(), 10);
+    if (report.textCount > kCatalogueTexts) {
+        table += wrapped(kClassTextsLegend, 11);
+    }
     table += wrapped("Score: the sum of the accuracies of texts 1 to 5.", 7);
     table += wrapped(
         "A 0 may also be a text not finished: a score file cannot tell an unfinished text from 0 %.", 2);
@@ -245,7 +273,7 @@ std::string classTableText(const ClassReport& report)
 std::string classTableCsv(const ClassReport& report)
 {
     std::string csv = "section,login,date,time,score";
-    for (int text = 1; text <= kReportTexts; ++text) {
+    for (int text = 1; text <= report.textCount; ++text) {
         csv += ",text " + std::to_string(text);
     }
     csv += ",file\r\n";
@@ -253,7 +281,7 @@ std::string classTableCsv(const ClassReport& report)
         const ScoreRecord& record = row.record;
         csv += csvField(shownName(record.section)) + "," + csvField(shownName(record.login)) + "," +
                record.date + "," + record.time + "," + std::to_string(record.score);
-        for (std::size_t text = 0; text < kReportTexts; ++text) {
+        for (std::size_t text = 0; text < static_cast<std::size_t>(report.textCount); ++text) {
             csv += ',';
             if (record.accuracies) {
                 csv += std::to_string((*record.accuracies)[text]);

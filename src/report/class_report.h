@@ -9,8 +9,13 @@
 #include "lesson/lesson_state.h"
 #include "report/score_folder.h"
 
-// The report shows the seven texts of the catalogue.
-inline constexpr int kReportTexts = kCatalogueSize;
+// The report shows the seven texts of the catalogue, and the class's own
+// texts of slots 8 to 10 as well when some file has an accuracy above 0 there.
+inline constexpr int kCatalogueTexts = kCatalogueSize;
+inline constexpr int kAllTexts = kReportSlots;
+inline constexpr char kClassTextsLegend[] =
+    "T8 to T10: the accuracy in % of the class's own texts, slots 8 to 10 of the menu (from a texts "
+    "file, quorvane --texts).";
 
 struct SectionSummary {
     std::string section;
@@ -19,7 +24,7 @@ struct SectionSummary {
     std::size_t students = 0;  // different login names
     double averageScore = 0;
     // Over the files whose accuracy for the text is above 0; empty when none is.
-    std::array<std::optional<double>, kReportTexts> averageAccuracy;
+    std::array<std::optional<double>, kAllTexts> averageAccuracy;
 };
 
 struct ClassReport {
@@ -27,12 +32,15 @@ struct ClassReport {
     std::vector<SectionSummary> sections;
     std::vector<SkippedFile> skipped;
     bool someAccuraciesUnknown = false;
+    int textCount = kCatalogueTexts;  // the texts shown: kCatalogueTexts or kAllTexts
 };
 
 ClassReport buildClassReport(std::vector<ScoreFileRow> rows, std::vector<SkippedFile> skipped);
 
 // "T1" for text 1.
 std::string textColumnName(int text);
+// The title of a text of the catalogue, or what a text of the class's own is.
+std::string textTitle(int text);
 
 // The last file of each student, in the order of the rows: the score the
 // student stands at.

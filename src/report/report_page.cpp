@@ -58,10 +58,8 @@ std::string table(const ClassReport& report)
     std::string html =
         "<table id=\"class-table\">\n<thead><tr><th>Section</th><th>Login</th><th>Date</th>"
         "<th>Time</th><th>Score</th>";
-    for (int text = 1; text <= kReportTexts; ++text) {
-        html += "<th title=\"" +
-                htmlEscaped(shownName(TextCatalogue[static_cast<std::size_t>(text) - 1].title)) + "\">T" +
-                std::to_string(text) + "</th>";
+    for (int text = 1; text <= report.textCount; ++text) {
+        html += "<th title=\"" + htmlEscaped(textTitle(text)) + "\">" + textColumnName(text) + "</th>";
     }
     html += "</tr></thead>\n";
     for (const SectionSummary& summary : report.sections) {
@@ -70,7 +68,7 @@ std::string table(const ClassReport& report)
             const ScoreRecord& record = report.rows[k].record;
             html += "<tr>" + cell(shown(record.section)) + cell(shown(record.login)) + cell(record.date) +
                     cell(record.time) + cell(std::to_string(record.score), true);
-            for (std::size_t text = 0; text < kReportTexts; ++text) {
+            for (std::size_t text = 0; text < static_cast<std::size_t>(report.textCount); ++text) {
                 html += cell(record.accuracies ? std::to_string((*record.accuracies)[text]) : "?", true);
             }
             html += "</tr>\n";
@@ -79,7 +77,8 @@ std::string table(const ClassReport& report)
                 std::to_string(summary.students) + (summary.students == 1 ? " student, " : " students, ") +
                 std::to_string(summary.rowCount) + (summary.rowCount == 1 ? " file" : " files") + "</td>" +
                 cell(oneDecimal(summary.averageScore), true);
-        for (const std::optional<double>& average : summary.averageAccuracy) {
+        for (int text = 0; text < report.textCount; ++text) {
+            const std::optional<double>& average = summary.averageAccuracy[static_cast<std::size_t>(text)];
             html += cell(average ? oneDecimal(*average) : "-", true);
         }
         html += "</tr>\n</tbody>\n";
@@ -90,9 +89,8 @@ std::string table(const ClassReport& report)
 std::string legend(const ClassReport& report)
 {
     std::string titles;
-    for (int text = 1; text <= kReportTexts; ++text) {
-        titles += (text > 1 ? ", " : "") + std::string("T") + std::to_string(text) + " " +
-                  htmlEscaped(shownName(TextCatalogue[static_cast<std::size_t>(text) - 1].title));
+    for (int text = 1; text <= kCatalogueTexts; ++text) {
+        titles += (text > 1 ? ", " : "") + textColumnName(text) + " " + htmlEscaped(textTitle(text));
     }
     std::string html = "<ul class=\"legend\">\n<li>T1 to T7: the accuracy in % of the texts " + titles +
                        ".</li>\n<li>Score: the sum of the accuracies of texts 1 to 5.</li>\n"
@@ -101,6 +99,9 @@ std::string legend(const ClassReport& report)
                        "<li>Under each section: its students and files, the average score of the files and "
                        "the average accuracy of each text over the files where it is above 0 (- where none "
                        "is).</li>\n";
+    if (report.textCount > kCatalogueTexts) {
+        html += "<li>" + htmlEscaped(kClassTextsLegend) + "</li>\n";
+    }
     if (report.someAccuraciesUnknown) {
         html += "<li>?: the file holds no accuracies (the lesson ended before the menu of texts).</li>\n";
     }
@@ -133,7 +134,7 @@ std::string accuracyChart(const ClassReport& report)
     const double leftPx = 48;
     const double topPx = 16;
     const double groupPx = static_cast<double>(sections) * kBarWidthPx + kGroupGapPx;
-    const double plotWidthPx = groupPx * kReportTexts;
+    const double plotWidthPx = groupPx * report.textCount;
     const double legendTopPx = topPx + kAccuracyPlotHeightPx + 36;
     const double widthPx = leftPx + plotWidthPx + 16;
     const double heightPx = legendTopPx + static_cast<double>(sections) * 18 + 8;
@@ -146,13 +147,13 @@ std::string accuracyChart(const ClassReport& report)
         svg += svgLine(leftPx, yPx, leftPx + plotWidthPx, yPx);
         svg += svgText(leftPx - 6, yPx + 4, "end", std::to_string(percent) + " %");
     }
-    for (int text = 0; text < kReportTexts; ++text) {
+    for (int text = 0; text < report.textCount; ++text) {
         svg += svgText(leftPx + (text + 0.5) * groupPx, topPx + kAccuracyPlotHeightPx + 16, "middle",
                        textColumnName(text + 1));
     }
     for (std::size_t s = 0; s < report.sections.size(); ++s) {
         const SectionSummary& summary = report.sections[s];
-        for (std::size_t text = 0; text < kReportTexts; ++text) {
+        for (std::size_t text = 0; text < static_cast<std::size_t>(report.textCount); ++text) {
             if (!summary.averageAccuracy[text]) {
                 continue;
             }

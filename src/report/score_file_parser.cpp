@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/format.h"
+
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
@@ -48,17 +50,10 @@ std::string_view trimmedRight(std::string_view text)
 // Digits without a leading zero (0 itself is "0").
 std::optional<int> digitsValue(std::string_view digits)
 {
-    if (digits.empty() || digits.size() > kLongestNumber || (digits.size() > 1 && digits[0] == '0')) {
+    if (digits.size() > 1 && digits[0] == '0') {
         return std::nullopt;
     }
-    int value = 0;
-    for (const char c : digits) {
-        if (!isDigit(c)) {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    return decimalNumber(digits, kLongestNumber);
 }
 
 // A number as the lesson writes it: a blank or "-", then the digits.

@@ -6,6 +6,7 @@
 #   NAME.err      expected standard error (none: empty)
 #   NAME.status   expected exit status (none: 0)
 #   NAME.files/   expected files left in the current folder (none: no files)
+#   NAME.texts    the class's own texts, passed with --texts (none: no option)
 # A mismatch writes NAME.out.actual, NAME.err.actual or NAME.files/FILE.actual
 # beside the expected file. With --stdin the script is read from standard input.
 set -u
@@ -26,10 +27,15 @@ rm -f "$case_path".out.actual "$case_path".err.actual
 
 rm -rf "$work"
 mkdir -p "$work/run"
+texts=()
+if [ -f "$case_path.texts" ]; then
+    cp "$case_path.texts" "$work/our-texts.txt"
+    texts=(--texts ../our-texts.txt)
+fi
 if [ "$from_stdin" = "--stdin" ]; then
-    (cd "$work/run" && "$binary" --script - <"$case_path.script" >"$work/stdout" 2>"$work/stderr")
+    (cd "$work/run" && "$binary" --script - "${texts[@]}" <"$case_path.script" >"$work/stdout" 2>"$work/stderr")
 else
-    (cd "$work/run" && "$binary" --script "$case_path.script" >"$work/stdout" 2>"$work/stderr")
+    (cd "$work/run" && "$binary" --script "$case_path.script" "${texts[@]}" >"$work/stdout" 2>"$work/stderr")
 fi
 status=$?
 

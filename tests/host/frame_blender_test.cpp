@@ -153,15 +153,15 @@ public:
     std::map<std::int64_t, Key> keysAtUs;
     std::int64_t snapshotAtUs = 0;
     std::int64_t closeAtUs = 0;
-    Machine* machine = nullptr;
     FrameBlender blender;
     std::int64_t nextIntervalUs = kDisplayIntervalUs;
     std::vector<std::int64_t> changedAtUs;
     std::vector<std::uint32_t> snapshot;
 
-    void reached(std::int64_t nowUs) override
+    void reached(Machine& pc, Boundary) override
     {
-        const Screen& screen = machine->screen();
+        const std::int64_t nowUs = pc.nowUs();
+        const Screen& screen = pc.screen();
         while (nowUs >= nextIntervalUs) {
             if (blender.endInterval(screen.state(), nextIntervalUs)) {
                 changedAtUs.push_back(nextIntervalUs);
@@ -170,7 +170,7 @@ public:
         }
         blender.observe(screen.framebuffer(), screen.generation(), nowUs);
         while (!keysAtUs.empty() && keysAtUs.begin()->first <= nowUs) {
-            machine->pressKey(keysAtUs.begin()->second);
+            pc.pressKey(keysAtUs.begin()->second);
             keysAtUs.erase(keysAtUs.begin());
         }
         if (snapshot.empty() && nowUs >= snapshotAtUs) {
@@ -178,7 +178,7 @@ public:
         }
         if (closeAtUs != 0 && nowUs >= closeAtUs) {
             closeAtUs = 0;
-            machine->requestClose();
+            pc.requestClose();
         }
     }
 };
@@ -208,7 +208,6 @@ TEST(FrameBlender, SettlesOnTheIdleExerciseScreen)
     NoTones tones;
     FakeFileSystem files;
     Machine machine(MachineHost{pacer, clock, tones, files});
-    pacer.machine = &machine;
     std::int64_t atUs = 100000;
     for (const char* typed : {"S", "ANNA\r", "OPA\r"}) {
         for (const char* c = typed; *c != '\0'; ++c) {

@@ -44,9 +44,9 @@ TEST(ScriptParser, TakesTextAsTheRestOfTheLineAfterOneBlank)
     const Command timed = only("wait 1.5s PRESS S TO START");
     EXPECT_EQ(timed.text, "PRESS S TO START");
     EXPECT_EQ(timed.durationUs, 1'500'000);
-    // A duration alone is the text looked for.
-    EXPECT_EQ(only("wait 2s").text, "2s");
+    // What is no duration is the text looked for.
     EXPECT_EQ(only("wait 2 s").text, "2 s");
+    EXPECT_EQ(only("wait 2s 2s").text, "2s");
 
     EXPECT_EQ(only("snap shots/title screen.png").fileName, "shots/title screen.png");
 }
@@ -100,7 +100,8 @@ TEST(ScriptParser, ReportsTheFirstErrorWithItsLine)
         {"run 1m", 1, "bad duration \"1m\" (write 250ms, 2s or 1.5s)"},
         {"run 2s 3s", 1, "bad duration \"2s 3s\" (write 250ms, 2s or 1.5s)"},
         {"wait", 1, "wait needs a TEXT"},
-        {"wait 3s ", 1, "wait needs a TEXT"},
+        {"wait 2s", 1, "wait needs a TEXT (to let the program run, write \"run 2s\")"},
+        {"wait 3s ", 1, "wait needs a TEXT (to let the program run, write \"run 3s\")"},
         {"pixel 320 0", 1, "bad coordinates \"320 0\" (x 0-319, y 0-199)"},
         {"pixel 0 200", 1, "bad coordinates \"0 200\" (x 0-319, y 0-199)"},
         {"pixel -1 0", 1, "bad coordinates \"-1 0\" (x 0-319, y 0-199)"},
@@ -111,6 +112,10 @@ TEST(ScriptParser, ReportsTheFirstErrorWithItsLine)
         {"snap", 1, "snap needs a FILE"},
         {"clock 2023-02-29 10:00:00.00", 1,
          "bad clock \"2023-02-29 10:00:00.00\" (write YYYY-MM-DD HH:MM:SS.CC)"},
+        {"clock 1899-12-31 23:59:59.99", 1,
+         "clock year 1899 is outside 1900-2099 (the date text has only those two centuries)"},
+        {"clock 2100-01-01 00:00:00.00", 1,
+         "clock year 2100 is outside 1900-2099 (the date text has only those two centuries)"},
         {"screen 1", 1, "screen takes no arguments"},
         {"beeps now", 1, "beeps takes no arguments"},
         {"type \xE2\x82\xAC", 1, "TEXT is not UTF-8 text of code page 437 characters"},

@@ -8,12 +8,13 @@
 #include <sstream>
 #include <vector>
 
+#include "lesson/lesson.h"
 #include "platform/fake_file_system.h"
 #include "platform/glyphs.h"
 #include "platform/machine.h"
 #include "platform/program_exits.h"
-#include "platform/speed_model.h"
 #include "platform/run_time_errors.h"
+#include "platform/speed_model.h"
 
 namespace {
 
@@ -69,19 +70,35 @@ struct Outcome {
     std::string err;
 };
 
+Outcome runScriptOn(const std::string& script, const ScriptProgram& program, FileSystem& files)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    testing::internal::CaptureStderr();  // the run-time error report
+    const int status = runScriptText(script, out, err, program, files);
+    testing::internal::GetCapturedStderr();
+    return {status, out.str(), err.str()};
+}
+
 struct ScriptRunnerTest : testing::Test {
     EchoProgram program;
     FakeFileSystem files;
 
     Outcome run(const std::string& script)
     {
-        std::ostringstream out;
-        std::ostringstream err;
-        testing::internal::CaptureStderr();  // the run-time error report
-        const int status = runScriptText(
-            script, out, err, [this](Machine& pc) { return program(pc); }, files);
-        testing::internal::GetCapturedStderr();
-        return {status, out.str(), err.str()};
+        return runScriptOn(
+            script, [this](Machine& pc) { return program(pc); }, files);
+    }
+};
+
+// The lesson itself under a script.
+struct ScriptedLesson : testing::Test {
+    FakeFileSystem files;
+
+    Outcome run(const std::string& script)
+    {
+        return runScriptOn(
+            script, [](Machine& pc) { return runProgram(pc); }, files);
     }
 };
 
@@ -314,14 +331,46 @@ TEST_F(ScriptRunnerTest, AScriptErrorStopsEverythingBeforeItRuns)
     EXPECT_FALSE(program.started);
 }
 
+// A wait holds once its text stands on the screen and the program is at rest,
+// so that what a script types next arrives where a student's keys would.
+TEST_F(ScriptedLesson, F10TypedWithTheLoginIsServedAfterItsEnter)
+{
+    const Outcome o =
+        run("wait PRESS S TO START\ntype S\nwait LOGIN NAME\ntype ABCDEFGHIJKLMNOP\nkey F10\nkey ENTER\n"
+            "wait PRESS <ENTER> PLEASE.\nexpect 11 ABCDEFGHIJKLMNOP     SCORE:  0\nkey ENTER\nwait YOUR "
+            "CHOICE:\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    ASSERT_EQ(files.files.count("ABCDEF.QV7"), 1u) << "the file is named from the uncut name";
+    EXPECT_NE(files.files["ABCDEF.QV7"].find("ABCDEFGHIJKLMNOP"), std::string::npos);
+}
+
+TEST_F(ScriptedLesson, F10TypedWithTheSectionIsServedAfterItsEnter)
+{
+    const Outcome o =
+        run("wait PRESS S TO START\ntype S\nwait LOGIN NAME\ntype BARDOX\nkey ENTER\nwait CLASS SECTION\n"
+            "type OPZ\nkey SHIFT+F10\nkey ENTER\nwait PRESS <ENTER> PLEASE.\nkey ENTER\nwait YOUR CHOICE:\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(files.files.count("ZBARDOX.QV7"), 1u);
+}
+
+TEST_F(ScriptedLesson, AWaitHoldsOnlyOnceTheScreenIsComplete)
+{
+    const Outcome o = run(
+        "wait PRESS S TO START\ntype S\nwait WRITE YOUR LOGIN NAME, PLEASE.\nexpect 13 ? \xE2\x96\x88\n"
+        "type BARDOX\nkey ENTER\nwait CLASS SECTION\ntype OPA\nkey ENTER\nwait PRESS C TO CONTINUE\ntype C\n"
+        "wait PRESS THE NUMBER\nexpect 17 NOTE: PRESS 0 FOR TEXT NUMBER 10\ntype 1\n"
+        "wait YOU CHOSE TEXT NUMBER\nexpect 17\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+}
+
 TEST(ScriptFile, AnUnreadableScriptIsAScriptError)
 {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(runScript("/nonexistent-folder/script.txt"), 2);
+    EXPECT_EQ(runScript("/nonexistent-folder/script.txt", {}), 2);
     EXPECT_EQ(
         testing::internal::GetCapturedStderr(),
         "quorvane: cannot read the script \"/nonexistent-folder/script.txt\": No such file or directory\n");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(runScript(std::filesystem::temp_directory_path().string()), 2);
+    EXPECT_EQ(runScript(std::filesystem::temp_directory_path().string(), {}), 2);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Is a directory"), std::string::npos);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/shown_keys.h"
+
 namespace {
 
 SDL_Event keyDown(SDL_Scancode scancode, Uint16 mod = KMOD_NONE)
@@ -43,19 +45,6 @@ Key ch(unsigned char code)
 Key sc(unsigned char scanCode)
 {
     return scanKey(scanCode);
-}
-
-std::string shown(const std::vector<Key>& keys)
-{
-    std::string out;
-    for (const Key& key : keys) {
-        out += "[";
-        for (const char c : key) {
-            out += std::to_string(static_cast<unsigned char>(c)) + " ";
-        }
-        out += "]";
-    }
-    return out;
 }
 
 struct Case {

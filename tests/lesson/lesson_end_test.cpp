@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "support/lesson_keys.h"
 #include "platform/pc_keys.h"
+#include "support/lesson_keys.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "support/test_machine.h"
 #include "platform/run_time_errors.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -217,6 +217,80 @@ TEST(CharacterWriter, ChargesProgramTimePerCharacter)
     const std::int64_t before = w.pc.nowUs();
     w.pc.printText("ABCD");
     EXPECT_EQ(w.pc.nowUs() - before, 4 * 50);
+}
+
+TEST(WriterStep, OrdersTheOwedScrollTheCellAndTheScroll)
+{
+    struct Case {
+        const char* what;
+        TextCursor from;
+        std::uint8_t code;
+        bool last;
+        bool payOwedScroll;
+        WriterAction action;
+        bool scroll;
+        TextCursor to;
+    };
+    const TextCursor rowEnd{Cell{24, 40}, false};
+    const TextCursor owed{Cell{24, 1}, true};
+    const Case cases[] = {
+        {"last cell, more to write",
+         rowEnd,
+         'A',
+         false,
+         false,
+         WriterAction::glyph,
+         true,
+         {Cell{24, 1}, false}},
+        {"last cell, last character",
+         rowEnd,
+         'A',
+         true,
+         false,
+         WriterAction::glyph,
+         false,
+         {Cell{24, 1}, true}},
+        {"owed scroll, then a glyph",
+         owed,
+         'A',
+         true,
+         true,
+         WriterAction::glyph,
+         false,
+         {Cell{24, 2}, false}},
+        {"owed scroll, then a line end",
+         owed,
+         13,
+         true,
+         true,
+         WriterAction::move,
+         true,
+         {Cell{24, 1}, false}},
+        {"line end on row 25",
+         {Cell{25, 7}, false},
+         10,
+         true,
+         false,
+         WriterAction::move,
+         true,
+         {Cell{24, 1}, false}},
+        {"right at the end of row 24", rowEnd, 28, true, false, WriterAction::move, false, rowEnd},
+        {"left from row 1, column 1", {}, 29, true, false, WriterAction::move, false, {}},
+        {"bell", {Cell{3, 5}, false}, 7, true, false, WriterAction::bell, false, {Cell{3, 5}, false}},
+        {"form feed", {Cell{3, 5}, false}, 12, true, false, WriterAction::clearScreen, false, {}},
+    };
+    for (const auto& c : cases) {
+        const WriterStep step = writerStep(c.from, c.code, c.last);
+        EXPECT_EQ(step.payOwedScroll, c.payOwedScroll) << c.what;
+        EXPECT_EQ(step.action, c.action) << c.what;
+        EXPECT_EQ(step.scroll, c.scroll) << c.what;
+        EXPECT_EQ(step.cursor, c.to) << c.what;
+        if (c.action == WriterAction::glyph) {
+            EXPECT_EQ(step.glyphCell, c.from.wrapPending ? (Cell{24, 1}) : c.from.cell) << c.what;
+        }
+    }
+    EXPECT_EQ(writerStep({Cell{5, 33}, false}, 9, true).tabBlanks, 8);
+    EXPECT_EQ(writerStep({Cell{5, 12}, false}, 9, true).tabBlanks, 5);
 }
 
 }  // namespace

@@ -3,180 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <set>
+#include <map>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/fake_file_system.h"
-#include "platform/format.h"
 #include "platform/run_time_errors.h"
-
-namespace fs = std::filesystem;
-
-namespace {
-
-// Runs each test in a new empty directory that is the current one.
-class InTemporaryDirectory : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        previous_ = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "quorvane-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        fs::current_path(root_);
-    }
-
-    void TearDown() override
-    {
-        fs::current_path(previous_);
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-
-    // Every name in the directory, below it too, relative to it.
-    static std::set<std::string> namesIn(const fs::path& directory)
-    {
-        std::set<std::string> names;
-        for (const auto& entry : fs::recursive_directory_iterator(directory)) {
-            names.insert(fs::relative(entry.path(), directory).string());
-        }
-        return names;
-    }
-
-    static std::string contentOf(const fs::path& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    fs::path root_;
-
-private:
-    fs::path previous_;
-};
-
-using RealFiles = InTemporaryDirectory;
-
-}  // namespace
-
-TEST_F(RealFiles, WritesItemZoneNumberAndLineEndAsExactBytes)
-{
-    PosixFileSystem disk;
-    OutputFiles files(disk);
-    ASSERT_EQ(files.openOutput("score.qv7", 1), 0);
-    EXPECT_EQ(files.writeText(1, "SCORE="), 0);
-    EXPECT_EQ(files.nextZone(1), 0);
-    EXPECT_EQ(files.writeText(1, displayText(0.0f)), 0);
-    EXPECT_EQ(files.endRecord(1), 0);
-    EXPECT_EQ(files.find(1)->lineLength, 0);
-    EXPECT_EQ(files.closeFile(1), 0);
-
-    const std::string expected = "SCORE=" + std::string(8, ' ') + " 0 \r\n";
-    ASSERT_EQ(expected.size(), 19u);
-    EXPECT_EQ(contentOf("SCORE.QV7"), expected);
-    // Created under the capital name only.
-    EXPECT_EQ(namesIn(root_), std::set<std::string>{"SCORE.QV7"});
-}
-
-TEST_F(RealFiles, EveryWriteIsOnTheDiskAtOnce)
-{
-    PosixFileSystem disk;
-    OutputFiles files(disk);
-    ASSERT_EQ(files.openOutput("LIVE.QV7", 1), 0);
-    EXPECT_EQ(contentOf("LIVE.QV7"), "");
-    files.writeText(1, "AB");
-    EXPECT_EQ(contentOf("LIVE.QV7"), "AB");
-    files.endRecord(1);
-    EXPECT_EQ(contentOf("LIVE.QV7"), "AB\r\n");
-    files.closeAll();
-}
-
-TEST_F(RealFiles, ReplacesAnExistingFile)
-{
-    std::ofstream("OLD.QV7") << std::string(500, 'x');
-    PosixFileSystem disk;
-    OutputFiles files(disk);
-    ASSERT_EQ(files.openOutput("old.qv7", 1), 0);
-    files.writeText(1, "NEW");
-    EXPECT_EQ(files.closeFile(1), 0);
-    EXPECT_EQ(contentOf("OLD.QV7"), "NEW");
-}
-
-TEST_F(RealFiles, NameWithPathPartsStaysInTheCurrentDirectory)
-{
-    fs::create_directories("outer/inner");
-    fs::current_path("outer/inner");
-    PosixFileSystem disk;
-    OutputFiles files(disk);
-    ASSERT_EQ(files.openOutput("A../../X.QV7", 1), 0);
-    files.writeText(1, "KEPT");
-    EXPECT_EQ(files.closeFile(1), 0);
-    EXPECT_EQ(namesIn(root_), (std::set<std::string>{"outer", "outer/inner", "outer/inner/A.._.._X.QV7"}));
-    EXPECT_EQ(contentOf("A.._.._X.QV7"), "KEPT");
-}
-
-TEST_F(RealFiles, ParentDirectoryAsNameCreatesNothing)
-{
-    fs::create_directory("inner");
-    fs::current_path("inner");
-    PosixFileSystem disk;
-    OutputFiles files(disk);
-    EXPECT_EQ(files.openOutput("..", 1), kAccessDenied);
-    EXPECT_EQ(files.openOutput(".", 1), kAccessDenied);
-    EXPECT_EQ(namesIn(root_), std::set<std::string>{"inner"});
-    EXPECT_EQ(files.find(1), nullptr);
-}
-
-TEST_F(RealFiles, CreationFailuresGiveTheirCodes)
-{
-    PosixFileSystem disk;
-    OutputFiles files(disk);
-
-    // A directory of the file's name: refused even to root.
-    fs::create_directory("TAKEN.QV7");
-    EXPECT_EQ(files.openOutput("taken.qv7", 1), kAccessDenied);
-
-    // A symbolic link is not followed, so its target stays untouched.
-    std::ofstream("TARGET") << "precious";
-    fs::create_symlink("TARGET", "LINK.QV7");
-    EXPECT_EQ(files.openOutput("link.qv7", 1), kAccessDenied);
-    EXPECT_EQ(contentOf("TARGET"), "precious");
-
-    // A named pipe without a reader would block an ordinary open for ever.
-    ASSERT_EQ(::mkfifo("PIPE.QV7", 0600), 0);
-    EXPECT_EQ(files.openOutput("pipe.qv7", 1), kDriveNotReady);
-
-    EXPECT_EQ(files.find(1), nullptr);
-}
-
-TEST_F(RealFiles, MissingDirectoryIsPathNotFound)
-{
-    fs::create_directory("gone");
-    fs::current_path("gone");
-    fs::remove(root_ / "gone");
-    PosixFileSystem disk;
-    OutputFiles files(disk);
-    EXPECT_EQ(files.openOutput("SCORE.QV7", 1), kPathNotFound);
-    EXPECT_EQ(files.find(1), nullptr);
-}
-
-TEST_F(RealFiles, NewFileHonoursTheUmask)
-{
-    const mode_t previous = ::umask(027);
-    PosixFileSystem disk;
-    const int handle = disk.createFile("MODE.QV7");
-    ::umask(previous);
-    ASSERT_GE(handle, 0);
-    EXPECT_EQ(disk.closeFile(handle), 0);
-    EXPECT_EQ(fs::status("MODE.QV7").permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-}
 
 TEST(DiskFileName, CapitalizesAndKeepsTheNameInOneDirectory)
 {
@@ -248,15 +80,15 @@ TEST(OutputFiles, FileNumberNotOpen)
 {
     FakeFileSystem disk;
     OutputFiles files(disk);
-    EXPECT_EQ(files.writeText(1, "X"), 52);
-    EXPECT_EQ(files.nextZone(1), 52);
-    EXPECT_EQ(files.endRecord(1), 52);
+    EXPECT_EQ(files.writeText(1, "X"), kFileNumberNotOpen);
+    EXPECT_EQ(files.nextZone(1), kFileNumberNotOpen);
+    EXPECT_EQ(files.endRecord(1), kFileNumberNotOpen);
     EXPECT_EQ(files.closeFile(1), 0);
 
     ASSERT_EQ(files.openOutput("A.QV7", 1), 0);
-    EXPECT_EQ(files.writeText(2, "X"), 52);
+    EXPECT_EQ(files.writeText(2, "X"), kFileNumberNotOpen);
     ASSERT_EQ(files.closeFile(1), 0);
-    EXPECT_EQ(files.writeText(1, "X"), 52);
+    EXPECT_EQ(files.writeText(1, "X"), kFileNumberNotOpen);
     EXPECT_EQ(files.closeFile(1), 0);
     // A closed number may be opened again.
     EXPECT_EQ(files.openOutput("B.QV7", 1), 0);
@@ -304,8 +136,9 @@ TEST(OutputFiles, CreationFailureGivesItsCodeAndLeavesTheNumberFree)
         int error;
         int code;
     };
-    const Case cases[] = {{EACCES, 75}, {EPERM, 75}, {EROFS, 70}, {ENOENT, 76},
-                          {EMFILE, 67}, {ENXIO, 71}, {ENOSPC, 61}};
+    const Case cases[] = {{EACCES, kAccessDenied}, {EPERM, kAccessDenied},  {EROFS, kWriteProtected},
+                          {ENOENT, kPathNotFound}, {EMFILE, kTooManyFiles}, {ENXIO, kDriveNotReady},
+                          {ENOSPC, kDiskFull}};
     for (const auto& c : cases) {
         FakeFileSystem disk;
         disk.createErrno = c.error;
@@ -325,10 +158,10 @@ TEST(OutputFiles, FullDiskKeepsTheBytesWrittenBeforeIt)
         const char* what;
     };
     const Case cases[] = {
-        {0, 61, "short write"},
-        {ENOSPC, 61, "no space"},
-        {EDQUOT, 61, "quota"},
-        {EIO, 57, "device error"},
+        {0, kDiskFull, "short write"},
+        {ENOSPC, kDiskFull, "no space"},
+        {EDQUOT, kDiskFull, "quota"},
+        {EIO, kDeviceError, "device error"},
     };
     for (const auto& c : cases) {
         FakeFileSystem disk;
@@ -394,8 +227,8 @@ TEST(OutputFiles, SyncOrCloseFailureIsReportedAndTheNumberFreed)
         int code;
     };
     const Case cases[] = {
-        {EIO, 0, 57},    {ENOSPC, 0, 61},   {0, EIO, 57},
-        {0, EDQUOT, 61}, {EIO, ENOSPC, 57},  // the first failure is the one reported
+        {EIO, 0, kDeviceError}, {ENOSPC, 0, kDiskFull},      {0, EIO, kDeviceError},
+        {0, EDQUOT, kDiskFull}, {EIO, ENOSPC, kDeviceError},  // the first failure is the one reported
     };
     for (const auto& c : cases) {
         FakeFileSystem disk;
@@ -423,7 +256,7 @@ TEST(OutputFiles, CloseAllClosesEveryFileAndReportsTheFirstFailure)
     ASSERT_EQ(files.openOutput("A.QV7", 1), 0);
     ASSERT_EQ(files.openOutput("B.QV7", 2), 0);
     disk.syncErrno = EIO;
-    EXPECT_EQ(files.closeAll(), 57);
+    EXPECT_EQ(files.closeAll(), kDeviceError);
     EXPECT_TRUE(disk.openHandles.empty());
     EXPECT_EQ(files.find(1), nullptr);
     EXPECT_EQ(files.find(2), nullptr);

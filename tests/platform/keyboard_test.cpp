@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "support/test_machine.h"
 #include "platform/pc_keys.h"
+#include "support/test_machine.h"
 
 namespace {
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
-#include "support/test_machine.h"
 #include "platform/pc_keys.h"
 #include "platform/run_time_errors.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -135,6 +137,66 @@ TEST(CloseRequest, IsTakenAtTheNextStepBoundary)
     EXPECT_NO_THROW(r.pc.checkTraps()) << "taken once";
     r.pc.requestClose();
     EXPECT_NO_THROW(r.pc.checkTraps()) << "a second request while the first is served";
+}
+
+// What each service tells the pacer, repeats left out: the program is at rest
+// only where it waits for a key or for time, with the screen as a person sees it.
+TEST(Boundaries, SayWhetherTheProgramIsAtRest)
+{
+    using enum Boundary;
+    struct Case {
+        const char* what;
+        std::function<void(Running&)> services;
+        std::vector<Boundary> told;
+        std::string keysWhenTold = "";
+    };
+    const Case cases[] = {
+        {"a check between steps", [](Running& r) { r.pc.checkTraps(); }, {step}},
+        {"the check after a poll that found no key",
+         [](Running& r) {
+             r.pc.pollKey();
+             r.pc.checkTraps();
+             r.pc.checkTraps();
+         },
+         {emptyPoll, step}},
+        {"the check after a poll that found a key",
+         [](Running& r) {
+             r.type("S");
+             r.pc.pollKey();
+             r.pc.checkTraps();
+         },
+         {step}},
+        {"a screen changed between the poll and the check",
+         [](Running& r) {
+             r.pc.pollKey();
+             r.pc.printText("X");
+             r.pc.checkTraps();
+         },
+         {step}},
+        {"a pause", [](Running& r) { r.pc.pause(3); }, {pause}},
+        {"a line entry waiting for its key", [](Running& r) { r.pc.readLine(""); }, {lineEntry}, "\r"},
+        {"a beep when the tone queue is full",
+         [](Running& r) {
+             for (int i = 0; i <= kToneQueueLimit; ++i) {
+                 r.pc.beep();
+             }
+         },
+         {toneWait}},
+    };
+    for (const Case& c : cases) {
+        Running r;
+        std::vector<Boundary> told;
+        std::string keys = c.keysWhenTold;
+        r.pacer.onReached = [&](std::int64_t) {
+            if (told.empty() || told.back() != r.pacer.boundary) {
+                told.push_back(r.pacer.boundary);
+            }
+            r.type(keys);
+            keys.clear();
+        };
+        c.services(r);
+        EXPECT_EQ(told, c.told) << c.what;
+    }
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "host/posix_file_system.h"
 #include "lesson/lesson.h"
-#include "platform/files.h"
-#include "support/test_machine.h"
 #include "platform/pc_keys.h"
 #include "platform/run_time_errors.h"
+#include "support/test_machine.h"
 
 namespace fs = std::filesystem;
 

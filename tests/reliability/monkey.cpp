@@ -91,7 +91,7 @@ class Monkey;
 class MonkeyPacer final : public Pacer {
 public:
     explicit MonkeyPacer(Monkey& monkey) : monkey_(monkey) {}
-    void reached(std::int64_t programUs) override;
+    void reached(Machine& pc, Boundary boundary) override;
 
 private:
     Monkey& monkey_;
@@ -368,7 +368,7 @@ ScreenKind Monkey::recognise() const
     return ScreenKind::Unknown;
 }
 
-void MonkeyPacer::reached(std::int64_t)
+void MonkeyPacer::reached(Machine&, Boundary)
 {
     monkey_.atBoundary();
 }

@@ -10,8 +10,8 @@
 
 #include "lesson/lesson.h"
 #include "platform/format.h"
-#include "support/lesson_keys.h"
 #include "platform/pc_keys.h"
+#include "support/lesson_keys.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The address sanitizer's count of live heap bytes (its malloc has no mallinfo).

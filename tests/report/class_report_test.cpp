@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "lesson/class_texts.h"
 #include "report/report.h"
 #include "report_fixtures.h"
 
@@ -106,6 +107,49 @@ TEST(ClassReport, PrintsTheTableOfASmallClass)
         "  the average accuracy of each text over the files where it is above 0 (- where\n"
         "  none is).\n"
         "?: the file holds no accuracies (the lesson ended before the menu of texts).\n");
+}
+
+// Columns T8 to T10 appear once some file has a text of the class's own
+// finished above 0; the score stays that of texts 1 to 5.
+TEST(ClassReport, ShowsTheClassTextsOnlyWhenSomeFileHasThem)
+{
+    const CalendarTime clock{2000, 3, 14, 10, 5, 27, 0};
+    const ClassTexts ownTexts = parseClassTexts("our-texts.txt",
+                                                "Title: Our Trip\n[O]n [M]onday[.]\n"
+                                                "Title: Commas\n[A]pples[,] pears[.]\n")
+                                    .texts;
+    const std::string withoutOwnTexts = scoreFileOfLesson({"LIN", "OPA", clock, {{1, 0}}}).second;
+    const std::string withOwnTexts =
+        scoreFileOfLesson({"KIM", "OPA", clock, {{2, 0}, {9, 1}}}, ownTexts).second;
+    const std::string csv = classTableCsv(reportOn({{"ALIN.QV7", withoutOwnTexts}}));
+    EXPECT_EQ(csv.substr(0, csv.find('\n')),
+              "section,login,date,time,score,text 1,text 2,text 3,text 4,text 5,text 6,text 7,file\r");
+
+    const ClassReport report = reportOn({{"ALIN.QV7", withoutOwnTexts}, {"AKIM.QV7", withOwnTexts}});
+    const std::string table = classTableText(report);
+    EXPECT_EQ(
+        table.substr(0, table.find("\nT1 to T7")),
+        "Section  Login  Date        Time      Score    T1    T2    T3    T4    T5    T6    T7    T8    T9"
+        "   T10\n"
+        "OPA      KIM    03-14-2000  10:05:27    100     0   100     0     0     0     0     0     0    75"
+        "     0\n"
+        "OPA      LIN    03-14-2000  10:05:27    100   100     0     0     0     0     0     0     0     0"
+        "     0\n"
+        "OPA      2 students, 2 files          100.0 100.0 100.0     -     -     -     -     -     -  75.0"
+        "     -\n");
+    EXPECT_NE(
+        table.find("\nT8 to T10: the accuracy in % of the class's own texts, slots 8 to 10 of the menu\n"
+                   "           (from a texts file, quorvane --texts).\n"),
+        std::string::npos)
+        << table;
+    EXPECT_EQ(classTableCsv(report),
+              "section,login,date,time,score,text 1,text 2,text 3,text 4,text 5,text 6,text 7,text 8,text 9,"
+              "text 10,file\r\n"
+              "OPA,KIM,03-14-2000,10:05:27,100,0,100,0,0,0,0,0,0,75,0,AKIM.QV7\r\n"
+              "OPA,LIN,03-14-2000,10:05:27,100,100,0,0,0,0,0,0,0,0,0,ALIN.QV7\r\n");
+    const std::string page = classReportPage(report, "class");
+    EXPECT_NE(page.find("<th title=\"the class&#39;s own text 9\">T9</th>"), std::string::npos);
+    EXPECT_EQ(barsOf(page, "accuracy-chart", "data-text", "height").count("OPA 9"), 1U);
 }
 
 TEST(ClassReport, AlignsColumnsToTheLongestName)

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/lesson_keys.h"
 #include "platform/pc_keys.h"
+#include "support/lesson_keys.h"
 
 // A text finished in a lesson: its slot and the wrong answers given first.
 struct FinishedText {
@@ -27,18 +27,16 @@ struct LessonRun {
 
 // The score file that the real lesson writes for a student who logs in,
 // finishes the texts and presses F10 at the menu: its disk name and bytes.
-inline std::pair<std::string, std::string> scoreFileOfLesson(const LessonRun& lesson)
+inline std::pair<std::string, std::string> scoreFileOfLesson(const LessonRun& lesson,
+                                                             const ClassTexts& classTexts = {})
 {
     LessonDriver run;
     run.m.clock.advances = false;
     run.m.clock.start = lesson.clock;
+    run.classTexts = classTexts;
     loginAs(run, lesson.login, lesson.section);
     for (const FinishedText& text : lesson.texts) {
-        run.type(std::to_string(text.slot % 10) +
-                 keysToCorrect(TextCatalogue[static_cast<std::size_t>(text.slot) - 1], text.wrongTries))
-            .waitFor("PRESS G TO CONTINUE")
-            .type("G")
-            .waitFor("PRESS THE NUMBER OF THE TEXT YOU CHOOSE.");
+        finishText(run, text.slot, text.wrongTries);
     }
     run.press(scanKey(kScanF10)).waitFor("PRESS <ENTER> PLEASE.").type("\r").waitFor("TEACHER'S MENU");
     EXPECT_EQ(run.run(), LessonDriver::kStopped);

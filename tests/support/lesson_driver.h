@@ -17,6 +17,8 @@ public:
 
     TestMachine m;
     LessonWatch watch;
+    // The class's own texts of the run, for slots 8 to 10.
+    ClassTexts classTexts;
     // Looks at the program at every step boundary, before the actions.
     std::function<void()> atEveryBoundary;
 
@@ -61,7 +63,7 @@ public:
     {
         m.pacer.onReached = [this](std::int64_t nowUs) { step(nowUs); };
         try {
-            return runProgram(m.pc, &watch);
+            return runProgram(m.pc, classTexts, &watch);
         } catch (const Stop&) {
             return kStopped;
         }

@@ -46,10 +46,8 @@ inline std::string boxMoves(BoxPlace& box, int row, int column)
 
 // The keys that correct every mistake of a text, with `wrongTries` wrong
 // answers given at its first mistake first.
-inline std::string keysToCorrect(const CatalogueText& text, int wrongTries = 0)
+inline std::string keysToCorrect(const std::string& correct, const std::string& exercise, int wrongTries = 0)
 {
-    const std::string correct = text.correctText;
-    const std::string exercise = text.exerciseText;
     BoxPlace box;
     std::string keys;
     for (std::size_t k = 0; k < correct.size(); ++k) {
@@ -66,10 +64,21 @@ inline std::string keysToCorrect(const CatalogueText& text, int wrongTries = 0)
     return keys;
 }
 
+template <typename Text>
+std::string keysToCorrect(const Text& text, int wrongTries = 0)
+{
+    return keysToCorrect(text.correctText, text.exerciseText, wrongTries);
+}
+
 // Chooses a text from the menu, corrects it, and goes back to the menu with G.
 inline LessonDriver& finishText(LessonDriver& run, int slot, int wrongTries = 0)
 {
-    return run.type(std::to_string(slot % 10) + keysToCorrect(TextCatalogue[slot - 1], wrongTries))
+    const std::string keys =
+        slot <= kCatalogueSize
+            ? keysToCorrect(TextCatalogue[static_cast<std::size_t>(slot) - 1], wrongTries)
+            : keysToCorrect(run.classTexts.at(static_cast<std::size_t>(slot - kCatalogueSize) - 1),
+                            wrongTries);
+    return run.type(std::to_string(slot % 10) + keys)
         .waitFor("PRESS G TO CONTINUE")
         .type("G")
         .waitFor("PRESS THE NUMBER OF THE TEXT YOU CHOOSE.");

@@ -14,21 +14,23 @@
 // Thrown by the test pacer to stop a program that runs past its allowance.
 struct ProgramTimeUsedUp {};
 
-// Hands each step boundary to the test; nothing sleeps.
+// Hands each step boundary to the test with the program time; nothing sleeps.
 class TestPacer final : public Pacer {
 public:
     std::function<void(std::int64_t)> onReached;
     std::int64_t limitUs = 3600LL * 1000 * 1000;
     int boundaries = 0;
+    Boundary boundary = Boundary::step;  // the kind of the boundary being handed on
 
-    void reached(std::int64_t programUs) override
+    void reached(Machine& pc, Boundary kind) override
     {
         ++boundaries;
-        if (programUs > limitUs) {
+        boundary = kind;
+        if (pc.nowUs() > limitUs) {
             throw ProgramTimeUsedUp{};
         }
         if (onReached) {
-            onReached(programUs);
+            onReached(pc.nowUs());
         }
     }
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/pc_keys.h"
+#include "platform/format.h"
 
 namespace {
 
@@ -49,20 +50,11 @@ std::map<std::string, Key> namedKeys()
 
 std::optional<unsigned char> byteNumber(std::string_view digits)
 {
-    if (digits.empty() || digits.size() > 3) {
+    const std::optional<int> value = decimalNumber(digits, 3);
+    if (!value || *value > 255) {
         return std::nullopt;
     }
-    int value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    if (value > 255) {
-        return std::nullopt;
-    }
-    return static_cast<unsigned char>(value);
+    return static_cast<unsigned char>(*value);
 }
 
 }  // namespace

@@ -4,9 +4,16 @@
 
 #include "host/script/script_keys.h"
 #include "platform/code_page.h"
+#include "platform/format.h"
 #include "platform/screen.h"
 
 namespace {
+
+// The date text writes the century as 19 or 20 only.
+constexpr int kFirstClockYear = 1900;
+constexpr int kLastClockYear = 2099;
+// The digits a pixel coordinate may have, leading zeros included.
+constexpr std::size_t kCoordinateDigits = 6;
 
 bool isBlank(char c)
 {
@@ -43,36 +50,9 @@ std::vector<std::string_view> words(std::string_view text)
     return result;
 }
 
-// A whole number of at most `digits` decimal digits.
-std::optional<int> wholeNumber(std::string_view text, std::size_t digits = 6)
-{
-    if (text.empty() || text.size() > digits) {
-        return std::nullopt;
-    }
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
 std::optional<int> fixedDigits(std::string_view text, std::size_t count)
 {
-    return text.size() == count ? wholeNumber(text, count) : std::nullopt;
-}
-
-bool isLeapYear(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int daysInMonth(int year, int month)
-{
-    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+    return text.size() == count ? decimalNumber(text, count) : std::nullopt;
 }
 
 // The screen shows the blank glyphs 0 and 255 as blanks, and reads them back so.
@@ -154,16 +134,19 @@ public:
         return {};
     }
 
+    // A duration alone is no TEXT: "wait 2s" is a slip for "run 2s".
     std::string wait()
     {
         std::string_view text = rest_;
         command_.durationUs = kDefaultWaitUs;
         const std::size_t blank = rest_.find(' ');
-        if (blank != std::string_view::npos) {
-            if (const auto us = parseDurationUs(rest_.substr(0, blank))) {
-                command_.durationUs = *us;
-                text = rest_.substr(blank + 1);
+        const std::string_view first = rest_.substr(0, blank);
+        if (const auto us = parseDurationUs(first)) {
+            if (blank == std::string_view::npos || blank + 1 == rest_.size()) {
+                return "wait needs a TEXT (to let the program run, write \"run " + std::string(first) + "\")";
             }
+            command_.durationUs = *us;
+            text = rest_.substr(blank + 1);
         }
         if (text.empty()) {
             return "wait needs a TEXT";
@@ -179,8 +162,10 @@ public:
     std::string pixel()
     {
         const std::vector<std::string_view> parts = words(rest_);
-        const std::optional<int> x = parts.size() == 2 ? wholeNumber(parts[0]) : std::nullopt;
-        const std::optional<int> y = parts.size() == 2 ? wholeNumber(parts[1]) : std::nullopt;
+        const std::optional<int> x =
+            parts.size() == 2 ? decimalNumber(parts[0], kCoordinateDigits) : std::nullopt;
+        const std::optional<int> y =
+            parts.size() == 2 ? decimalNumber(parts[1], kCoordinateDigits) : std::nullopt;
         if (!x || !y || *x >= kScreenWidthPx || *y >= kScreenHeightPx) {
             return "bad coordinates \"" + std::string(rest_) + "\" (x 0-319, y 0-199)";
         }
@@ -204,6 +189,11 @@ public:
         if (!moment) {
             return "bad clock \"" + std::string(rest_) + "\" (write YYYY-MM-DD HH:MM:SS.CC)";
         }
+        if (moment->year < kFirstClockYear || moment->year > kLastClockYear) {
+            return "clock year " + std::to_string(moment->year) + " is outside " +
+                   std::to_string(kFirstClockYear) + "-" + std::to_string(kLastClockYear) +
+                   " (the date text has only those two centuries)";
+        }
         command_.moment = *moment;
         return {};
     }
@@ -212,7 +202,7 @@ public:
     {
         const std::size_t blank = rest_.find(' ');
         const std::string_view rowWord = rest_.substr(0, blank);
-        const std::optional<int> row = wholeNumber(rowWord, 2);
+        const std::optional<int> row = decimalNumber(rowWord, 2);
         if (!row || *row < 1 || *row > kTextRows) {
             return "bad row \"" + std::string(rowWord) + "\" (1-25)";
         }
@@ -291,14 +281,14 @@ std::optional<std::int64_t> parseDurationUs(std::string_view text)
         return std::nullopt;
     }
     const std::size_t point = number.find('.');
-    const std::optional<int> whole = wholeNumber(number.substr(0, point), 7);
+    const std::optional<int> whole = decimalNumber(number.substr(0, point), 7);
     if (!whole) {
         return std::nullopt;
     }
     std::int64_t us = *whole * unitUs;
     if (point != std::string_view::npos) {
         const std::string_view fraction = number.substr(point + 1);
-        if (!wholeNumber(fraction, 9)) {
+        if (!decimalNumber(fraction, 9)) {
             return std::nullopt;
         }
         // Parts of a microsecond are dropped.

@@ -14,11 +14,12 @@
 //   type TEXT                 one key for each character of TEXT
 //   key NAME ...              the named keys (script_keys.h)
 //   run DURATION              the program runs for DURATION (250ms, 2s, 1.5s)
-//   wait [DURATION] TEXT      until TEXT stands within one row (default 60s)
+//   wait [DURATION] TEXT      until TEXT stands within one row while the program
+//                             is at rest (default 60s); a DURATION alone is refused
 //   screen                    the 25 rows, each between two |
 //   pixel X Y                 pixel X Y = C
 //   snap FILE                 the screen as a PNG
-//   clock YYYY-MM-DD HH:MM:SS.CC   the date and time from now on
+//   clock YYYY-MM-DD HH:MM:SS.CC   the date and time from now on, 1900 to 2099
 //   beeps                     beeps N, the tones started so far
 //   expect ROW TEXT           row ROW reads TEXT, trailing blanks aside
 // TEXT is the rest of the line after the single blank that follows the word or

@@ -7,13 +7,14 @@
 #include <optional>
 
 #include "host/display_colours.h"
+#include "host/posix_file_system.h"
+#include "host/silent_tones.h"
 #include "host/script/png_writer.h"
 #include "host/script/script_clock.h"
 #include "host/script/script_parser.h"
 #include "host/script/script_screen.h"
 #include "lesson/lesson.h"
 #include "platform/code_page.h"
-#include "platform/files.h"
 #include "platform/machine.h"
 
 namespace {
@@ -26,12 +27,6 @@ struct ScriptFinished {};
 // Thrown when a command fails; the run reports it and ends with status 1.
 struct ScriptFailure {
     std::string reason;
-};
-
-class SilentTones final : public ToneSink {
-public:
-    void toneQueued(std::int64_t, int, std::int64_t) override {}
-    void silence() override {}
 };
 
 std::string quoted(std::string_view text)
@@ -58,45 +53,45 @@ std::string durationText(std::int64_t us)
 // goes on up to the next one.
 class ScriptRun final : public Pacer {
 public:
-    ScriptRun(const std::vector<Command>& commands, std::ostream& out, std::ostream& err, FileSystem& files)
-        : commands_(commands), out_(out), err_(err), machine_(MachineHost{*this, clock_, tones_, files})
+    ScriptRun(const std::vector<Command>& commands, std::ostream& out, std::ostream& err, ScriptClock& clock)
+        : commands_(commands), out_(out), err_(err), clock_(clock)
     {
     }
 
-    int run(const ScriptProgram& program)
+    int run(Machine& pc, const ScriptProgram& program)
     {
         try {
-            if (!advance()) {
+            if (!advance(pc, Boundary::step)) {
                 return 0;
             }
             int status = 0;
             try {
-                status = program(machine_);
+                status = program(pc);
             } catch (const ScriptFinished&) {
                 return 0;
             }
             out_ << "ended with status " << status << '\n';
             ended_ = true;
             const Command& held = commands_[next_];
-            if (held.kind == CommandKind::Wait && !screenShows(machine_.screen(), held.text)) {
+            if (held.kind == CommandKind::Wait && !screenShows(pc.screen(), held.text)) {
                 fail("the program ended before " + quoted(utf8FromCodes(held.text)) + " appeared");
             }
             ++next_;
-            advance();
+            advance(pc, Boundary::step);
             return 0;
         } catch (const ScriptFailure& failure) {
-            report(failure);
+            report(pc, failure);
             return 1;
         }
     }
 
-    void reached(std::int64_t programUs) override
+    void reached(Machine& pc, Boundary boundary) override
     {
-        if (!holds(programUs)) {
+        if (!holds(pc, boundary)) {
             return;
         }
         ++next_;
-        if (!advance()) {
+        if (!advance(pc, boundary)) {
             throw ScriptFinished{};
         }
     }
@@ -104,35 +99,38 @@ public:
 private:
     // Carries out the commands from next_ on; true when a run or wait that is
     // not met yet holds the script, false when the script has run out.
-    bool advance()
+    bool advance(Machine& pc, Boundary boundary)
     {
         for (; next_ < commands_.size(); ++next_) {
             const Command& command = commands_[next_];
             if (command.kind == CommandKind::Run || command.kind == CommandKind::Wait) {
                 requireProgram();
-                startUs_ = machine_.nowUs();
+                startUs_ = pc.nowUs();
                 checkedGeneration_ = kUnread;
-                if (!holds(startUs_)) {
+                if (!holds(pc, boundary)) {
                     return true;
                 }
             } else {
-                execute(command);
+                execute(pc, command);
             }
         }
         return false;
     }
 
-    bool holds(std::int64_t nowUs)
+    // A run holds once its time has passed; a wait at the first moment its
+    // text stands on the screen while the program is at rest, as a person
+    // would see it before typing.
+    bool holds(const Machine& pc, Boundary boundary)
     {
         const Command& command = commands_[next_];
-        const std::int64_t ranUs = nowUs - startUs_;
+        const std::int64_t ranUs = pc.nowUs() - startUs_;
         if (command.kind == CommandKind::Run) {
             return ranUs >= command.durationUs;
         }
-        const std::uint64_t generation = machine_.screen().generation();
-        if (generation != checkedGeneration_) {
+        const std::uint64_t generation = pc.screen().generation();
+        if (atRest(boundary) && generation != checkedGeneration_) {
             checkedGeneration_ = generation;
-            if (screenShows(machine_.screen(), command.text)) {
+            if (screenShows(pc.screen(), command.text)) {
                 return true;
             }
         }
@@ -143,15 +141,15 @@ private:
         return false;
     }
 
-    void execute(const Command& command)
+    void execute(Machine& pc, const Command& command)
     {
-        const Screen& screen = machine_.screen();
+        const Screen& screen = pc.screen();
         switch (command.kind) {
             case CommandKind::Type:
             case CommandKind::Key:
                 requireProgram();
                 for (const Key& key : command.keys) {
-                    machine_.pressKey(key);
+                    pc.pressKey(key);
                 }
                 break;
             case CommandKind::Screen:
@@ -169,13 +167,13 @@ private:
                 }
                 break;
             case CommandKind::Clock:
-                clock_.set(command.moment, machine_.nowUs());
+                clock_.set(command.moment, pc.nowUs());
                 break;
             case CommandKind::Beeps:
-                out_ << "beeps " << machine_.beepCount() << '\n';
+                out_ << "beeps " << pc.beepCount() << '\n';
                 break;
             case CommandKind::Expect:
-                expect(command);
+                expect(pc, command);
                 break;
             case CommandKind::Run:
             case CommandKind::Wait:
@@ -183,9 +181,9 @@ private:
         }
     }
 
-    void expect(const Command& command)
+    static void expect(const Machine& pc, const Command& command)
     {
-        const std::string row = rowCodes(machine_.screen(), command.row);
+        const std::string row = rowCodes(pc.screen(), command.row);
         if (withoutTrailingBlanks(row) != withoutTrailingBlanks(command.text)) {
             fail("row " + std::to_string(command.row) + " reads " +
                  quoted(utf8OfRow(withoutTrailingBlanks(row))));
@@ -201,22 +199,20 @@ private:
 
     [[noreturn]] static void fail(std::string reason) { throw ScriptFailure{std::move(reason)}; }
 
-    void report(const ScriptFailure& failure)
+    void report(const Machine& pc, const ScriptFailure& failure)
     {
         out_.flush();
         const Command& command = commands_[next_];
         err_ << "line " << command.line << ": " << command.source << '\n'
              << failure.reason << '\n'
-             << screenDump(machine_.screen());
+             << screenDump(pc.screen());
         err_.flush();
     }
 
     const std::vector<Command>& commands_;
     std::ostream& out_;
     std::ostream& err_;
-    ScriptClock clock_;
-    SilentTones tones_;
-    Machine machine_;
+    ScriptClock& clock_;
     std::size_t next_ = 0;
     std::int64_t startUs_ = 0;
     std::uint64_t checkedGeneration_ = kUnread;
@@ -258,11 +254,14 @@ int runScriptText(std::string_view script, std::ostream& out, std::ostream& err,
         err << "line " << parsed.error->line << ": " << parsed.error->message << '\n';
         return 2;
     }
-    ScriptRun run(parsed.commands, out, err, files);
-    return run.run(program);
+    ScriptClock clock;
+    SilentTones tones;
+    ScriptRun run(parsed.commands, out, err, clock);
+    Machine machine(MachineHost{run, clock, tones, files});
+    return run.run(machine, program);
 }
 
-int runScript(const std::string& path)
+int runScript(const std::string& path, const ClassTexts& classTexts)
 {
     const std::optional<std::string> script = readScript(path);
     if (!script) {
@@ -271,5 +270,6 @@ int runScript(const std::string& path)
     }
     PosixFileSystem files;
     return runScriptText(
-        *script, std::cout, std::cerr, [](Machine& pc) { return runProgram(pc); }, files);
+        *script, std::cout, std::cerr, [&classTexts](Machine& pc) { return runProgram(pc, classTexts); },
+        files);
 }

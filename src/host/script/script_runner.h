@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "lesson/lesson_state.h"
+
 class FileSystem;
 class Machine;
 
@@ -19,5 +21,6 @@ int runScriptText(std::string_view script, std::ostream& out, std::ostream& err,
                   FileSystem& files);
 
 // `quorvane --script FILE`: the lesson driven by the script in FILE ("-" for
-// standard input), score files in the current directory.
-int runScript(const std::string& path);
+// standard input), with the class's own texts, score files in the current
+// directory.
+int runScript(const std::string& path, const ClassTexts& classTexts);

@@ -5,43 +5,15 @@
 #include <cstring>
 #include <string>
 
+#include "host/pc_code.h"
 #include "platform/code_page.h"
 #include "platform/pc_keys.h"
 
 namespace {
 
-// One entry of a PC keyboard's table: a character, a scan code after
-// character 0, or nothing.
-struct PcCode {
-    enum class Kind { None, Character, Scan };
-    Kind kind = Kind::None;
-    unsigned char value = 0;
-
-    std::optional<Key> key() const
-    {
-        switch (kind) {
-            case Kind::Character:
-                return characterKey(value);
-            case Kind::Scan:
-                return scanKey(value);
-            case Kind::None:
-                break;
-        }
-        return std::nullopt;
-    }
-};
-
-constexpr PcCode ch(unsigned char value)
-{
-    return {PcCode::Kind::Character, value};
-}
-
-constexpr PcCode sc(unsigned char value)
-{
-    return {PcCode::Kind::Scan, value};
-}
-
-constexpr PcCode kNone{};
+using pc_code::ch;
+using pc_code::kNone;
+using pc_code::sc;
 
 // A key that types no character: its code alone, with Shift, with Ctrl, with Alt.
 struct CommandKey {

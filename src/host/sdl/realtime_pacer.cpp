@@ -42,15 +42,14 @@ bool stopSignalled()
     return stopSignal != 0;
 }
 
-void RealTimePacer::attach(Machine& machine)
+void RealTimePacer::start(const Machine& pc)
 {
-    machine_ = &machine;
-    const Screen& screen = machine.screen();
-    blender_.settle(screen.framebuffer(), screen.state(), screen.generation(), machine.nowUs());
+    const Screen& screen = pc.screen();
+    blender_.settle(screen.framebuffer(), screen.state(), screen.generation(), pc.nowUs());
     window_.show(blender_.picture().data());
-    wallOrigin_ = std::chrono::steady_clock::now() - std::chrono::microseconds(machine.nowUs());
-    nextIntervalUs_ = machine.nowUs() + kDisplayIntervalUs;
-    nextServiceUs_ = machine.nowUs();
+    wallOrigin_ = std::chrono::steady_clock::now() - std::chrono::microseconds(pc.nowUs());
+    nextIntervalUs_ = pc.nowUs() + kDisplayIntervalUs;
+    nextServiceUs_ = pc.nowUs();
 }
 
 std::int64_t RealTimePacer::wallUs() const
@@ -60,9 +59,10 @@ std::int64_t RealTimePacer::wallUs() const
         .count();
 }
 
-void RealTimePacer::reached(std::int64_t programUs)
+void RealTimePacer::reached(Machine& pc, Boundary)
 {
-    const Screen& screen = machine_->screen();
+    const std::int64_t programUs = pc.nowUs();
+    const Screen& screen = pc.screen();
     while (programUs >= nextIntervalUs_) {
         pictureChanged_ = blender_.endInterval(screen.state(), nextIntervalUs_) || pictureChanged_;
         nextIntervalUs_ += kDisplayIntervalUs;
@@ -70,14 +70,15 @@ void RealTimePacer::reached(std::int64_t programUs)
     blender_.observe(screen.framebuffer(), screen.generation(), programUs);
     if (programUs >= nextServiceUs_ || pictureChanged_) {
         nextServiceUs_ = programUs + kServiceEveryUs;
-        serve(programUs);
+        serve(pc);
     }
 }
 
-void RealTimePacer::serve(std::int64_t programUs)
+void RealTimePacer::serve(Machine& pc)
 {
+    const std::int64_t programUs = pc.nowUs();
     if (stopSignalled() || x11WindowLost()) {
-        requestClose();
+        requestClose(pc);
     }
     showIfChanged();
     if (closing_) {
@@ -93,7 +94,7 @@ void RealTimePacer::serve(std::int64_t programUs)
     if (programUs - nowUs <= kAheadUs) {
         if (nowUs - lastEventsWallUs_ >= kEventsEveryUs) {
             lastEventsWallUs_ = nowUs;
-            takeEvents();
+            takeEvents(pc);
             showIfChanged();
         }
         return;
@@ -103,39 +104,39 @@ void RealTimePacer::serve(std::int64_t programUs)
         const int timeoutMs = static_cast<int>((programUs - nowUs + 999) / 1000);
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) {
-            bool keys = handle(event);
-            keys = takeEvents() || keys;
+            bool keys = handle(pc, event);
+            keys = takeEvents(pc) || keys;
             showIfChanged();
             if (keys) {
                 return;
             }
         }
         if (stopSignalled() || x11WindowLost()) {
-            requestClose();
+            requestClose(pc);
         }
         nowUs = wallUs();
     }
 }
 
-bool RealTimePacer::takeEvents()
+bool RealTimePacer::takeEvents(Machine& pc)
 {
     bool keys = false;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
-        keys = handle(event) || keys;
+        keys = handle(pc, event) || keys;
     }
-    return deliver(keys_.flush()) || keys;
+    return deliver(pc, keys_.flush()) || keys;
 }
 
-bool RealTimePacer::handle(const SDL_Event& event)
+bool RealTimePacer::handle(Machine& pc, const SDL_Event& event)
 {
     switch (event.type) {
         case SDL_QUIT:
-            requestClose();
+            requestClose(pc);
             return false;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                requestClose();
+                requestClose(pc);
             } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 redraw_ = true;
@@ -143,13 +144,13 @@ bool RealTimePacer::handle(const SDL_Event& event)
             return false;
         case SDL_KEYDOWN:
         case SDL_TEXTINPUT:
-            return deliver(keys_.take(event));
+            return deliver(pc, keys_.take(event));
         default:
             return false;
     }
 }
 
-bool RealTimePacer::deliver(const KeyInput& input)
+bool RealTimePacer::deliver(Machine& pc, const KeyInput& input)
 {
     if (input.toggleFullscreen) {
         window_.toggleFullscreen();
@@ -159,19 +160,19 @@ bool RealTimePacer::deliver(const KeyInput& input)
         return false;
     }
     for (const Key& key : input.keys) {
-        machine_->pressKey(key);
+        pc.pressKey(key);
     }
     return !input.keys.empty();
 }
 
-void RealTimePacer::requestClose()
+void RealTimePacer::requestClose(Machine& pc)
 {
     if (closing_) {
         return;
     }
     closing_ = true;
     window_.hide();
-    machine_->requestClose();
+    pc.requestClose();
 }
 
 void RealTimePacer::showIfChanged()
@@ -186,10 +187,10 @@ void RealTimePacer::showIfChanged()
     redraw_ = false;
 }
 
-void RealTimePacer::hold(int holdMs)
+void RealTimePacer::hold(const Machine& pc, int holdMs)
 {
-    const Screen& screen = machine_->screen();
-    blender_.settle(screen.framebuffer(), screen.state(), screen.generation(), machine_->nowUs());
+    const Screen& screen = pc.screen();
+    blender_.settle(screen.framebuffer(), screen.state(), screen.generation(), pc.nowUs());
     if (closing_) {
         return;
     }

@@ -25,25 +25,26 @@ class RealTimePacer final : public Pacer {
 public:
     explicit RealTimePacer(Window& window) : window_(window) {}
 
-    void attach(Machine& machine);
-    void reached(std::int64_t programUs) override;
+    // Before the run: shows the machine's first picture and starts the wall
+    // clock at its program time.
+    void start(const Machine& pc);
+    void reached(Machine& pc, Boundary boundary) override;
     // After the run: shows the screen as the program left it and keeps it for
     // holdMs of wall time, or until the window is closed.
-    void hold(int holdMs);
+    void hold(const Machine& pc, int holdMs);
     bool closing() const { return closing_; }
 
 private:
     std::int64_t wallUs() const;
-    void serve(std::int64_t programUs);
+    void serve(Machine& pc);
     // Takes every waiting event; returns true when keys went to the program.
-    bool takeEvents();
-    bool handle(const SDL_Event& event);
-    bool deliver(const KeyInput& input);
-    void requestClose();
+    bool takeEvents(Machine& pc);
+    bool handle(Machine& pc, const SDL_Event& event);
+    bool deliver(Machine& pc, const KeyInput& input);
+    void requestClose(Machine& pc);
     void showIfChanged();
 
     Window& window_;
-    Machine* machine_ = nullptr;
     FrameBlender blender_;
     KeyMapper keys_;
     std::chrono::steady_clock::time_point wallOrigin_;

@@ -32,9 +32,3 @@ public:
 private:
     SDL_AudioDeviceID device_ = 0;
 };
-
-class SilentTones final : public ToneSink {
-public:
-    void toneQueued(std::int64_t, int, std::int64_t) override {}
-    void silence() override {}
-};

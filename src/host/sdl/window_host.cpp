@@ -8,12 +8,13 @@
 #include <SDL.h>
 
 #include "host/local_clock.h"
+#include "host/posix_file_system.h"
+#include "host/silent_tones.h"
 #include "host/sdl/realtime_pacer.h"
 #include "host/sdl/tone_player.h"
 #include "host/sdl/window.h"
 #include "host/sdl/x11_guard.h"
 #include "lesson/lesson.h"
-#include "platform/files.h"
 #include "platform/machine.h"
 
 namespace {
@@ -76,7 +77,7 @@ struct SdlLifetime {
 
 }  // namespace
 
-int runInWindow(const WindowHostOptions& options)
+int runInWindow(const WindowHostOptions& options, const ClassTexts& classTexts)
 {
     watchStopSignals();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -104,11 +105,11 @@ int runInWindow(const WindowHostOptions& options)
     PosixFileSystem files;
     RealTimePacer pacer(window);
     Machine machine(MachineHost{pacer, clock, tones, files});
-    pacer.attach(machine);
+    pacer.start(machine);
 
-    const int status = runProgram(machine);
+    const int status = runProgram(machine, classTexts);
     if (status != 0) {
-        pacer.hold(kErrorReportMs);
+        pacer.hold(machine, kErrorReportMs);
     }
     if (player && !pacer.closing()) {
         player->drain(kLastToneMs);

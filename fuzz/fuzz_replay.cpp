@@ -45,6 +45,20 @@ const std::vector<std::string> kTokens = {
     "&",
     "\x81",
     "\xff",
+    "B",
+    "U",
+    "D8",
+    "R32767",
+    "L32768",
+    "C3",
+    ";",
+    "\t",
+    "\a",
+    "\f",
+    "\x1c",
+    "\x1d",
+    "\x1e",
+    "\x1f",
 };
 
 void run(const std::string& input)

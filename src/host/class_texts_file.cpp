@@ -1,0 +1,104 @@
+#include "host/class_texts_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+
+#include "platform/code_page.h"
+#include "platform/screen.h"
+
+namespace {
+
+constexpr int kUnfitStatus = 2;
+
+std::string counted(int count, const std::string& one)
+{
+    return std::to_string(count) + " " + one + (count == 1 ? "" : "s");
+}
+
+std::string withoutTrailingBlanks(std::string text)
+{
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+std::string textListing(const ClassText& text, int slot)
+{
+    std::string listing = "Text " + std::to_string(slot) + ": " + utf8FromCodes(text.title) + "\n";
+    int capitals = 0;
+    int marks = 0;
+    const auto width = static_cast<std::size_t>(kTextColumns);
+    for (std::size_t from = 0; from < text.exerciseText.size(); from += width) {
+        std::string line = text.exerciseText.substr(from, width);
+        std::string carets(line.size(), ' ');
+        for (std::size_t k = 0; k < line.size(); ++k) {
+            if (line[k] != text.correctText[from + k]) {
+                carets[k] = '^';
+                ++(line[k] == ' ' ? marks : capitals);
+            }
+        }
+        line.resize(width, ' ');
+        listing += "|" + utf8FromCodes(line) + "|\n";
+        listing += withoutTrailingBlanks(" " + carets) + "\n";
+    }
+    return listing + counted(capitals + marks, "mistake") + ": " + counted(capitals, "capital") + ", " +
+           counted(marks, "mark") + "\n";
+}
+
+}  // namespace
+
+ClassTextsFile readClassTextsFile(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::string bytes;
+    bool failed = file == nullptr;
+    if (file != nullptr) {
+        char buffer[4096];
+        std::size_t got = 0;
+        while (bytes.size() <= kLargestClassTextsBytes &&
+               (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+            bytes.append(buffer, got);
+        }
+        failed = std::ferror(file) != 0;
+    }
+    const int error = errno;
+    if (file != nullptr) {
+        std::fclose(file);
+    }
+    if (failed) {
+        return {{}, {path + ": cannot be read: " + std::strerror(error)}};
+    }
+    return parseClassTexts(path, bytes);
+}
+
+std::string classTextsListing(const ClassTexts& texts)
+{
+    std::string listing;
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        listing += (k > 0 ? "\n" : "") + textListing(texts[k], kCatalogueSize + 1 + static_cast<int>(k));
+    }
+    return listing;
+}
+
+std::optional<ClassTexts> loadClassTexts(const std::string& path, std::ostream& err)
+{
+    ClassTextsFile file = readClassTextsFile(path);
+    for (const std::string& error : file.errors) {
+        err << error << '\n';
+    }
+    if (!file.errors.empty()) {
+        return std::nullopt;
+    }
+    return std::move(file.texts);
+}
+
+int checkClassTexts(const std::string& path, std::ostream& out, std::ostream& err)
+{
+    const std::optional<ClassTexts> texts = loadClassTexts(path, err);
+    if (!texts) {
+        return kUnfitStatus;
+    }
+    out << classTextsListing(*texts);
+    return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "lesson/class_texts.h"
+
+// Reads a texts file and parses it; a file that cannot be read is one error,
+// "FILE: cannot be read: reason". No more than one byte past the largest
+// file that is taken is read.
+ClassTextsFile readClassTextsFile(const std::string& path);
+
+// The texts as the student sees them, in UTF-8: for each its slot and title,
+// the exercise version between | marks with ^ under its mistakes, and the
+// number of mistakes.
+std::string classTextsListing(const ClassTexts& texts);
+
+// The texts of the file, or nothing after its errors went to `err`.
+std::optional<ClassTexts> loadClassTexts(const std::string& path, std::ostream& err);
+
+// `quorvane --check-texts FILE`: the listing, or the errors; 0 when the file
+// is good, 2 when not.
+int checkClassTexts(const std::string& path, std::ostream& out, std::ostream& err);

@@ -1,0 +1,143 @@
+#include "host/web/browser_pacer.h"
+
+#include <array>
+
+#include "host/web/browser_keys.h"
+#include "host/script/script_screen.h"
+#include "host/web/page.h"
+#include "platform/machine.h"
+
+namespace {
+
+// How far program time may run ahead of the wall clock before the pacer
+// waits; the browser's timers are coarse, so waits are not shorter.
+constexpr std::int64_t kAheadUs = 20000;
+// The wall clock is looked at no more often than this, in program time.
+constexpr std::int64_t kServiceEveryUs = 1000;
+// A program that runs behind still lets the page take its events this often.
+constexpr double kYieldEveryMs = 50;
+// A program further behind than this (a hidden tab, a slow start) does not
+// race to catch up: the wall clock is taken as the new reference.
+constexpr std::int64_t kLagLimitUs = 100000;
+
+constexpr int kShift = 1;
+constexpr int kCtrl = 2;
+constexpr int kAlt = 4;
+constexpr int kAltGraph = 8;
+
+}  // namespace
+
+void BrowserPacer::attach(Machine& machine)
+{
+    machine_ = &machine;
+    testHooks_ = qv_test_hooks() != 0;
+    const Screen& screen = machine.screen();
+    blender_.settle(screen.framebuffer(), screen.state(), screen.generation(), machine.nowUs());
+    qv_show(blender_.picture().data());
+    wallOriginMs_ = qv_wall_ms() - static_cast<double>(machine.nowUs()) / 1000;
+    lastYieldMs_ = qv_wall_ms();
+    nextIntervalUs_ = machine.nowUs() + kDisplayIntervalUs;
+    nextServiceUs_ = machine.nowUs();
+}
+
+std::int64_t BrowserPacer::wallUs() const
+{
+    return static_cast<std::int64_t>((qv_wall_ms() - wallOriginMs_) * 1000);
+}
+
+void BrowserPacer::reached(std::int64_t programUs)
+{
+    const Screen& screen = machine_->screen();
+    while (programUs >= nextIntervalUs_) {
+        pictureChanged_ = blender_.endInterval(screen.state(), nextIntervalUs_) || pictureChanged_;
+        nextIntervalUs_ += kDisplayIntervalUs;
+    }
+    blender_.observe(screen.framebuffer(), screen.generation(), programUs);
+    if (programUs >= nextServiceUs_ || pictureChanged_) {
+        nextServiceUs_ = programUs + kServiceEveryUs;
+        serve(programUs);
+    }
+}
+
+void BrowserPacer::serve(std::int64_t programUs)
+{
+    if (leaving_) {
+        return;
+    }
+    showIfChanged();
+    std::int64_t nowUs = wallUs();
+    if (programUs - nowUs < -kLagLimitUs) {
+        wallOriginMs_ += static_cast<double>(nowUs - programUs) / 1000;
+        nowUs = programUs;
+    }
+    if (takeKeys()) {
+        return;
+    }
+    if (programUs - nowUs <= kAheadUs && qv_wall_ms() - lastYieldMs_ < kYieldEveryMs) {
+        return;
+    }
+    while (!leaving_ && (nowUs < programUs || qv_wall_ms() - lastYieldMs_ >= kYieldEveryMs)) {
+        tellTest();
+        qv_sleep(static_cast<int>((programUs - nowUs + 999) / 1000));
+        lastYieldMs_ = qv_wall_ms();
+        if (takeKeys()) {
+            return;
+        }
+        nowUs = wallUs();
+    }
+}
+
+// Takes every key the page has queued; returns true when keys went to the
+// program. Notices the page being left.
+bool BrowserPacer::takeKeys()
+{
+    if (qv_leaving() != 0 && !leaving_) {
+        leaving_ = true;
+        machine_->requestClose();
+        return true;
+    }
+    bool keys = false;
+    std::array<char, 256> text{};
+    for (int modifiers = qv_take_key(text.data(), text.size()); modifiers >= 0;
+         modifiers = qv_take_key(text.data(), text.size())) {
+        BrowserKeyEvent event;
+        event.code = text.data();
+        event.key = text.data() + event.code.size() + 1;
+        event.shift = (modifiers & kShift) != 0;
+        event.ctrl = (modifiers & kCtrl) != 0;
+        event.alt = (modifiers & kAlt) != 0;
+        event.altGraph = (modifiers & kAltGraph) != 0;
+        if (const std::optional<Key> key = pcKeyOfBrowserKey(event)) {
+            machine_->pressKey(*key);
+            keys = true;
+        }
+    }
+    return keys;
+}
+
+void BrowserPacer::showIfChanged()
+{
+    if (pictureChanged_) {
+        qv_show(blender_.picture().data());
+    }
+    pictureChanged_ = false;
+}
+
+void BrowserPacer::showFinalScreen()
+{
+    const Screen& screen = machine_->screen();
+    blender_.settle(screen.framebuffer(), screen.state(), screen.generation(), machine_->nowUs());
+    qv_show(blender_.picture().data());
+    tellTest();
+}
+
+void BrowserPacer::tellTest()
+{
+    const Screen& screen = machine_->screen();
+    if (!testHooks_ || (screen.generation() == toldGeneration_ && machine_->beepCount() == toldBeeps_)) {
+        return;
+    }
+    toldGeneration_ = screen.generation();
+    toldBeeps_ = machine_->beepCount();
+    qv_screen_text(screenDump(screen).c_str(), toldBeeps_);
+}

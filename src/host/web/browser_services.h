@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "host/web/browser_pacer.h"
+#include "platform/files.h"
+#include "platform/host_interfaces.h"
+
+// The browser's local date and time, or the moment a test gave the page.
+class BrowserClock final : public HostClock {
+public:
+    CalendarTime now(std::int64_t programUs) override;
+};
+
+// Tones for the page's Web Audio, timed by the wall clock in program time.
+class BrowserTones final : public ToneSink {
+public:
+    explicit BrowserTones(const BrowserPacer& pacer) : pacer_(pacer) {}
+
+    void toneQueued(std::int64_t startUs, int frequencyHz, std::int64_t durationUs) override;
+    void silence() override;
+
+private:
+    const BrowserPacer& pacer_;
+};
+
+// Files are written into the in-memory file system as on a disk; a file that
+// was closed without an error is then kept in the browser (and offered as a
+// download) at once.
+class KeptFileSystem final : public FileSystem {
+public:
+    int createFile(const std::string& diskName) override;
+    long writeBytes(int handle, const char* data, std::size_t size) override;
+    int syncFile(int handle) override;
+    int closeFile(int handle) override;
+
+private:
+    PosixFileSystem disk_;
+    std::map<int, std::string> names_;
+};

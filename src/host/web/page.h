@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// What the page's JavaScript (page_library.js) offers the program. None of
+// these calls back into the program.
+extern "C" {
+// Milliseconds on the page's monotonic clock.
+double qv_wall_ms();
+// Gives control back to the browser for up to ms milliseconds; a key or the
+// page being left ends the wait early.
+void qv_sleep(int ms);
+// The oldest key press not yet taken: writes its code and key (each ended by
+// 0) into text and returns its modifiers (1 Shift, 2 Ctrl, 4 Alt, 8 AltGr),
+// or returns -1 when there is none.
+int qv_take_key(char* text, int size);
+// 1 once the page is being left (closed, reloaded, another address).
+int qv_leaving();
+// Shows 320 x 200 pixels, 0xAARRGGBB, row by row.
+void qv_show(const std::uint32_t* pixels);
+void qv_tone(double delayMs, int frequencyHz, double durationMs);
+void qv_silence();
+// Year, month, day, hour, minute, second, hundredths of the local time (or
+// of the moment a test set).
+void qv_local_time(int* fields);
+// Keeps a written file in the browser and offers it as a download.
+void qv_keep_file(const char* name, const char* data, std::size_t size);
+// The program ended with this exit status.
+void qv_ended(int status);
+// 1 when the page opened the teacher's view instead of the lesson.
+int qv_teachers_view();
+// 1 when a test drives the page: it is told the text on the screen and the
+// number of tones whenever the program waits.
+int qv_test_hooks();
+void qv_screen_text(const char* utf8, int beeps);
+}

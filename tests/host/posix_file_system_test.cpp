@@ -1,0 +1,177 @@
+#include "host/posix_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/files.h"
+#include "platform/format.h"
+#include "platform/run_time_errors.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs each test in a new empty directory that is the current one.
+class InTemporaryDirectory : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = fs::current_path();
+        std::string pattern = (fs::temp_directory_path() / "quorvane-files-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        fs::current_path(root_);
+    }
+
+    void TearDown() override
+    {
+        fs::current_path(previous_);
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    // Every name in the directory, below it too, relative to it.
+    static std::set<std::string> namesIn(const fs::path& directory)
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+            names.insert(fs::relative(entry.path(), directory).string());
+        }
+        return names;
+    }
+
+    static std::string contentOf(const fs::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    fs::path root_;
+
+private:
+    fs::path previous_;
+};
+
+using RealFiles = InTemporaryDirectory;
+
+}  // namespace
+
+TEST_F(RealFiles, WritesItemZoneNumberAndLineEndAsExactBytes)
+{
+    PosixFileSystem disk;
+    OutputFiles files(disk);
+    ASSERT_EQ(files.openOutput("score.qv7", 1), 0);
+    EXPECT_EQ(files.writeText(1, "SCORE="), 0);
+    EXPECT_EQ(files.nextZone(1), 0);
+    EXPECT_EQ(files.writeText(1, displayText(0.0f)), 0);
+    EXPECT_EQ(files.endRecord(1), 0);
+    EXPECT_EQ(files.find(1)->lineLength, 0);
+    EXPECT_EQ(files.closeFile(1), 0);
+
+    const std::string expected = "SCORE=" + std::string(8, ' ') + " 0 \r\n";
+    ASSERT_EQ(expected.size(), 19u);
+    EXPECT_EQ(contentOf("SCORE.QV7"), expected);
+    // Created under the capital name only.
+    EXPECT_EQ(namesIn(root_), std::set<std::string>{"SCORE.QV7"});
+}
+
+TEST_F(RealFiles, EveryWriteIsOnTheDiskAtOnce)
+{
+    PosixFileSystem disk;
+    OutputFiles files(disk);
+    ASSERT_EQ(files.openOutput("LIVE.QV7", 1), 0);
+    EXPECT_EQ(contentOf("LIVE.QV7"), "");
+    files.writeText(1, "AB");
+    EXPECT_EQ(contentOf("LIVE.QV7"), "AB");
+    files.endRecord(1);
+    EXPECT_EQ(contentOf("LIVE.QV7"), "AB\r\n");
+    files.closeAll();
+}
+
+TEST_F(RealFiles, ReplacesAnExistingFile)
+{
+    std::ofstream("OLD.QV7") << std::string(500, 'x');
+    PosixFileSystem disk;
+    OutputFiles files(disk);
+    ASSERT_EQ(files.openOutput("old.qv7", 1), 0);
+    files.writeText(1, "NEW");
+    EXPECT_EQ(files.closeFile(1), 0);
+    EXPECT_EQ(contentOf("OLD.QV7"), "NEW");
+}
+
+TEST_F(RealFiles, NameWithPathPartsStaysInTheCurrentDirectory)
+{
+    fs::create_directories("outer/inner");
+    fs::current_path("outer/inner");
+    PosixFileSystem disk;
+    OutputFiles files(disk);
+    ASSERT_EQ(files.openOutput("A../../X.QV7", 1), 0);
+    files.writeText(1, "KEPT");
+    EXPECT_EQ(files.closeFile(1), 0);
+    EXPECT_EQ(namesIn(root_), (std::set<std::string>{"outer", "outer/inner", "outer/inner/A.._.._X.QV7"}));
+    EXPECT_EQ(contentOf("A.._.._X.QV7"), "KEPT");
+}
+
+TEST_F(RealFiles, ParentDirectoryAsNameCreatesNothing)
+{
+    fs::create_directory("inner");
+    fs::current_path("inner");
+    PosixFileSystem disk;
+    OutputFiles files(disk);
+    EXPECT_EQ(files.openOutput("..", 1), kAccessDenied);
+    EXPECT_EQ(files.openOutput(".", 1), kAccessDenied);
+    EXPECT_EQ(namesIn(root_), std::set<std::string>{"inner"});
+    EXPECT_EQ(files.find(1), nullptr);
+}
+
+TEST_F(RealFiles, CreationFailuresGiveTheirCodes)
+{
+    PosixFileSystem disk;
+    OutputFiles files(disk);
+
+    // A directory of the file's name: refused even to root.
+    fs::create_directory("TAKEN.QV7");
+    EXPECT_EQ(files.openOutput("taken.qv7", 1), kAccessDenied);
+
+    // A symbolic link is not followed, so its target stays untouched.
+    std::ofstream("TARGET") << "precious";
+    fs::create_symlink("TARGET", "LINK.QV7");
+    EXPECT_EQ(files.openOutput("link.qv7", 1), kAccessDenied);
+    EXPECT_EQ(contentOf("TARGET"), "precious");
+
+    // A named pipe without a reader would block an ordinary open for ever.
+    ASSERT_EQ(::mkfifo("PIPE.QV7", 0600), 0);
+    EXPECT_EQ(files.openOutput("pipe.qv7", 1), kDriveNotReady);
+
+    EXPECT_EQ(files.find(1), nullptr);
+}
+
+TEST_F(RealFiles, MissingDirectoryIsPathNotFound)
+{
+    fs::create_directory("gone");
+    fs::current_path("gone");
+    fs::remove(root_ / "gone");
+    PosixFileSystem disk;
+    OutputFiles files(disk);
+    EXPECT_EQ(files.openOutput("SCORE.QV7", 1), kPathNotFound);
+    EXPECT_EQ(files.find(1), nullptr);
+}
+
+TEST_F(RealFiles, NewFileHonoursTheUmask)
+{
+    const mode_t previous = ::umask(027);
+    PosixFileSystem disk;
+    const int handle = disk.createFile("MODE.QV7");
+    ::umask(previous);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(disk.closeFile(handle), 0);
+    EXPECT_EQ(fs::status("MODE.QV7").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}

@@ -1,0 +1,169 @@
+// Plays one script of tests/e2e/ through the page's keyboard in headless
+// Chromium and checks what the script runner's expected files say: the output
+// (the screens read back, tones, the end) and every score file, byte for byte,
+// as downloaded and as kept in the browser.
+//   node play_script.js PAGE.html CASE WORK_DIR
+// The page's clock is the test's: before the ENTER that writes a score file it
+// is set to the moment the runner's file shows, so that the files can be equal.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const { openBrowser, openPage, screenOf, waitForScreen } = require('./browser');
+
+const kNamedKeys = {
+  ENTER: 'Enter', ESC: 'Escape', BACKSPACE: 'Backspace', TAB: 'Tab', SPACE: 'Space',
+  UP: 'ArrowUp', DOWN: 'ArrowDown', LEFT: 'ArrowLeft', RIGHT: 'ArrowRight', HOME: 'Home',
+  END: 'End', PGUP: 'PageUp', PGDN: 'PageDown', INS: 'Insert', DEL: 'Delete',
+};
+const kModifierNames = { SHIFT: 'Shift', CTRL: 'Control', ALT: 'Alt' };
+
+function browserKey(name) {
+  const parts = name.split('+');
+  const last = parts.pop();
+  const key = kNamedKeys[last] || (/^F\d+$/.test(last) ? last : last.length === 1 ? last.toLowerCase() : null);
+  if (!key || parts.some((part) => !kModifierNames[part])) {
+    throw new Error('no browser key for ' + name);
+  }
+  return parts.map((part) => kModifierNames[part]).concat([key]).join('+');
+}
+
+function durationMs(text) {
+  const match = /^(\d+(?:\.\d+)?)(ms|s)$/.exec(text);
+  return match ? Number(match[1]) * (match[2] === 's' ? 1000 : 1) : null;
+}
+
+// The moments of the expected score files, in the order they are written.
+function scoreMoments(filesDir) {
+  if (!fs.existsSync(filesDir)) {
+    return [];
+  }
+  return fs.readdirSync(filesDir).filter((name) => !name.endsWith('.actual')).map((name) => {
+    const first = fs.readFileSync(path.join(filesDir, name), 'latin1').split('\r\n')[0];
+    const [month, day, year] = first.substr(14, 10).split('-').map(Number);
+    const [hour, minute, second] = first.substr(28, 8).split(':').map(Number);
+    return [year, month, day, hour, minute, second, 0];
+  }).sort((a, b) => a.join(':').localeCompare(b.join(':')));
+}
+
+async function play(page, lines, moments) {
+  let output = '';
+  let endTold = false;
+  const tellEnd = async () => {
+    const ended = await page.evaluate(() => quorvanePage.test.ended);
+    if (ended !== null && !endTold) {
+      output += 'ended with status ' + ended + '\n';
+      endTold = true;
+    }
+    return ended !== null;
+  };
+  // Keys are taken when the program next looks; wait until it has.
+  const settle = () => page.waitForFunction(() => quorvanePage.keys.length === 0, null, { polling: 5 })
+    .then(() => page.waitForTimeout(30));
+  for (const [index, line] of lines.entries()) {
+    const [command, ...rest] = line.split(' ');
+    const argument = rest.join(' ');
+    const where = 'line ' + (index + 1) + ': ' + line;
+    if (command === 'type') {
+      for (const character of argument) {
+        await page.keyboard.press(character);
+      }
+    } else if (command === 'key') {
+      for (const name of rest) {
+        if (name === 'ENTER' && moments.length > 0 && (await screenOf(page)).includes('PRESS <ENTER> PLEASE.')) {
+          const moment = moments.shift();
+          await page.evaluate((clock) => { quorvanePage.test.clock = clock; }, moment);
+        }
+        await page.keyboard.press(browserKey(name));
+      }
+    } else if (command === 'run') {
+      if (!(await tellEnd())) {
+        await page.waitForTimeout(durationMs(argument));
+      }
+    } else if (command === 'wait') {
+      const limit = durationMs(rest[0]);
+      const text = limit === null ? argument : rest.slice(1).join(' ');
+      await waitForScreen(page, text, limit === null ? 60000 : Math.max(limit * 2, 5000)).catch(async () => {
+        throw new Error(where + ': not on the screen\n' + (await screenOf(page)));
+      });
+    } else if (command === 'screen') {
+      await settle();
+      output += await screenOf(page);
+    } else if (command === 'expect') {
+      await settle();
+      const row = Number(rest[0]);
+      const wanted = rest.slice(1).join(' ').replace(/ +$/, '');
+      const shown = (await screenOf(page)).split('\n')[row - 1].slice(1, -1).replace(/ +$/, '');
+      if (shown !== wanted) {
+        throw new Error(where + ': row ' + row + ' reads "' + shown + '"\n' + (await screenOf(page)));
+      }
+    } else if (command === 'beeps') {
+      await settle();
+      output += 'beeps ' + (await page.evaluate(() => quorvanePage.test.beeps)) + '\n';
+    } else if (command !== 'clock') {
+      throw new Error(where + ': not played in the page');
+    }
+    await tellEnd();
+  }
+  return output;
+}
+
+async function main() {
+  const [pageFile, casePath, work] = process.argv.slice(2);
+  const name = path.basename(casePath);
+  fs.rmSync(work, { recursive: true, force: true });
+  fs.mkdirSync(work, { recursive: true });
+  const lines = fs.readFileSync(casePath + '.script', 'utf8').split('\n')
+    .filter((line) => line !== '' && !line.startsWith('#'));
+  const browser = await openBrowser();
+  let failed = false;
+  const fail = (message) => { console.log(name + ': ' + message); failed = true; };
+  try {
+    const page = await openPage(browser, pageFile);
+    const downloads = [];
+    page.on('download', (download) => downloads.push(download));
+    const output = await play(page, lines, scoreMoments(casePath + '.files'));
+    const expected = fs.readFileSync(casePath + '.out', 'utf8');
+    if (output !== expected) {
+      fs.writeFileSync(path.join(work, name + '.out'), output);
+      fail('the output differs from ' + name + '.out; see ' + path.join(work, name + '.out'));
+    }
+    const kept = await page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('quorvane:'))
+      .map((key) => [key.slice('quorvane:'.length), JSON.parse(localStorage.getItem(key)).bytes]));
+    const expectedFiles = fs.existsSync(casePath + '.files') ?
+      fs.readdirSync(casePath + '.files').filter((file) => !file.endsWith('.actual')) : [];
+    const keptNames = kept.map(([file]) => file).sort();
+    if (keptNames.join() !== expectedFiles.slice().sort().join()) {
+      fail('kept ' + keptNames.join(', ') + ' instead of ' + expectedFiles.join(', '));
+    }
+    for (const [file, bytes] of kept) {
+      const wanted = path.join(casePath + '.files', file);
+      if (fs.existsSync(wanted) && !fs.readFileSync(wanted).equals(Buffer.from(bytes, 'latin1'))) {
+        fs.writeFileSync(path.join(work, file), Buffer.from(bytes, 'latin1'));
+        fail('the kept ' + file + ' differs; see ' + path.join(work, file));
+      }
+    }
+    for (const download of downloads) {
+      const saved = path.join(work, 'downloads', download.suggestedFilename());
+      await download.saveAs(saved);
+      const file = expectedFiles.find((each) => each.replace(/^\./, 'NONAME.') === download.suggestedFilename());
+      if (!file) {
+        fail('an unexpected download ' + download.suggestedFilename());
+      } else if (!fs.readFileSync(saved).equals(fs.readFileSync(path.join(casePath + '.files', file)))) {
+        fail('the downloaded ' + download.suggestedFilename() + ' differs; see ' + saved);
+      }
+    }
+    if (downloads.length !== expectedFiles.length) {
+      fail(downloads.length + ' downloads for ' + expectedFiles.length + ' score files');
+    }
+  } catch (error) {
+    fail(error.message);
+  } finally {
+    await browser.close();
+  }
+  if (!failed) {
+    console.log(name + ': as expected in the page');
+  }
+  process.exit(failed ? 1 : 0);
+}
+
+main();
