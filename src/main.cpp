@@ -155,7 +155,8 @@ int run(int argc, char** argv)
         classTexts = std::move(*loaded);
     }
     if (options.scoreFolder) {
-        // A script named from the folder the program was started in stays that file.
+        // The texts file is read already; a script named from the folder the program
+        // was started in stays that file too.
         if (options.script && *options.script != "-") {
             options.script = std::filesystem::absolute(*options.script).string();
         }
