@@ -1,12 +1,14 @@
 # The two commands of the README. Both install what they need first.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test web package build-release build-debug deps clean
+.PHONY: run test web package build-release build-debug build-release-strict check-format deps clean
 
 run: build-release
 	./build/release/quorvane $(ARGS)
 
-test: build-debug web
+# Besides the tests, what the sanitizer build cannot catch: warnings that only
+# the optimised build shows, and code not formatted as .clang-format says.
+test: build-debug build-release-strict check-format web
 	ctest --preset debug -j $(JOBS)
 	ctest --preset web -j $(JOBS)
 
@@ -30,6 +32,13 @@ build-release: deps
 build-debug: deps
 	cmake --preset debug
 	cmake --build --preset debug -j $(JOBS)
+
+build-release-strict: deps
+	cmake --preset release-strict
+	cmake --build --preset release-strict -j $(JOBS)
+
+check-format: deps
+	scripts/check-format
 
 deps:
 	scripts/install-deps

@@ -39,8 +39,12 @@ std::string textListing(const ClassText& text, int slot)
             }
         }
         line.resize(width, ' ');
-        listing += "|" + utf8FromCodes(line) + "|\n";
-        listing += withoutTrailingBlanks(" " + carets) + "\n";
+        listing += '|';
+        listing += utf8FromCodes(line);
+        listing += "|\n";
+        carets.insert(carets.begin(), ' ');
+        listing += withoutTrailingBlanks(carets);
+        listing += '\n';
     }
     return listing + counted(capitals + marks, "mistake") + ": " + counted(capitals, "capital") + ", " +
            counted(marks, "mark") + "\n";
@@ -76,7 +80,10 @@ std::string classTextsListing(const ClassTexts& texts)
 {
     std::string listing;
     for (std::size_t k = 0; k < texts.size(); ++k) {
-        listing += (k > 0 ? "\n" : "") + textListing(texts[k], kCatalogueSize + 1 + static_cast<int>(k));
+        if (k > 0) {
+            listing += '\n';
+        }
+        listing += textListing(texts[k], kCatalogueSize + 1 + static_cast<int>(k));
     }
     return listing;
 }

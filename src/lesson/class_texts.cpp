@@ -221,8 +221,9 @@ void Reader::startText(const std::vector<Character>& characters, int number)
     if (first == end) {
         fail({number, static_cast<int>(kTitleLabel.size()) + 1}, "the title is empty");
     } else if (end - first > kLongestClassTitle) {
-        fail({number, characters[first].column},
-             "the title is " + std::to_string(end - first) + " characters long; at most 23 fit in the menu");
+        fail({number, characters[first].column}, "the title is " + std::to_string(end - first) +
+                                                     " characters long; at most " +
+                                                     std::to_string(kLongestClassTitle) + " fit in the menu");
     }
     for (std::size_t k = first; k < end; ++k) {
         draft.title += shown(characters[k], number).value_or('?');
@@ -306,10 +307,18 @@ std::optional<char> Reader::shown(const Character& character, int number)
     if (!code) {
         const char32_t c = character.value;
         const bool control = c < U' ' || (c >= U'\u007F' && c < U'\u00A0');
-        fail({number, character.column},
-             "the PC's character set has no " +
-                 (control ? "control character " + unicodeName(c)
-                          : "\"" + std::string(character.utf8) + "\" (" + unicodeName(c) + ")"));
+        std::string message = "the PC's character set has no ";
+        if (control) {
+            message += "control character ";
+            message += unicodeName(c);
+        } else {
+            message += '"';
+            message += character.utf8;
+            message += "\" (";
+            message += unicodeName(c);
+            message += ')';
+        }
+        fail({number, character.column}, std::move(message));
     }
     return code;
 }
@@ -356,8 +365,9 @@ void Reader::finishText()
     }
     const std::vector<std::size_t> starts = lineStarts(draft.words);
     if (starts.size() > kMostLines) {
-        fail(draft.words[starts[kMostLines]].place, "the text needs " + std::to_string(starts.size()) +
-                                                        " lines; 12 fit on the screen (line 13 begins here)");
+        fail(draft.words[starts[kMostLines]].place,
+             "the text needs " + std::to_string(starts.size()) + " lines; " + std::to_string(kMostLines) +
+                 " fit on the screen (line " + std::to_string(kMostLines + 1) + " begins here)");
     }
 }
 

@@ -209,10 +209,9 @@ std::string Machine::readLine(std::string_view prompt)
     return lineResult(line);
 }
 
-void Machine::hideKeyLabels()
-{
-    screen_.hideKeyLabels();
-}
+// The label line of the function keys is never shown on this machine, so row
+// 25 is always the program's; the start-up still switches it off, as it did.
+void Machine::hideKeyLabels() {}
 
 void Machine::trapFunctionKey(FunctionKey, int routine)
 {

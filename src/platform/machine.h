@@ -42,6 +42,7 @@ public:
     Key pollKey();
     std::string readLine(std::string_view prompt);
     void hideKeyLabels();
+    // F10 is the only key with a trap; `key` names it as the lesson's calls do.
     void trapFunctionKey(FunctionKey key, int routine);
     void checkTraps();
     void suspendTrap(FunctionKey key);
@@ -55,6 +56,8 @@ public:
     std::string timeText();
 
     // Output files.
+    // The record length has no effect on a file opened for output; the score
+    // file passes it as its steps say.
     void openOutput(std::string_view name, int fileNumber, int recordLength);
     void writeItem(int fileNumber, std::string_view text);
     void writeItem(int fileNumber, Number n);

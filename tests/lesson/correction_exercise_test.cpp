@@ -132,7 +132,7 @@ TEST(CorrectionExercise, CountsEveryReturnAndCorrectsOnlyWithTheRightKey)
 TEST(CorrectionExercise, TheLastCorrectionLeadsToTheResults)
 {
     Exercise run;
-    run.type(keysToCorrect(TextCatalogue[0])).waitFor("THERE WERE").then([&] {
+    run.type(keysToCorrect(kTextCatalogue[0])).waitFor("THERE WERE").then([&] {
         const LessonState& s = run.state();
         EXPECT_EQ(s.slot(1).workingText, s.slot(1).correctText);
         EXPECT_EQ(s.slot(1).doneMark, "X");

@@ -5,6 +5,7 @@
 
 #include "host/pc_code.h"
 #include "platform/code_page.h"
+#include "platform/pc_keys.h"
 
 namespace {
 
@@ -21,20 +22,40 @@ struct CommandKey {
     PcCode alt;
 };
 
+// F1 to F12 in their four forms.
+constexpr CommandKey functionKey(std::string_view code, int number)
+{
+    return {code, sc(functionKeyScan(number, KeyForm::plain)), sc(functionKeyScan(number, KeyForm::shift)),
+            sc(functionKeyScan(number, KeyForm::ctrl)), sc(functionKeyScan(number, KeyForm::alt))};
+}
+
 constexpr std::array<CommandKey, 26> kCommandKeys = {{
-    {"Enter", ch(13), ch(13), ch(10), kNone},         {"NumpadEnter", ch(13), ch(13), ch(10), kNone},
-    {"Backspace", ch(8), ch(8), ch(127), sc(14)},     {"Tab", ch(9), sc(15), sc(148), kNone},
-    {"Escape", ch(27), ch(27), ch(27), sc(1)},        {"F1", sc(59), sc(84), sc(94), sc(104)},
-    {"F2", sc(60), sc(85), sc(95), sc(105)},          {"F3", sc(61), sc(86), sc(96), sc(106)},
-    {"F4", sc(62), sc(87), sc(97), sc(107)},          {"F5", sc(63), sc(88), sc(98), sc(108)},
-    {"F6", sc(64), sc(89), sc(99), sc(109)},          {"F7", sc(65), sc(90), sc(100), sc(110)},
-    {"F8", sc(66), sc(91), sc(101), sc(111)},         {"F9", sc(67), sc(92), sc(102), sc(112)},
-    {"F10", sc(68), sc(93), sc(103), sc(113)},        {"F12", sc(134), sc(136), sc(138), sc(140)},
-    {"Home", sc(71), sc(71), sc(119), sc(151)},       {"ArrowUp", sc(72), sc(72), sc(141), sc(152)},
-    {"PageUp", sc(73), sc(73), sc(132), sc(153)},     {"ArrowLeft", sc(75), sc(75), sc(115), sc(155)},
-    {"ArrowRight", sc(77), sc(77), sc(116), sc(157)}, {"End", sc(79), sc(79), sc(117), sc(159)},
-    {"ArrowDown", sc(80), sc(80), sc(145), sc(160)},  {"PageDown", sc(81), sc(81), sc(118), sc(161)},
-    {"Insert", sc(82), sc(82), sc(146), sc(162)},     {"Delete", sc(83), sc(83), sc(147), sc(163)},
+    {"Enter", ch(kEnter), ch(kEnter), ch(kCtrlEnter), kNone},
+    {"NumpadEnter", ch(kEnter), ch(kEnter), ch(kCtrlEnter), kNone},
+    {"Backspace", ch(kBackspace), ch(kBackspace), ch(kCtrlBackspace), sc(kScanAltBackspace)},
+    {"Tab", ch(kTab), sc(kScanShiftTab), sc(kScanCtrlTab), kNone},
+    {"Escape", ch(kEscape), ch(kEscape), ch(kEscape), sc(kScanAltEscape)},
+    functionKey("F1", 1),
+    functionKey("F2", 2),
+    functionKey("F3", 3),
+    functionKey("F4", 4),
+    functionKey("F5", 5),
+    functionKey("F6", 6),
+    functionKey("F7", 7),
+    functionKey("F8", 8),
+    functionKey("F9", 9),
+    functionKey("F10", 10),
+    functionKey("F12", 12),
+    {"Home", sc(kScanHome), sc(kScanHome), sc(kScanCtrlHome), sc(kScanAltHome)},
+    {"ArrowUp", sc(kScanUp), sc(kScanUp), sc(kScanCtrlUp), sc(kScanAltUp)},
+    {"PageUp", sc(kScanPageUp), sc(kScanPageUp), sc(kScanCtrlPageUp), sc(kScanAltPageUp)},
+    {"ArrowLeft", sc(kScanLeft), sc(kScanLeft), sc(kScanCtrlLeft), sc(kScanAltLeft)},
+    {"ArrowRight", sc(kScanRight), sc(kScanRight), sc(kScanCtrlRight), sc(kScanAltRight)},
+    {"End", sc(kScanEnd), sc(kScanEnd), sc(kScanCtrlEnd), sc(kScanAltEnd)},
+    {"ArrowDown", sc(kScanDown), sc(kScanDown), sc(kScanCtrlDown), sc(kScanAltDown)},
+    {"PageDown", sc(kScanPageDown), sc(kScanPageDown), sc(kScanCtrlPageDown), sc(kScanAltPageDown)},
+    {"Insert", sc(kScanInsert), sc(kScanInsert), sc(kScanCtrlInsert), sc(kScanAltInsert)},
+    {"Delete", sc(kScanDelete), sc(kScanDelete), sc(kScanCtrlDelete), sc(kScanAltDelete)},
 }};
 
 // With Num Lock off the keypad is a second block of cursor keys: its key then
@@ -82,47 +103,47 @@ int digitRowPlace(std::string_view code)
 PcCode ctrlCode(std::string_view code)
 {
     if (const char letter = letterOf(code)) {
-        return ch(static_cast<unsigned char>(1 + (letter - 'A')));
+        return ch(static_cast<unsigned char>(kCtrlA + (letter - 'A')));
     }
     if (code == "BracketLeft") {
-        return ch(27);
+        return ch(kEscape);
     }
     if (code == "Backslash") {
-        return ch(28);
+        return ch(kCtrlBackslash);
     }
     if (code == "BracketRight") {
-        return ch(29);
+        return ch(kCtrlRightBracket);
     }
     if (code == "Digit6") {
-        return ch(30);
+        return ch(kCtrlCaret);
     }
     if (code == "Minus") {
-        return ch(31);
+        return ch(kCtrlMinus);
     }
     if (code == "Digit2") {
-        return sc(3);
+        return sc(kScanCtrlAt);
     }
     if (code == "Space") {
-        return ch(32);
+        return ch(kSpace);
     }
     return kNone;
 }
 
-// Alt with a character key: the letter's scan code, or 120 to 131 for the
-// row of digits, minus and equals.
+// Alt with a character key: the letter's scan code, or the codes of the row
+// of digits, minus and equals.
 PcCode altCode(std::string_view code)
 {
     if (const char letter = letterOf(code)) {
         return sc(letterScanCode(letter));
     }
     if (const int place = digitRowPlace(code)) {
-        return sc(static_cast<unsigned char>(119 + place));
+        return sc(static_cast<unsigned char>(kScanAlt1 + place - 1));
     }
     if (code == "Minus") {
-        return sc(130);
+        return sc(kScanAltMinus);
     }
     if (code == "Equal") {
-        return sc(131);
+        return sc(kScanAltEquals);
     }
     return kNone;
 }

@@ -59,9 +59,9 @@ int main()
     BrowserTones tones(pacer);
     KeptFileSystem files;
     Machine machine(MachineHost{pacer, clock, tones, files});
-    pacer.attach(machine);
+    pacer.start(machine);
     const int status = runProgram(machine);
-    pacer.showFinalScreen();
+    pacer.showFinalScreen(machine);
     qv_ended(status);
     return status;
 }
