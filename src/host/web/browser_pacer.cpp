@@ -10,8 +10,9 @@
 namespace {
 
 // How far program time may run ahead of the wall clock before the pacer
-// waits; the browser's timers are coarse, so waits are not shorter.
-constexpr std::int64_t kAheadUs = 20000;
+// waits. Each wait costs the browser a task and the program an unwinding of
+// its stack, so waits are long: a key still ends one at once.
+constexpr std::int64_t kAheadUs = 50000;
 // The wall clock is looked at no more often than this, in program time.
 constexpr std::int64_t kServiceEveryUs = 1000;
 // A program that runs behind still lets the page take its events this often.
@@ -61,6 +62,7 @@ void BrowserPacer::serve(Machine& pc)
     if (leaving_) {
         return;
     }
+    const std::int64_t programUs = pc.nowUs();
     showIfChanged();
     std::int64_t nowUs = wallUs();
     if (programUs - nowUs < -kLagLimitUs) {
