@@ -89,7 +89,9 @@ std::string Window::open(const WindowOptions& options)
         }
     }
     const PictureRect size = windowSizeAtScale(scale, squarePixels_);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Hidden until the renderer is made, which may make the window anew: the
+    // desktop sees one window.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (options.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
@@ -114,6 +116,7 @@ std::string Window::open(const WindowOptions& options)
         return SDL_GetError();
     }
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    SDL_ShowWindow(window_);
     return {};
 }
 

@@ -66,7 +66,8 @@ start_program()
         exec env SDL_AUDIODRIVER=dummy ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
             "${program_env[@]}" "$quorvane" "$@" >"$work/out" 2>"$work/err") &
     program_pid=$!
-    window=$(timeout 30 xdotool search --sync --name '^QUORVANE$' | head -n 1) || fail "no window appeared"
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^QUORVANE$' | head -n 1) ||
+        fail "no window appeared"
     xdotool windowfocus --sync "$window"
 }
 
