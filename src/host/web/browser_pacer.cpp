@@ -35,7 +35,6 @@ void BrowserPacer::start(const Machine& pc)
     qv_show(blender_.picture().data());
     wallOriginMs_ = qv_wall_ms() - static_cast<double>(pc.nowUs()) / 1000;
     lastYieldMs_ = qv_wall_ms();
-    nextIntervalUs_ = pc.nowUs() + kDisplayIntervalUs;
     nextServiceUs_ = pc.nowUs();
 }
 
@@ -48,11 +47,8 @@ void BrowserPacer::reached(Machine& pc, Boundary)
 {
     const std::int64_t programUs = pc.nowUs();
     const Screen& screen = pc.screen();
-    while (programUs >= nextIntervalUs_) {
-        pictureChanged_ = blender_.endInterval(screen.state(), nextIntervalUs_) || pictureChanged_;
-        nextIntervalUs_ += kDisplayIntervalUs;
-    }
-    blender_.observe(screen.framebuffer(), screen.generation(), programUs);
+    pictureChanged_ = blender_.follow(screen.framebuffer(), screen.state(), screen.generation(), programUs) ||
+                      pictureChanged_;
     if (programUs >= nextServiceUs_ || pictureChanged_) {
         nextServiceUs_ = programUs + kServiceEveryUs;
         serve(pc);
@@ -112,6 +108,9 @@ bool BrowserPacer::takeKeys(Machine& pc)
             pc.pressKey(*key);
             keys = true;
         }
+    }
+    if (keys) {
+        blender_.keyPressed(pc.nowUs());
     }
     return keys;
 }
