@@ -155,11 +155,8 @@ Key Machine::pollKey()
 {
     spend(speed::kPollKeyUs);
     std::optional<Key> key = keyboard_.take();
-    if (!key) {
-        emptyPollGeneration_ = screen_.generation();
-        return Key();
-    }
-    return *key;
+    emptyPollGeneration_ = key ? std::nullopt : std::optional(screen_.generation());
+    return key ? *key : Key();
 }
 
 Key Machine::waitForKey()
