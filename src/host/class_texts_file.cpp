@@ -39,7 +39,11 @@ std::string textListing(const ClassText& text, int slot)
             }
         }
         line.resize(width, ' ');
-        listing += "|" + utf8FromCodes(line) + "|\n";
+        // Appended piece by piece: prepending to a temporary string gives the
+        // optimised build a false restrict warning.
+        listing += '|';
+        listing += utf8FromCodes(line);
+        listing += "|\n";
         listing += withoutTrailingBlanks(" " + carets) + "\n";
     }
     return listing + counted(capitals + marks, "mistake") + ": " + counted(capitals, "capital") + ", " +
@@ -76,7 +80,10 @@ std::string classTextsListing(const ClassTexts& texts)
 {
     std::string listing;
     for (std::size_t k = 0; k < texts.size(); ++k) {
-        listing += (k > 0 ? "\n" : "") + textListing(texts[k], kCatalogueSize + 1 + static_cast<int>(k));
+        if (k > 0) {
+            listing += '\n';
+        }
+        listing += textListing(texts[k], kCatalogueSize + 1 + static_cast<int>(k));
     }
     return listing;
 }

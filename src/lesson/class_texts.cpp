@@ -306,10 +306,20 @@ std::optional<char> Reader::shown(const Character& character, int number)
     if (!code) {
         const char32_t c = character.value;
         const bool control = c < U' ' || (c >= U'\u007F' && c < U'\u00A0');
-        fail({number, character.column},
-             "the PC's character set has no " +
-                 (control ? "control character " + unicodeName(c)
-                          : "\"" + std::string(character.utf8) + "\" (" + unicodeName(c) + ")"));
+        // Appended piece by piece: prepending to a temporary string gives the
+        // optimised build a false restrict warning.
+        std::string message = "the PC's character set has no ";
+        if (control) {
+            message += "control character ";
+            message += unicodeName(c);
+        } else {
+            message += '"';
+            message += character.utf8;
+            message += "\" (";
+            message += unicodeName(c);
+            message += ')';
+        }
+        fail({number, character.column}, message);
     }
     return code;
 }

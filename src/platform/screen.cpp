@@ -39,9 +39,7 @@ void Screen::setGraphicsMode()
     if (!state_.graphicsOn) {
         state_.graphicsOn = true;
         framebuffer_.pixels.fill(0);
-        state_.cursorRow = 1;
-        state_.cursorColumn = 1;
-        state_.wrapPending = false;
+        setTextCursor(TextCursor{});
     }
     state_.textColour = 3;
     state_.penColour = 3;
@@ -66,9 +64,7 @@ void Screen::setColors(int background, int palette)
 void Screen::clearScreen()
 {
     framebuffer_.pixels.fill(0);
-    state_.cursorRow = 1;
-    state_.cursorColumn = 1;
-    state_.wrapPending = false;
+    setTextCursor(TextCursor{});
     state_.penX = kPenHomeX;
     state_.penY = kPenHomeY;
     touch();
@@ -80,9 +76,7 @@ bool Screen::moveCursor(int row, int column)
     if (row < 1 || row > lastRow || column < 1 || column > kTextColumns) {
         return false;
     }
-    state_.cursorRow = row;
-    state_.cursorColumn = column;
-    state_.wrapPending = false;
+    setTextCursor(TextCursor{Cell{row, column}, false});
     return true;
 }
 
