@@ -59,6 +59,15 @@ const std::vector<std::string> kTokens = {
     "\x1d",
     "\x1e",
     "\x1f",
+    "Title: ",
+    "[",
+    "]",
+    "[A]",
+    "[.]",
+    "#",
+    "\xC3\x9C",
+    "\xE2\x82\xAC",
+    std::string(40, 'w'),
 };
 
 void run(const std::string& input)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc_keys.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             keys.push_back(characterKey(data[i]));
         }
     }
-    keys.push_back(characterKey(13));
+    keys.push_back(characterKey(kEnter));
 
     const bool armed = data[0] & 1;
     const int row = 1 + (data[0] >> 1) % 25;
@@ -80,13 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (armed && isF10(key)) {
             continue;
         }
-        if (key == characterKey(13)) {
+        if (key == characterKey(kEnter)) {
             ended = true;
-        } else if (key == characterKey(8) || key == scanKey(75)) {
+        } else if (key == characterKey(kBackspace) || key == scanKey(kScanLeft)) {
             if (!line.empty()) {
                 line.pop_back();
             }
-        } else if (key == characterKey(27)) {
+        } else if (key == characterKey(kEscape)) {
             line.clear();
         } else if (line.size() < kLongestLine) {
             line.push_back(key.size() == 1 ? key[0] : '\0');

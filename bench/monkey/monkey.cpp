@@ -31,6 +31,7 @@ int main(int argc, char** argv)
                 report.lessonsCompleted);
     std::printf("score files checked: %d (stop screen score read back %d times)\n", report.scoreFilesChecked,
                 report.stopScoresRead);
+    std::printf("F10 at %d and a close at %d random step boundaries\n", report.surpriseF10s, report.closes);
     std::printf("failures: %lld\n", static_cast<long long>(report.failures));
     for (const std::string& failure : report.firstFailures) {
         std::printf("  %s\n", failure.c_str());

@@ -39,12 +39,12 @@ std::string textListing(const ClassText& text, int slot)
             }
         }
         line.resize(width, ' ');
-        // Appended piece by piece: prepending to a temporary string gives the
-        // optimised build a false restrict warning.
         listing += '|';
         listing += utf8FromCodes(line);
         listing += "|\n";
-        listing += withoutTrailingBlanks(" " + carets) + "\n";
+        carets.insert(carets.begin(), ' ');
+        listing += withoutTrailingBlanks(carets);
+        listing += '\n';
     }
     return listing + counted(capitals + marks, "mistake") + ": " + counted(capitals, "capital") + ", " +
            counted(marks, "mark") + "\n";

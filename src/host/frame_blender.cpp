@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -190,6 +191,37 @@ bool FrameBlender::endInterval(const ScreenState& state, std::int64_t endUs)
     return pictureChanged;
 }
 
+bool FrameBlender::follow(const Framebuffer& pixels, const ScreenState& state, std::uint64_t generation,
+                          std::int64_t nowUs)
+{
+    bool changed = false;
+    while (nowUs >= nextIntervalUs_) {
+        changed = endInterval(state, nextIntervalUs_) || changed;
+        nextIntervalUs_ += kDisplayIntervalUs;
+    }
+    observe(pixels, generation, nowUs);
+    if (awaitingAnswer(nowUs) && nowUs >= nextAnswerLookUs_ && nowUs > intervalStartUs_) {
+        nextAnswerLookUs_ = nowUs + kAnswerEveryUs;
+        changed = endInterval(state, nowUs) || changed;
+    }
+    if (changed) {
+        answerUntilUs_ = 0;
+    }
+    return changed;
+}
+
+std::vector<std::uint32_t> FrameBlender::pictureAt(const ScreenState& state, std::int64_t nowUs) const
+{
+    FrameBlender interval = *this;
+    interval.endInterval(state, nowUs);
+    return std::move(interval.picture_);
+}
+
+void FrameBlender::keyPressed(std::int64_t nowUs)
+{
+    answerUntilUs_ = nowUs + kAnswerWithinUs;
+}
+
 void FrameBlender::settle(const Framebuffer& pixels, const ScreenState& state, std::uint64_t generation,
                           std::int64_t nowUs)
 {
@@ -208,4 +240,6 @@ void FrameBlender::settle(const Framebuffer& pixels, const ScreenState& state, s
     generation_ = generation;
     observedUs_ = nowUs;
     intervalStartUs_ = nowUs;
+    nextIntervalUs_ = nowUs + kDisplayIntervalUs;
+    answerUntilUs_ = 0;
 }

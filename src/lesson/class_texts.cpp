@@ -221,8 +221,9 @@ void Reader::startText(const std::vector<Character>& characters, int number)
     if (first == end) {
         fail({number, static_cast<int>(kTitleLabel.size()) + 1}, "the title is empty");
     } else if (end - first > kLongestClassTitle) {
-        fail({number, characters[first].column},
-             "the title is " + std::to_string(end - first) + " characters long; at most 23 fit in the menu");
+        fail({number, characters[first].column}, "the title is " + std::to_string(end - first) +
+                                                     " characters long; at most " +
+                                                     std::to_string(kLongestClassTitle) + " fit in the menu");
     }
     for (std::size_t k = first; k < end; ++k) {
         draft.title += shown(characters[k], number).value_or('?');
@@ -306,8 +307,6 @@ std::optional<char> Reader::shown(const Character& character, int number)
     if (!code) {
         const char32_t c = character.value;
         const bool control = c < U' ' || (c >= U'\u007F' && c < U'\u00A0');
-        // Appended piece by piece: prepending to a temporary string gives the
-        // optimised build a false restrict warning.
         std::string message = "the PC's character set has no ";
         if (control) {
             message += "control character ";
@@ -319,7 +318,7 @@ std::optional<char> Reader::shown(const Character& character, int number)
             message += unicodeName(c);
             message += ')';
         }
-        fail({number, character.column}, message);
+        fail({number, character.column}, std::move(message));
     }
     return code;
 }
@@ -366,8 +365,9 @@ void Reader::finishText()
     }
     const std::vector<std::size_t> starts = lineStarts(draft.words);
     if (starts.size() > kMostLines) {
-        fail(draft.words[starts[kMostLines]].place, "the text needs " + std::to_string(starts.size()) +
-                                                        " lines; 12 fit on the screen (line 13 begins here)");
+        fail(draft.words[starts[kMostLines]].place,
+             "the text needs " + std::to_string(starts.size()) + " lines; " + std::to_string(kMostLines) +
+                 " fit on the screen (line " + std::to_string(kMostLines + 1) + " begins here)");
     }
 }
 

@@ -15,10 +15,12 @@ void stopScreen(Machine& pc, LessonState& state, int questionReached)
     pc.printText("STOPPED AFTER PARAGRAPH ");
     pc.printNumber(state.doneCount);
     pc.newLine();
+    // Kept on purpose: this line is cleared at once and never seen.
     pc.clearScreen();
     pc.checkTraps();
     pc.moveCursor(9, 1);
     pc.printText("STOPPED AT QUESTION ");
+    // Kept on purpose: the totals' slot counter past slot 5, so 6 in every run.
     pc.printNumber(static_cast<Number>(questionReached));
     pc.newLine();
     pc.newLine();

@@ -19,7 +19,7 @@ void loadCatalogue(LessonState& state, const ClassTexts& classTexts)
 {
     assert(classTexts.size() <= static_cast<std::size_t>(kClassTextSlots));
     for (int s = 1; s <= kCatalogueSize; ++s) {
-        fillSlot(state.slot(s), TextCatalogue[s - 1]);
+        fillSlot(state.slot(s), kTextCatalogue[s - 1]);
     }
     for (int s = kCatalogueSize + 1; s <= kSlotCount; ++s) {
         const auto text = static_cast<std::size_t>(s - kCatalogueSize - 1);

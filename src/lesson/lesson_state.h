@@ -62,7 +62,7 @@ struct CatalogueText {
 };
 
 // The seven built-in texts, for slots 1 to 7.
-extern const std::array<CatalogueText, kCatalogueSize> TextCatalogue;
+extern const std::array<CatalogueText, kCatalogueSize> kTextCatalogue;
 
 // A text of the class's own (class_texts.h reads them from a file); up to
 // three fill slots 8, 9 and 10.

@@ -71,15 +71,6 @@ Step acceptChoice(Machine& pc, LessonState& state)
 
 }  // namespace
 
-void buildReportLines(Machine& pc, LessonState& state)
-{
-    for (int s = 1; s <= kSlotCount; ++s) {
-        TextSlot& slot = state.slot(s);
-        slot.reportLine =
-            pc.numberText(static_cast<Number>(s)) + ". PERCENT ACCURACY: " + pc.numberText(slot.accuracy);
-    }
-}
-
 Step menuOfTexts(Machine& pc, LessonState& state)
 {
     atStep(pc, Step::MenuOfTexts, 1);

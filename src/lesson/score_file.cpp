@@ -23,6 +23,15 @@ std::string scoreFileName(const LessonState& state)
 
 }  // namespace
 
+void buildReportLines(Machine& pc, LessonState& state)
+{
+    for (int s = 1; s <= kSlotCount; ++s) {
+        TextSlot& slot = state.slot(s);
+        slot.reportLine =
+            pc.numberText(static_cast<Number>(s)) + ". PERCENT ACCURACY: " + pc.numberText(slot.accuracy);
+    }
+}
+
 Step scoreFile(Machine& pc, LessonState& state)
 {
     const std::string name = scoreFileName(state);

@@ -38,4 +38,6 @@ void atStep(Machine& pc, Step screen, int step);
 // run the host closes.
 int totalScore(LessonState& state);
 void buildSummaryTexts(Machine& pc, LessonState& state);
+// The report line of each slot, lines 3 to 12 of the score file ("N. PERCENT
+// ACCURACY: A"); the menu builds them at each entry, the end of the lesson again.
 void buildReportLines(Machine& pc, LessonState& state);

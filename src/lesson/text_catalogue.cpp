@@ -1,6 +1,6 @@
 #include "lesson/lesson_state.h"
 
-const std::array<CatalogueText, kCatalogueSize> TextCatalogue = {{
+const std::array<CatalogueText, kCatalogueSize> kTextCatalogue = {{
     {"Do Me First",
      "This is the first paragraph. You will   "
      "have to find the mistakes and correct   "

@@ -42,6 +42,7 @@ public:
     Key pollKey();
     std::string readLine(std::string_view prompt);
     void hideKeyLabels();
+    // F10 is the only key with a trap; `key` names it as the lesson's calls do.
     void trapFunctionKey(FunctionKey key, int routine);
     void checkTraps();
     void suspendTrap(FunctionKey key);
@@ -55,6 +56,8 @@ public:
     std::string timeText();
 
     // Output files.
+    // The record length has no effect on a file opened for output; the score
+    // file passes it as its steps say.
     void openOutput(std::string_view name, int fileNumber, int recordLength);
     void writeItem(int fileNumber, std::string_view text);
     void writeItem(int fileNumber, Number n);
@@ -99,7 +102,7 @@ private:
     int programCounter_ = 0;
     bool closeRequested_ = false;
     bool closeTaken_ = false;
-    // The screen's generation when a key poll last found no key: the next
+    // The screen's generation when the last key poll found no key: the next
     // check of the traps is at rest if the screen has not changed since.
     std::optional<std::uint64_t> emptyPollGeneration_;
 };

@@ -1,8 +1,10 @@
 #pragma once
 
-// The non-local exits of the program. Nothing else uses exceptions for control.
+// The non-local exits of the program. The lesson and the machine throw and
+// catch nothing else: a host that ends a run early throws a type of its own
+// from its pacer, and it passes through them untouched.
 
-// endProgram, runtimeError, or a host that stops the run: unwinds to main.
+// endProgram or runtimeError: unwinds to runProgram, which returns the status.
 struct ProgramExit {
     int status = 0;
 };

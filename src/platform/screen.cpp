@@ -41,7 +41,6 @@ void Screen::setGraphicsMode()
         framebuffer_.pixels.fill(0);
         setTextCursor(TextCursor{});
     }
-    state_.textColour = 3;
     state_.penColour = 3;
     state_.penX = kPenHomeX;
     state_.penY = kPenHomeY;
@@ -72,23 +71,11 @@ void Screen::clearScreen()
 
 bool Screen::moveCursor(int row, int column)
 {
-    const int lastRow = state_.keyLabelsShown ? kScrollRows : kTextRows;
-    if (row < 1 || row > lastRow || column < 1 || column > kTextColumns) {
+    if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) {
         return false;
     }
     setTextCursor(TextCursor{Cell{row, column}, false});
     return true;
-}
-
-void Screen::hideKeyLabels()
-{
-    if (state_.keyLabelsShown) {
-        for (int column = 1; column <= kTextColumns; ++column) {
-            fillCell(Cell{kTextRows, column}, 0);
-        }
-        touch();
-    }
-    state_.keyLabelsShown = false;
 }
 
 int Screen::printText(std::string_view text)
@@ -201,7 +188,7 @@ void Screen::drawGlyph(std::uint8_t code, Cell cell)
     const auto& rows = glyphRowBytes()[code];
     const int left = kCellPx * (cell.column - 1);
     const int top = kCellPx * (cell.row - 1);
-    const std::uint64_t ink = static_cast<std::uint64_t>(state_.textColour);
+    const std::uint64_t ink = std::uint64_t{kTextColour};
     for (int dy = 0; dy < kCellPx; ++dy) {
         const std::uint64_t pixels = rows[dy] * ink;
         std::memcpy(&framebuffer_.at(left, top + dy), &pixels, sizeof pixels);

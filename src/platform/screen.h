@@ -10,6 +10,8 @@
 inline constexpr int kScreenWidthPx = 320;
 inline constexpr int kScreenHeightPx = 200;
 inline constexpr int kCellPx = 8;
+// Text is written in colour 3 only: nothing in the lesson chooses another.
+inline constexpr std::uint8_t kTextColour = 3;
 
 // Colour numbers 0-3, one byte a pixel, row by row from the top-left corner.
 struct Framebuffer {
@@ -26,11 +28,9 @@ struct ScreenState {
     int cursorRow = 1;
     int cursorColumn = 1;
     bool wrapPending = false;
-    int textColour = 3;
     std::int16_t penX = 0;
     std::int16_t penY = 0;
     int penColour = 0;
-    bool keyLabelsShown = false;
 };
 
 // What the character writer needs from the rest of the machine.
@@ -59,7 +59,6 @@ public:
     void clearScreen();
     // False when the cell is out of range (the caller reports error 5).
     bool moveCursor(int row, int column);
-    void hideKeyLabels();
     void resetPenColour() { state_.penColour = 0; }
 
     // Each returns the number of characters the writer handled.

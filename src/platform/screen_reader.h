@@ -15,9 +15,11 @@ inline constexpr int kNoGlyph = -1;
 // kNoGlyph when they match no glyph (partly erased, or shown inverted). The
 // blank codes 0 and 255 read as 32. A few glyphs are the inverse of another
 // (a blank and █, • and ◘, ○ and ◙, ▄ and ▀, ▌ and ▐), so such a
-// cell shown inverted reads as its partner.
-int cellCode(const Framebuffer& framebuffer, int row, int column, int textColour = 3);
+// cell shown inverted reads as its partner. `textColour` is the colour read as
+// text; the screen writes text in kTextColour only, and tests read drawings of
+// the other colours with it.
+int cellCode(const Framebuffer& framebuffer, int row, int column, int textColour = kTextColour);
 
 // The 40 codes of one row; a cell that matches no glyph reads as code 0, which
 // no drawn character can show (its glyph is blank and reads as 32).
-std::string rowText(const Framebuffer& framebuffer, int row, int textColour = 3);
+std::string rowText(const Framebuffer& framebuffer, int row, int textColour = kTextColour);

@@ -177,7 +177,7 @@ std::string textTitle(int text)
     if (text > kCatalogueTexts) {
         return "the class's own text " + std::to_string(text);
     }
-    return shownName(TextCatalogue[static_cast<std::size_t>(text) - 1].title);
+    return shownName(kTextCatalogue[static_cast<std::size_t>(text) - 1].title);
 }
 
 std::vector<const ScoreFileRow*> latestOfEachStudent(const ClassReport& report)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/silent_tones.h"
 #include "lesson/lesson.h"
 #include "platform/fake_file_system.h"
 #include "platform/keyboard.h"
@@ -28,24 +29,19 @@ ScreenState lessonColours()
     return state;
 }
 
-// Drives a blender the way the window's pacer does, in program time only.
+// Drives a blender the way the hosts do, in program time only.
 struct BlendedScreen {
     FrameBlender blender;
     ScreenState state = lessonColours();
     Framebuffer pixels;
     std::uint64_t generation = 0;
-    std::int64_t nextIntervalUs = kDisplayIntervalUs;
     std::vector<std::int64_t> changedAtUs;
 
     void reached(std::int64_t nowUs)
     {
-        while (nowUs >= nextIntervalUs) {
-            if (blender.endInterval(state, nextIntervalUs)) {
-                changedAtUs.push_back(nextIntervalUs);
-            }
-            nextIntervalUs += kDisplayIntervalUs;
+        if (blender.follow(pixels, state, generation, nowUs)) {
+            changedAtUs.push_back(nowUs);
         }
-        blender.observe(pixels, generation, nowUs);
     }
 
     void set(int xPx, int yPx, std::uint8_t colour)
@@ -67,7 +63,7 @@ TEST(FrameBlender, ShowsAChangeAtTheNextIntervalAndThenNothing)
 {
     BlendedScreen screen;
     screen.reached(0);
-    screen.blender.endInterval(screen.state, 1);
+    screen.reached(kDisplayIntervalUs);
     EXPECT_EQ(screen.shown(5, 5), kDarkGrey);
 
     screen.reached(20000);
@@ -104,6 +100,56 @@ TEST(FrameBlender, SettlesAFlickerOnADimmedColour)
         EXPECT_LT(green(shown), 0xA5) << "pass " << passUs;
         EXPECT_LT((shown >> 16) & 0xFF, 0x55) << "pass " << passUs << ": red below the grey's";
         EXPECT_FALSE(screen.changedAfter(us - 3000000)) << "pass " << passUs << ": still changing";
+    }
+}
+
+// After a key the picture is looked at every millisecond until it shows the
+// key's answer, then at the steady pace again. Boundaries every 500 us; an
+// interval ends at kGridUs.
+constexpr std::int64_t kGridUs = 60 * kDisplayIntervalUs;
+
+struct KeyAnswer {
+    const char* what;
+    std::int64_t keyAtUs;  // 0: no key
+    std::vector<std::int64_t> changesAtUs;
+    std::vector<std::int64_t> shownAtUs;
+};
+
+TEST(FrameBlender, ShowsTheAnswerToAKeyAtOnce)
+{
+    const KeyAnswer cases[] = {
+        {"no key: the next interval", 0, {kGridUs + 2000}, {kGridUs + 17000}},
+        {"the first look after the change", kGridUs + 1000, {kGridUs + 3000}, {kGridUs + 3500}},
+        {"a change at the key's boundary", kGridUs + 1000, {kGridUs + 1000}, {kGridUs + 1500}},
+        {"too late to be the answer",
+         kGridUs + 1000,
+         {kGridUs + 1000 + FrameBlender::kAnswerWithinUs},
+         {kGridUs + 67000}},
+        {"one answer a key",
+         kGridUs + 1000,
+         {kGridUs + 3000, kGridUs + 5000},
+         {kGridUs + 3500, kGridUs + 17000}},
+    };
+    for (const KeyAnswer& c : cases) {
+        BlendedScreen screen;
+        for (std::int64_t us = kGridUs - 100000; us <= kGridUs + 5 * kDisplayIntervalUs; us += 500) {
+            for (std::size_t i = 0; i < c.changesAtUs.size(); ++i) {
+                if (us == c.changesAtUs[i]) {
+                    screen.set(5 + static_cast<int>(i), 5, 3);
+                }
+            }
+            screen.reached(us);
+            if (us == c.keyAtUs) {
+                screen.blender.keyPressed(us);
+            }
+        }
+        std::vector<std::int64_t> shownAtUs;
+        for (const std::int64_t us : screen.changedAtUs) {
+            if (us > kGridUs) {
+                shownAtUs.push_back(us);
+            }
+        }
+        EXPECT_EQ(shownAtUs, c.shownAtUs) << c.what;
     }
 }
 
@@ -154,7 +200,6 @@ public:
     std::int64_t snapshotAtUs = 0;
     std::int64_t closeAtUs = 0;
     FrameBlender blender;
-    std::int64_t nextIntervalUs = kDisplayIntervalUs;
     std::vector<std::int64_t> changedAtUs;
     std::vector<std::uint32_t> snapshot;
 
@@ -162,15 +207,12 @@ public:
     {
         const std::int64_t nowUs = pc.nowUs();
         const Screen& screen = pc.screen();
-        while (nowUs >= nextIntervalUs) {
-            if (blender.endInterval(screen.state(), nextIntervalUs)) {
-                changedAtUs.push_back(nextIntervalUs);
-            }
-            nextIntervalUs += kDisplayIntervalUs;
+        if (blender.follow(screen.framebuffer(), screen.state(), screen.generation(), nowUs)) {
+            changedAtUs.push_back(nowUs);
         }
-        blender.observe(screen.framebuffer(), screen.generation(), nowUs);
         while (!keysAtUs.empty() && keysAtUs.begin()->first <= nowUs) {
             pc.pressKey(keysAtUs.begin()->second);
+            blender.keyPressed(nowUs);
             keysAtUs.erase(keysAtUs.begin());
         }
         if (snapshot.empty() && nowUs >= snapshotAtUs) {
@@ -188,12 +230,6 @@ public:
     CalendarTime now(std::int64_t) override { return {}; }
 };
 
-class NoTones final : public ToneSink {
-public:
-    void toneQueued(std::int64_t, int, std::int64_t) override {}
-    void silence() override {}
-};
-
 void expectDimmed(std::uint32_t colour, const std::string& where)
 {
     EXPECT_NE(colour, kCyan) << where;
@@ -205,7 +241,7 @@ TEST(FrameBlender, SettlesOnTheIdleExerciseScreen)
 {
     LessonPacer pacer;
     FixedClock clock;
-    NoTones tones;
+    SilentTones tones;
     FakeFileSystem files;
     Machine machine(MachineHost{pacer, clock, tones, files});
     std::int64_t atUs = 100000;

@@ -12,7 +12,9 @@ struct NamedKey {
     Key key;
 };
 
-// Every name a script may use, with the PC code it must press.
+// Every name a script may use, with the PC code it must press. The codes are
+// the PC's own numbers, not the names of pc_keys.h, so that a wrong name there
+// is caught too.
 std::vector<NamedKey> everyKeyName()
 {
     std::vector<NamedKey> keys = {

@@ -49,6 +49,12 @@ TEST(ScriptParser, TakesTextAsTheRestOfTheLineAfterOneBlank)
     EXPECT_EQ(only("wait 2s 2s").text, "2s");
 
     EXPECT_EQ(only("snap shots/title screen.png").fileName, "shots/title screen.png");
+    EXPECT_FALSE(only("snap shots/title screen.png").exact);
+    const Command exact = only("snap --exact shots/a b.png");
+    EXPECT_TRUE(exact.exact);
+    EXPECT_EQ(exact.fileName, "shots/a b.png");
+    EXPECT_FALSE(only("snap --exactly.png").exact) << "a file name, not the option";
+    EXPECT_EQ(only("snap --exactly.png").fileName, "--exactly.png");
 }
 
 TEST(ScriptParser, ReadsEveryCommandWord)
@@ -110,6 +116,8 @@ TEST(ScriptParser, ReportsTheFirstErrorWithItsLine)
         {"expect 26", 1, "bad row \"26\" (1-25)"},
         {"expect", 1, "bad row \"\" (1-25)"},
         {"snap", 1, "snap needs a FILE"},
+        {"snap --exact", 1, "snap --exact needs a FILE"},
+        {"snap --exact ", 1, "snap --exact needs a FILE"},
         {"clock 2023-02-29 10:00:00.00", 1,
          "bad clock \"2023-02-29 10:00:00.00\" (write YYYY-MM-DD HH:MM:SS.CC)"},
         {"clock 1899-12-31 23:59:59.99", 1,

@@ -1,50 +1,10 @@
 #include "host/script/png_writer.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstring>
 #include <filesystem>
-#include <vector>
 
-namespace {
-
-struct ReadImage {
-    int width = 0;
-    int height = 0;
-    std::vector<png_byte> rgb;
-    bool palette = false;
-
-    Rgb at(int xPx, int yPx) const
-    {
-        const std::size_t i = 3 * (static_cast<std::size_t>(yPx) * width + xPx);
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-};
-
-ReadImage readPng(const std::string& path)
-{
-    ReadImage result;
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        ADD_FAILURE() << image.message;
-        return result;
-    }
-    result.palette = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
-    image.format = PNG_FORMAT_RGB;
-    result.width = static_cast<int>(image.width);
-    result.height = static_cast<int>(image.height);
-    result.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, result.rgb.data(), 0, nullptr) == 0) {
-        ADD_FAILURE() << image.message;
-    }
-    png_image_free(&image);
-    return result;
-}
-
-}  // namespace
+#include "support/png_image.h"
 
 TEST(ScriptPng, WritesEveryPixelInItsDisplayColour)
 {
@@ -61,7 +21,7 @@ TEST(ScriptPng, WritesEveryPixelInItsDisplayColour)
     const std::string path = (std::filesystem::temp_directory_path() / "script_png_test.png").string();
 
     ASSERT_EQ(writePng(path, framebuffer, colours), "");
-    const ReadImage image = readPng(path);
+    const PngImage image = readPng(path);
     std::filesystem::remove(path);
 
     ASSERT_EQ(image.width, 320);
@@ -78,6 +38,32 @@ TEST(ScriptPng, WritesEveryPixelInItsDisplayColour)
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(image.at(319, 199), colours[framebuffer.at(319, 199)]);
+}
+
+TEST(ScriptPng, WritesAPictureInItsOwnColours)
+{
+    std::vector<std::uint32_t> picture(kScreenWidthPx * kScreenHeightPx);
+    for (std::size_t i = 0; i < picture.size(); ++i) {
+        picture[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u & 0xFFFFFF);
+    }
+    const std::string path = (std::filesystem::temp_directory_path() / "script_png_picture.png").string();
+
+    ASSERT_EQ(writePng(path, picture), "");
+    const PngImage image = readPng(path);
+    std::filesystem::remove(path);
+
+    ASSERT_EQ(image.width, 320);
+    ASSERT_EQ(image.height, 200);
+    int wrong = 0;
+    for (int y = 0; y < kScreenHeightPx; ++y) {
+        for (int x = 0; x < kScreenWidthPx; ++x) {
+            const std::uint32_t p = picture[static_cast<std::size_t>(y * kScreenWidthPx + x)];
+            const Rgb expected{static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                               static_cast<std::uint8_t>(p)};
+            wrong += image.at(x, y) == expected ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(ScriptPng, SaysWhyAFileCannotBeWritten)

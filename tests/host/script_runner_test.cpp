@@ -1,13 +1,12 @@
 #include "host/script/script_runner.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <vector>
 
+#include "host/display_colours.h"
 #include "lesson/lesson.h"
 #include "platform/fake_file_system.h"
 #include "platform/glyphs.h"
@@ -15,6 +14,8 @@
 #include "platform/program_exits.h"
 #include "platform/run_time_errors.h"
 #include "platform/speed_model.h"
+#include "support/png_image.h"
+#include "support/program_end.h"
 
 namespace {
 
@@ -31,35 +32,36 @@ struct EchoProgram {
     int operator()(Machine& pc)
     {
         started = true;
-        try {
-            pc.setGraphicsMode();
-            pc.setColors(8, 1);
-            pc.clearScreen();
-            pc.printText("READY");
-            pc.newLine();
-            for (;;) {
-                pc.pause(1);
-                const Key key = pc.pollKey();
-                if (key.empty()) {
-                    continue;
-                }
-                taken.push_back({key, pc.nowUs()});
-                if (key == "Q") {
-                    pc.printText("BYE");
-                    pc.endProgram();
-                } else if (key == "E") {
-                    pc.runtimeError(kDiskFull);
-                } else if (key == "B") {
-                    pc.beep();
-                } else if (key == "T") {
-                    pc.printText(pc.dateText() + " " + pc.timeText());
-                    pc.newLine();
-                } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32) {
-                    pc.printText(key);
-                }
+        return exitStatusOf([&] { echo(pc); }).value();
+    }
+
+    void echo(Machine& pc)
+    {
+        pc.setGraphicsMode();
+        pc.setColors(8, 1);
+        pc.clearScreen();
+        pc.printText("READY");
+        pc.newLine();
+        for (;;) {
+            pc.pause(1);
+            const Key key = pc.pollKey();
+            if (key.empty()) {
+                continue;
             }
-        } catch (const ProgramExit& exit) {
-            return exit.status;
+            taken.push_back({key, pc.nowUs()});
+            if (key == "Q") {
+                pc.printText("BYE");
+                pc.endProgram();
+            } else if (key == "E") {
+                pc.runtimeError(kDiskFull);
+            } else if (key == "B") {
+                pc.beep();
+            } else if (key == "T") {
+                pc.printText(pc.dateText() + " " + pc.timeText());
+                pc.newLine();
+            } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32) {
+                pc.printText(key);
+            }
         }
     }
 };
@@ -74,9 +76,9 @@ Outcome runScriptOn(const std::string& script, const ScriptProgram& program, Fil
 {
     std::ostringstream out;
     std::ostringstream err;
-    testing::internal::CaptureStderr();  // the run-time error report
-    const int status = runScriptText(script, out, err, program, files);
-    testing::internal::GetCapturedStderr();
+    int status = 0;
+    // The run-time error report goes to standard error as well.
+    standardErrorOf([&] { status = runScriptText(script, out, err, program, files); });
     return {status, out.str(), err.str()};
 }
 
@@ -214,28 +216,85 @@ TEST_F(ScriptRunnerTest, PrintsPixelsAndBeeps)
 TEST_F(ScriptRunnerTest, SnapsTheScreenInItsDisplayColours)
 {
     const std::string path = (std::filesystem::temp_directory_path() / "script_runner_snap.png").string();
-    const Outcome o = run("wait READY\nsnap " + path + "\n");
-    ASSERT_EQ(o.status, 0) << o.err;
+    for (const char* snap : {"snap ", "snap --exact "}) {
+        const Outcome o = run("wait READY\n" + std::string(snap) + path + "\n");
+        ASSERT_EQ(o.status, 0) << o.err;
+        const PngImage image = readPng(path);
+        std::filesystem::remove(path);
 
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_NE(png_image_begin_read_from_file(&image, path.c_str()), 0) << image.message;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0) << image.message;
-    png_image_free(&image);
-    std::filesystem::remove(path);
-
-    const Glyph& r = glyphTable()['R'];
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) {
-            const bool lit = ((r[y] >> (7 - x)) & 1) != 0;
-            const png_byte* p = &rgb[3 * (y * 320 + x)];
-            EXPECT_EQ(p[0], lit ? 0xAA : 0x55) << x << "," << y;
-            EXPECT_EQ(p[2], lit ? 0xAA : 0x55) << x << "," << y;
+        const Glyph& r = glyphTable()['R'];
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const bool lit = ((r[y] >> (7 - x)) & 1) != 0;
+                EXPECT_EQ(image.at(x, y), lit ? (Rgb{0xAA, 0xAA, 0xAA}) : (Rgb{0x55, 0x55, 0x55}))
+                    << snap << x << "," << y;
+            }
         }
     }
+}
+
+// The exercise draws its box and writes the text over it on every pass: the
+// framebuffer rarely holds the box, the picture the window shows always does.
+TEST(ScriptRunnerLesson, SnapShowsTheBoxAsTheWindowDoes)
+{
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    const std::string shown = folder + "/script_runner_shown.png";
+    const std::string exact = folder + "/script_runner_exact.png";
+    std::string script =
+        "wait PRESS S TO START THE LESSON\ntype S\nwait WRITE YOUR LOGIN NAME, PLEASE.\ntype BARDOX\nkey "
+        "ENTER\n"
+        "wait WRITE YOUR CLASS SECTION, PLEASE\ntype OPA\nkey ENTER\nwait PRESS C TO CONTINUE\ntype C\n"
+        "wait PRESS THE NUMBER OF THE TEXT YOU CHOOSE.\ntype 1\nwait MISTAKES TO CORRECT\nrun 500ms\n"
+        "snap " +
+        shown + "\nsnap --exact " + exact + "\n";
+    for (int y = 0; y < kScreenHeightPx; ++y) {
+        for (int x = 0; x < kScreenWidthPx; ++x) {
+            script += "pixel " + std::to_string(x) + " " + std::to_string(y) + "\n";
+        }
+    }
+    FakeFileSystem files;
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(runScriptText(
+                  script, out, err, [](Machine& pc) { return runProgram(pc); }, files),
+              0)
+        << err.str();
+    const PngImage picture = readPng(shown);
+    const PngImage framebuffer = readPng(exact);
+    std::filesystem::remove(shown);
+    std::filesystem::remove(exact);
+
+    // The box at row 2, column 1: its top side (y 7) lies in the title row's
+    // blank cells and shows in full, its right side (x 7) and bottom side
+    // (y 15) over the text show dimmed.
+    const auto dimmed = [](const Rgb& colour) {
+        return colour.red > 0 && colour.red < 0x55 && colour.green > 0x5A && colour.green < 0xAA;
+    };
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(picture.at(x, 7), (Rgb{0x00, 0xAA, 0xAA})) << "top side at x " << x;
+        EXPECT_TRUE(dimmed(picture.at(x, 15))) << "bottom side at x " << x;
+    }
+    for (int y = 8; y < 15; ++y) {
+        EXPECT_TRUE(dimmed(picture.at(7, y))) << "right side at y " << y;
+    }
+
+    ScreenState lesson;
+    lesson.backgroundColour = 8;
+    lesson.palette = 1;
+    const std::array<Rgb, 4> colours = displayColours(lesson);
+    std::istringstream pixels(out.str());
+    int wrong = 0;
+    int read = 0;
+    for (std::string word, equals; pixels >> word;) {
+        int x = 0;
+        int y = 0;
+        int colour = 0;
+        pixels >> x >> y >> equals >> colour;
+        ++read;
+        wrong += framebuffer.at(x, y) == colours[static_cast<std::size_t>(colour)] ? 0 : 1;
+    }
+    EXPECT_EQ(read, kScreenWidthPx * kScreenHeightPx);
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(ScriptRunnerTest, AFailedSnapStopsTheScript)
@@ -365,12 +424,11 @@ TEST_F(ScriptedLesson, AWaitHoldsOnlyOnceTheScreenIsComplete)
 
 TEST(ScriptFile, AnUnreadableScriptIsAScriptError)
 {
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(runScript("/nonexistent-folder/script.txt", {}), 2);
     EXPECT_EQ(
-        testing::internal::GetCapturedStderr(),
+        standardErrorOf([] { EXPECT_EQ(runScript("/nonexistent-folder/script.txt", {}), 2); }),
         "quorvane: cannot read the script \"/nonexistent-folder/script.txt\": No such file or directory\n");
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(runScript(std::filesystem::temp_directory_path().string(), {}), 2);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Is a directory"), std::string::npos);
+    EXPECT_NE(standardErrorOf([] {
+                  EXPECT_EQ(runScript(std::filesystem::temp_directory_path().string(), {}), 2);
+              }).find("Is a directory"),
+              std::string::npos);
 }

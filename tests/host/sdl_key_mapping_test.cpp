@@ -68,6 +68,8 @@ KeyInput mapBatch(KeyMapper& mapper, const std::vector<SDL_Event>& events)
     return all;
 }
 
+// The codes are the PC's own numbers, not the names of pc_keys.h, so that a
+// wrong name there is caught too.
 TEST(KeyMapping, GivesTheCodesOfAPcKeyboard)
 {
     const Case cases[] = {

@@ -39,4 +39,28 @@ TEST(WindowGeometry, OpensAtTheLargestWholeScaleThatFits)
     EXPECT_EQ(windowSizeAtScale(3, true), (PictureRect{0, 0, 960, 600}));
 }
 
+TEST(WindowGeometry, AScaleTooLargeForTheDesktopOpensAtTheLargestThatFits)
+{
+    struct Case {
+        int requested;
+        int usableWidth;
+        int usableHeight;
+        bool squarePixels;
+        int expected;
+    };
+    const Case cases[] = {
+        {16, 1280, 1024, false, 4},                             // 5120 x 3840 asked for
+        {4, 1280, 1024, false, 4},                              // 1280 x 960 fits exactly
+        {4, 1279, 1024, false, 3},  {5, 1920, 1050, false, 4},  // the height decides
+        {5, 1920, 1050, true, 5},                               // 1600 x 1000 with square pixels
+        {3, 600, 400, false, 1},                                // smaller than 2 only when asked for
+        {1, 200, 100, false, 1},                                // never below 1
+        {16, 0, 0, false, 16},                                  // no desktop size known
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(scaleThatFits(c.requested, c.usableWidth, c.usableHeight, c.squarePixels), c.expected)
+            << "--scale " << c.requested << " on " << c.usableWidth << "x" << c.usableHeight;
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/pc_keys.h"
 #include "support/lesson_keys.h"
 
 namespace {
@@ -31,9 +32,9 @@ TEST(CloseRequest, AtTheStopScreenTotalsOnce)
 {
     LessonDriver run;
     loginAs(run, "KIM", "OPA");
-    run.type("1" + keysToCorrect(TextCatalogue[0]))
+    run.type("1" + keysToCorrect(kTextCatalogue[0]))
         .waitFor("PRESS G TO CONTINUE")
-        .press(scanKey(68))
+        .press(scanKey(kScanF10))
         .waitFor("PRESS <ENTER> PLEASE.");
     EXPECT_EQ(closeAt(run), 0);
     EXPECT_NE(run.m.files.files["AKIM.QV7"].find("OVERALL SCORES FOR KIM:  100\r\n"), std::string::npos);
@@ -53,7 +54,7 @@ TEST(CloseRequest, WritesNothingWithoutALoginOrAfterTheScoreFile)
 
     LessonDriver teacher;
     loginAs(teacher, "KIM", "OPA");
-    teacher.press(scanKey(68)).waitFor("PRESS <ENTER> PLEASE.").type("\r").waitFor("YOUR CHOICE: ? ");
+    endTheLesson(teacher);
     EXPECT_EQ(closeAt(teacher), 0);
     int created = 0;
     for (const std::string& call : teacher.m.files.calls) {

@@ -85,7 +85,7 @@ TEST(LessonEnd, F10OnTheResultsScreenKeepsTheNewAccuracy)
 {
     LessonDriver run;
     loginAs(run, "KIM", "OPA");
-    run.type("1" + keysToCorrect(TextCatalogue[0], 1)).waitFor("THERE WERE").press(kF10);
+    run.type("1" + keysToCorrect(kTextCatalogue[0], 1)).waitFor("THERE WERE").press(kF10);
     expectStopScreen(run, "KIM     SCORE:  90 ");
     run.then([&] {
         EXPECT_EQ(run.state().doneCount, 1);
@@ -103,7 +103,7 @@ TEST(LessonEnd, HoldsF10FromItsStartAndTotalsOnce)
         .press(kF10)
         .waitFor("STOPPED AT QUESTION")
         .press(kF10)
-        .press(scanKey(93))
+        .press(scanKey(kScanShiftF10))
         .waitFor("PRESS <ENTER> PLEASE.")
         .press(kF10)
         .type("anything\r")
@@ -125,9 +125,7 @@ TEST(LessonEnd, AllTextsDoneEndsTheLessonFromTheMenu)
     LessonDriver run;
     loginAs(run, "KIM", "OPA");
     for (int t = 1; t <= kCatalogueSize; ++t) {
-        run.type(std::to_string(t) + keysToCorrect(TextCatalogue[t - 1], t == 2 ? 2 : 0))
-            .waitFor("PRESS G TO CONTINUE")
-            .type("G");
+        completeText(run, t, t == 2 ? 2 : 0);
     }
     run.waitFor("STOPPED AT QUESTION").then([&] {
         const LessonState& s = run.state();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/pc_keys.h"
 #include "support/lesson_keys.h"
 
 namespace {
@@ -23,7 +24,7 @@ TEST(ResultsScreen, ShowsTheCorrectTextTriesAndAccuracy)
     for (const Case& c : cases) {
         LessonDriver run;
         loginAs(run, "KIM", "OPA");
-        run.type("1" + keysToCorrect(TextCatalogue[0], c.wrongTries))
+        run.type("1" + keysToCorrect(kTextCatalogue[0], c.wrongTries))
             .waitFor("THIS EQUALS")
             .then([&] {
                 EXPECT_EQ(run.m.trimmedRow(1), "Do Me First");
@@ -54,10 +55,10 @@ TEST(ResultsScreen, OnlyACapitalGGoesOn)
 {
     LessonDriver run;
     loginAs(run, "KIM", "OPA");
-    run.type("1" + keysToCorrect(TextCatalogue[0]))
+    run.type("1" + keysToCorrect(kTextCatalogue[0]))
         .waitFor("PRESS G TO CONTINUE")
         .type("g\r ")
-        .press(scanKey(34))
+        .press(scanKey(letterScanCode('G')))
         .runFor(500000)
         .then([&] { EXPECT_TRUE(run.onScreen("PRESS G TO CONTINUE")); })
         .type("G")
@@ -77,7 +78,7 @@ struct LastCorrection : LessonDriver {
     LastCorrection()
     {
         loginAs(*this, "KIM", "OPA");
-        type("1" + keysToCorrect(TextCatalogue[0], 1)).then([this] { typed_ = true; });
+        type("1" + keysToCorrect(kTextCatalogue[0], 1)).then([this] { typed_ = true; });
         atEveryBoundary = [this] {
             if (typed_ && !m.pc.keyboard().hasKey()) {
                 atBoundary(boundary_++);
@@ -118,19 +119,16 @@ TEST(ResultsScreen, AFinishedTextSurvivesF10OrACloseAtEveryBoundary)
                 EXPECT_EQ(run.state().slot(1).doneMark, "X") << where;
                 EXPECT_EQ(run.state().slot(1).accuracy, 90) << where;
                 if (leave == Leave::F10) {
-                    run.m.pc.pressKey(scanKey(68));
+                    run.m.pc.pressKey(scanKey(kScanF10));
                 } else {
                     run.m.pc.requestClose();
                 }
             };
             if (leave == Leave::F10) {
-                run.waitFor("PRESS <ENTER> PLEASE.")
-                    .then([&] {
-                        EXPECT_EQ(run.m.row(11).substr(0, 18), "KIM     SCORE:  90") << where;
-                        EXPECT_EQ(run.state().doneCount, 1) << where;
-                    })
-                    .type("\r")
-                    .waitFor("YOUR CHOICE: ? ");
+                enterAtTheStopScreen(run.waitFor("PRESS <ENTER> PLEASE.").then([&] {
+                    EXPECT_EQ(run.m.row(11).substr(0, 18), "KIM     SCORE:  90") << where;
+                    EXPECT_EQ(run.state().doneCount, 1) << where;
+                }));
             } else {
                 run.toTheEnd();
             }

@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "platform/pc_keys.h"
 #include "support/lesson_keys.h"
+#include "support/program_end.h"
 
 namespace {
 
-const Key kF10 = scanKey(68);
+const Key kF10 = scanKey(kScanF10);
 
 std::string reportLines(int accuracyOfSlot1, int accuracyOfSlot4)
 {
@@ -24,7 +26,7 @@ TEST(ScoreFile, WritesTheTwelveLinesOfTheWorkedExample)
     run.m.clock.advances = false;
     loginAs(run, "BARDOX.03", "OPA");
     finishText(run, 1);
-    finishText(run, 4, 2).press(kF10).waitFor("PRESS <ENTER> PLEASE.").type("\r").waitFor("TEACHER'S MENU");
+    endTheLesson(finishText(run, 4, 2));
     EXPECT_EQ(run.run(), LessonDriver::kStopped);
     ASSERT_EQ(run.actionsLeft(), 0u);
     ASSERT_EQ(run.m.files.files.count("ABARDOX.QV7"), 1u);
@@ -42,11 +44,7 @@ TEST(ScoreFile, WithNoStudentHoldsOnlyNameDateAndTime)
 {
     LessonDriver run;
     run.m.clock.advances = false;
-    run.waitFor("PRESS S TO START THE LESSON")
-        .press(kF10)
-        .waitFor("PRESS <ENTER> PLEASE.")
-        .type("\r")
-        .waitFor("TEACHER'S MENU");
+    endTheLesson(run.waitFor("PRESS S TO START THE LESSON"));
     EXPECT_EQ(run.run(), LessonDriver::kStopped);
     ASSERT_EQ(run.actionsLeft(), 0u);
     EXPECT_EQ(run.m.files.files[".QV7"], ".QV7          03-14-2000    10:05:27      " + std::string(14, ' ') +
@@ -69,7 +67,7 @@ TEST(ScoreFile, NamesTheFileFromSectionAndLogin)
     for (const Case& c : cases) {
         LessonDriver run;
         loginAs(run, c.login, c.section);
-        run.press(kF10).waitFor("PRESS <ENTER> PLEASE.").type("\r").waitFor("TEACHER'S MENU");
+        endTheLesson(run);
         EXPECT_EQ(run.run(), LessonDriver::kStopped);
         ASSERT_EQ(run.m.files.files.count(c.file), 1u) << c.login;
         EXPECT_EQ(run.m.files.files[c.file].substr(0, c.firstItem.size() + 1), c.firstItem + " ");
@@ -81,11 +79,7 @@ TEST(ScoreFile, TakesTheDateOfTheRoundedTime)
     LessonDriver run;
     run.m.clock.advances = false;
     run.m.clock.start = {1999, 12, 31, 23, 59, 59, 50};
-    run.waitFor("PRESS S TO START THE LESSON")
-        .press(kF10)
-        .waitFor("PRESS <ENTER> PLEASE.")
-        .type("\r")
-        .waitFor("TEACHER'S MENU");
+    endTheLesson(run.waitFor("PRESS S TO START THE LESSON"));
     EXPECT_EQ(run.run(), LessonDriver::kStopped);
     EXPECT_EQ(run.m.files.files[".QV7"].substr(0, 42), ".QV7          01-01-2000    00:00:00      ");
 }
@@ -99,9 +93,7 @@ TEST(ScoreFile, AFileThatCannotBeCreatedEndsWithItsError)
         .waitFor("PRESS <ENTER> PLEASE.")
         .type("\r")
         .toTheEnd();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(run.run(), 70);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error 70  at pgm-ctr: 602 \n");
+    EXPECT_EQ(standardErrorOf([&] { EXPECT_EQ(run.run(), 70); }), "Error 70  at pgm-ctr: 602 \n");
     EXPECT_FALSE(run.onScreen("TEACHER'S MENU"));
 }
 

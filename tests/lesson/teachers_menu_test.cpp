@@ -2,20 +2,13 @@
 
 #include <string>
 
-#include "platform/pc_keys.h"
 #include "support/lesson_keys.h"
 
 namespace {
 
-const Key kF10 = scanKey(kScanF10);
-
 void toTeachersMenu(LessonDriver& run)
 {
-    run.waitFor("PRESS S TO START THE LESSON")
-        .press(kF10)
-        .waitFor("PRESS <ENTER> PLEASE.")
-        .type("\r")
-        .waitFor("YOUR CHOICE: ? ");
+    endTheLesson(run.waitFor("PRESS S TO START THE LESSON"));
 }
 
 TEST(TeachersMenu, ShowsTheTwoChoices)
@@ -49,7 +42,7 @@ TEST(TeachersMenu, ThreeRunsTheLessonAgainForTheNextStudent)
 {
     LessonDriver run;
     loginAs(run, "ANNA", "OPC");
-    run.press(kF10).waitFor("PRESS <ENTER> PLEASE.").type("\r").waitFor("YOUR CHOICE: ? ").type("3\r");
+    endTheLesson(run).type("3\r");
     run.waitFor("PRESS S TO START THE LESSON").then([&] {
         const LessonState& s = run.state();
         EXPECT_EQ(s.studentCount, 0) << "a new state";
@@ -58,14 +51,7 @@ TEST(TeachersMenu, ThreeRunsTheLessonAgainForTheNextStudent)
         EXPECT_TRUE(run.m.pc.keyboard().trap().armed);
     });
     loginAs(run, "BEN", "OPD");
-    run.type("1\rT")
-        .runFor(100000)
-        .press(kF10)
-        .waitFor("PRESS <ENTER> PLEASE.")
-        .type("\r")
-        .waitFor("YOUR CHOICE: ? ")
-        .type("1\r")
-        .toTheEnd();
+    endTheLesson(run.type("1\rT").runFor(100000)).type("1\r").toTheEnd();
     EXPECT_EQ(run.run(), 0);
     EXPECT_EQ(run.m.files.files.count("CANNA.QV7"), 1u);
     ASSERT_EQ(run.m.files.files.count("DBEN.QV7"), 1u);

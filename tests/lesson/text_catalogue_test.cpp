@@ -104,7 +104,7 @@ TextSlot filledSlot(int number)
 TEST(TextCatalogue, MatchesTheCatalogueTable)
 {
     for (int n = 1; n <= kCatalogueSize; ++n) {
-        const CatalogueText& text = TextCatalogue[n - 1];
+        const CatalogueText& text = kTextCatalogue[n - 1];
         const ExpectedText& want = kExpected[n - 1];
         const std::string correct = text.correctText;
         const std::string exercise = text.exerciseText;
@@ -154,8 +154,8 @@ TEST(TextCatalogue, MatchesTheCatalogueTable)
 TEST(TextCatalogue, BreaksLinesWhereAGreedyFillBreaks)
 {
     for (int n = 1; n <= kCatalogueSize; ++n) {
-        const std::string correct = TextCatalogue[n - 1].correctText;
-        const std::string exercise = TextCatalogue[n - 1].exerciseText;
+        const std::string correct = kTextCatalogue[n - 1].correctText;
+        const std::string exercise = kTextCatalogue[n - 1].exerciseText;
         SCOPED_TRACE("text " + std::to_string(n));
 
         // Text 7 carries one blank after its final full stop; the others end on
@@ -176,8 +176,8 @@ TEST(TextCatalogue, BreaksLinesWhereAGreedyFillBreaks)
 TEST(TextCatalogue, MarksEveryCapitalAndMarkAsAMistakeAndNothingElse)
 {
     for (int n = 1; n <= kCatalogueSize; ++n) {
-        const std::string correct = TextCatalogue[n - 1].correctText;
-        const std::string exercise = TextCatalogue[n - 1].exerciseText;
+        const std::string correct = kTextCatalogue[n - 1].correctText;
+        const std::string exercise = kTextCatalogue[n - 1].exerciseText;
         ASSERT_EQ(exercise.size(), correct.size());
         SCOPED_TRACE("text " + std::to_string(n));
 
@@ -195,7 +195,7 @@ TEST(TextCatalogue, MarksEveryCapitalAndMarkAsAMistakeAndNothingElse)
         }
     }
 
-    const std::string arkansas = TextCatalogue[kArkansas - 1].exerciseText;
+    const std::string arkansas = kTextCatalogue[kArkansas - 1].exerciseText;
     EXPECT_EQ(std::count(arkansas.begin(), arkansas.end(), '('), 1);
     EXPECT_EQ(std::count(arkansas.begin(), arkansas.end(), ')'), 1);
     EXPECT_EQ(std::count(arkansas.begin(), arkansas.end(), '-'), 2);
@@ -204,8 +204,8 @@ TEST(TextCatalogue, MarksEveryCapitalAndMarkAsAMistakeAndNothingElse)
 
 TEST(TextCatalogue, FirstTextHasTheTenListedMistakes)
 {
-    const std::string correct = TextCatalogue[0].correctText;
-    const std::string exercise = TextCatalogue[0].exerciseText;
+    const std::string correct = kTextCatalogue[0].correctText;
+    const std::string exercise = kTextCatalogue[0].exerciseText;
     ASSERT_EQ(exercise.size(), correct.size());
 
     std::vector<Mistake> found;
@@ -229,7 +229,7 @@ TEST(LoadCatalogue, FillsSlotsOneToSevenAndMarksTheEmptySlotsDone)
         const TextSlot& slot = state.slot(s);
         SCOPED_TRACE("slot " + std::to_string(s));
         if (s <= kCatalogueSize) {
-            const CatalogueText& text = TextCatalogue[s - 1];
+            const CatalogueText& text = kTextCatalogue[s - 1];
             EXPECT_EQ(slot.title, text.title);
             EXPECT_EQ(slot.correctText, text.correctText);
             EXPECT_EQ(slot.exerciseText, text.exerciseText);

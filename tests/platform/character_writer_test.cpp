@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/run_time_errors.h"
+#include "support/program_end.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -202,12 +203,8 @@ TEST(CharacterWriter, MoveCursorOutOfRangeIsError5)
             EXPECT_NO_THROW(w.pc.moveCursor(c.row, c.column));
             continue;
         }
-        try {
-            w.pc.moveCursor(c.row, c.column);
-            ADD_FAILURE() << c.row << "," << c.column << " was accepted";
-        } catch (const ProgramExit& exit) {
-            EXPECT_EQ(exit.status, kIllegalArgument);
-        }
+        EXPECT_EQ(programEndOf([&] { w.pc.moveCursor(c.row, c.column); }).status, kIllegalArgument)
+            << c.row << "," << c.column;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/pc_keys.h"
 #include "platform/run_time_errors.h"
+#include "support/program_end.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -18,15 +19,6 @@ struct Running : TestMachine {
         pc.setColors(8, 1);
         pc.clearScreen();
     }
-    int statusOf(void (Machine::*end)())
-    {
-        try {
-            (pc.*end)();
-        } catch (const ProgramExit& exit) {
-            return exit.status;
-        }
-        return -1;
-    }
 };
 
 TEST(RuntimeError, ReportsCodeAndPositionAndExitsWithTheCode)
@@ -34,14 +26,9 @@ TEST(RuntimeError, ReportsCodeAndPositionAndExitsWithTheCode)
     Running r;
     r.pc.moveCursor(3, 10);
     r.pc.setProgramCounter(1234);
-    testing::internal::CaptureStderr();
-    try {
-        r.pc.runtimeError(kDiskFull);
-        ADD_FAILURE() << "runtimeError returned";
-    } catch (const ProgramExit& exit) {
-        EXPECT_EQ(exit.status, kDiskFull);
-    }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error 61  at pgm-ctr: 1234 \n");
+    const ProgramEnd end = programEndOf([&] { r.pc.runtimeError(kDiskFull); });
+    EXPECT_EQ(end.status, kDiskFull);
+    EXPECT_EQ(end.report, "Error 61  at pgm-ctr: 1234 \n");
     EXPECT_EQ(r.row(4), "Error 61  at pgm-ctr: 1234              ");
     EXPECT_FALSE(r.pc.screen().state().graphicsOn) << "the display mode is put back";
 }
@@ -49,9 +36,9 @@ TEST(RuntimeError, ReportsCodeAndPositionAndExitsWithTheCode)
 TEST(RuntimeError, CodesFrom256OnHaveNoPosition)
 {
     Running r;
-    testing::internal::CaptureStderr();
-    EXPECT_THROW(r.pc.runtimeError(300), ProgramExit);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error 300 \n");
+    const ProgramEnd end = programEndOf([&] { r.pc.runtimeError(300); });
+    EXPECT_EQ(end.status, 300);
+    EXPECT_EQ(end.report, "Error 300 \n");
 }
 
 TEST(RuntimeError, WaitsForTonesAndClosesFiles)
@@ -59,9 +46,7 @@ TEST(RuntimeError, WaitsForTonesAndClosesFiles)
     Running r;
     r.pc.beep();
     r.pc.openOutput("A.QV7", 1, 128);
-    testing::internal::CaptureStderr();
-    EXPECT_THROW(r.pc.runtimeError(kIllegalArgument), ProgramExit);
-    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(programEndOf([&] { r.pc.runtimeError(kIllegalArgument); }).status, kIllegalArgument);
     EXPECT_GE(r.pc.nowUs(), 250000);
     EXPECT_TRUE(r.files.openHandles.empty());
 }
@@ -69,14 +54,8 @@ TEST(RuntimeError, WaitsForTonesAndClosesFiles)
 TEST(NonFiniteNumbers, AreError6)
 {
     Running r;
-    testing::internal::CaptureStderr();
-    try {
-        r.pc.printNumber(std::numeric_limits<Number>::infinity());
-        ADD_FAILURE();
-    } catch (const ProgramExit& exit) {
-        EXPECT_EQ(exit.status, kOverflow);
-    }
-    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(programEndOf([&] { r.pc.printNumber(std::numeric_limits<Number>::infinity()); }).status,
+              kOverflow);
 }
 
 TEST(EndProgram, ClosesFilesAndEndsWithZero)
@@ -84,7 +63,7 @@ TEST(EndProgram, ClosesFilesAndEndsWithZero)
     Running r;
     r.pc.openOutput("a.qv7", 1, 128);
     r.pc.writeItem(1, "X");
-    EXPECT_EQ(r.statusOf(&Machine::endProgram), 0);
+    EXPECT_EQ(exitStatusOf([&] { r.pc.endProgram(); }), 0);
     EXPECT_TRUE(r.files.openHandles.empty());
     EXPECT_EQ(r.files.files["A.QV7"], "X");
     EXPECT_FALSE(r.pc.screen().state().graphicsOn);
@@ -118,14 +97,7 @@ TEST(FileErrors, EndTheProgramWithTheirCode)
 {
     Running r;
     r.files.createErrno = ENOENT;
-    testing::internal::CaptureStderr();
-    try {
-        r.pc.openOutput("A.QV7", 1, 128);
-        ADD_FAILURE();
-    } catch (const ProgramExit& exit) {
-        EXPECT_EQ(exit.status, kPathNotFound);
-    }
-    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(programEndOf([&] { r.pc.openOutput("A.QV7", 1, 128); }).status, kPathNotFound);
 }
 
 TEST(CloseRequest, IsTakenAtTheNextStepBoundary)
@@ -161,6 +133,14 @@ TEST(Boundaries, SayWhetherTheProgramIsAtRest)
          {emptyPoll, step}},
         {"the check after a poll that found a key",
          [](Running& r) {
+             r.type("S");
+             r.pc.pollKey();
+             r.pc.checkTraps();
+         },
+         {step}},
+        {"a poll that found a key after one that found none",
+         [](Running& r) {
+             r.pc.pollKey();
              r.type("S");
              r.pc.pollKey();
              r.pc.checkTraps();

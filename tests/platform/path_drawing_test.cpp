@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/run_time_errors.h"
+#include "support/program_end.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -124,15 +125,10 @@ TEST(PathDrawing, UnknownCommandsAndNoGraphicsModeAreError5)
 {
     for (const std::string commands : {"X", "M10,10", "R8 Q", "P1", "R99999"}) {
         Canvas c;
-        try {
-            c.pc.drawPath(commands);
-            ADD_FAILURE() << commands << " was accepted";
-        } catch (const ProgramExit& exit) {
-            EXPECT_EQ(exit.status, kIllegalArgument) << commands;
-        }
+        EXPECT_EQ(programEndOf([&] { c.pc.drawPath(commands); }).status, kIllegalArgument) << commands;
     }
     TestMachine off;
-    EXPECT_THROW(off.pc.drawPath("R1"), ProgramExit);
+    EXPECT_EQ(programEndOf([&] { off.pc.drawPath("R1"); }).status, kIllegalArgument);
 }
 
 TEST(TracePath, GivesTheLinesAndThePenWithoutDrawing)

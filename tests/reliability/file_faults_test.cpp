@@ -13,6 +13,7 @@
 #include "lesson/lesson.h"
 #include "platform/pc_keys.h"
 #include "platform/run_time_errors.h"
+#include "support/program_end.h"
 #include "support/test_machine.h"
 
 namespace fs = std::filesystem;
@@ -49,9 +50,7 @@ Outcome runLesson(TestMachine& m)
             outcome.teachersMenuShown = outcome.teachersMenuShown || m.row(5).starts_with("TEACHER'S MENU");
         }
     };
-    testing::internal::CaptureStderr();
-    outcome.status = runProgram(m.pc);
-    outcome.report = testing::internal::GetCapturedStderr();
+    outcome.report = standardErrorOf([&] { outcome.status = runProgram(m.pc); });
     return outcome;
 }
 
@@ -221,9 +220,8 @@ TEST(FileFaults, ADirectoryNamedLikeTheScoreFileIsAccessDenied)
         teachersMenuShown =
             teachersMenuShown || rowText(pc.screen().framebuffer(), 5).starts_with("TEACHER'S MENU");
     };
-    testing::internal::CaptureStderr();
-    const int status = runProgram(pc);
-    const std::string report = testing::internal::GetCapturedStderr();
+    int status = 0;
+    const std::string report = standardErrorOf([&] { status = runProgram(pc); });
 
     EXPECT_TRUE(pressed);
     EXPECT_EQ(status, kAccessDenied);

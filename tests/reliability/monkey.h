@@ -8,7 +8,8 @@
 // A seeded random student (and teacher) at the keyboard of a test machine: it
 // recognises the screen at hand from its pixels, presses mostly keys that mean
 // something there and partly anything at all, and checks the records after
-// every key and the score file after every end of lesson. Program time only.
+// every key and the score file after every end of lesson; now and then it
+// presses F10 or closes the window at any step boundary. Program time only.
 
 enum class ScreenKind {
     Unknown,
@@ -39,6 +40,10 @@ struct MonkeyReport {
     // Stop screens whose score could be read back (a login with control
     // codes may have rewritten the screen).
     int stopScoresRead = 0;
+    // F10 pressed at any step boundary, not only into an empty key queue, and
+    // closes of the window.
+    int surpriseF10s = 0;
+    int closes = 0;
     std::int64_t failures = 0;
     // The first few failures, each with the seed, the key count and the keys
     // that led to it.

@@ -32,7 +32,8 @@ TEST(Monkey, TakesRandomKeysOnEveryScreenWithoutAFault)
     EXPECT_EQ(report.keys, keys);
     std::cout << report.keys << " keys, " << report.lessonsEnded << " lessons ended ("
               << report.lessonsCompleted << " with every text done), " << report.scoreFilesChecked
-              << " score files checked, " << report.programRuns << " program runs\n";
+              << " score files checked, " << report.programRuns << " program runs; F10 at "
+              << report.surpriseF10s << " and a close at " << report.closes << " random step boundaries\n";
     for (int kind = 1; kind < kScreenKinds; ++kind) {
         std::cout << "  " << screenName(static_cast<ScreenKind>(kind)) << ": " << report.visits[kind]
                   << " visits, " << report.keysOn[kind] << " keys\n";
@@ -47,8 +48,11 @@ TEST(Monkey, TakesRandomKeysOnEveryScreenWithoutAFault)
     }
     EXPECT_GT(report.lessonsCompleted, 0);
     EXPECT_GT(report.programRuns, 1);
-    // The last lesson may be cut short by the end of the keys.
-    EXPECT_GE(report.scoreFilesChecked, report.lessonsEnded - 1);
+    EXPECT_GT(report.surpriseF10s, 0);
+    EXPECT_GT(report.closes, 0);
+    // The last lesson may be cut short by the end of the keys, and a close
+    // during the stop screen of a lesson without a login writes nothing.
+    EXPECT_GE(report.scoreFilesChecked, report.lessonsEnded - 1 - report.closes);
     EXPECT_GE(report.stopScoresRead * 10, report.lessonsEnded * 9);
 }
 

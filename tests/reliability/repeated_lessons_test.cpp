@@ -84,7 +84,7 @@ struct Plan {
     {
     }
 
-    const CatalogueText& catalogueText() const { return TextCatalogue[static_cast<std::size_t>(text - 1)]; }
+    const CatalogueText& catalogueText() const { return kTextCatalogue[static_cast<std::size_t>(text - 1)]; }
 
     int accuracy() const
     {

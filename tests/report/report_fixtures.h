@@ -38,7 +38,7 @@ inline std::pair<std::string, std::string> scoreFileOfLesson(const LessonRun& le
     for (const FinishedText& text : lesson.texts) {
         finishText(run, text.slot, text.wrongTries);
     }
-    run.press(scanKey(kScanF10)).waitFor("PRESS <ENTER> PLEASE.").type("\r").waitFor("TEACHER'S MENU");
+    endTheLesson(run);
     EXPECT_EQ(run.run(), LessonDriver::kStopped);
     EXPECT_EQ(run.actionsLeft(), 0u);
     EXPECT_EQ(run.m.files.files.size(), 1u);
@@ -59,7 +59,7 @@ inline std::pair<std::string, std::string> scoreFileOfLessonEndedEarly(const std
     } else {
         run.press(scanKey(kScanF10));
     }
-    run.waitFor("PRESS <ENTER> PLEASE.").type("\r").waitFor("TEACHER'S MENU");
+    enterAtTheStopScreen(run);
     EXPECT_EQ(run.run(), LessonDriver::kStopped);
     EXPECT_EQ(run.m.files.files.size(), 1u);
     return *run.m.files.files.begin();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "lesson/lesson_state.h"
+#include "platform/pc_keys.h"
 #include "support/lesson_driver.h"
 
 // The keys of a student who knows every answer.
@@ -70,16 +71,32 @@ std::string keysToCorrect(const Text& text, int wrongTries = 0)
     return keysToCorrect(text.correctText, text.exerciseText, wrongTries);
 }
 
-// Chooses a text from the menu, corrects it, and goes back to the menu with G.
-inline LessonDriver& finishText(LessonDriver& run, int slot, int wrongTries = 0)
+// Chooses a text from the menu, corrects it, and leaves the results with G.
+inline LessonDriver& completeText(LessonDriver& run, int slot, int wrongTries = 0)
 {
     const std::string keys =
         slot <= kCatalogueSize
-            ? keysToCorrect(TextCatalogue[static_cast<std::size_t>(slot) - 1], wrongTries)
+            ? keysToCorrect(kTextCatalogue[static_cast<std::size_t>(slot) - 1], wrongTries)
             : keysToCorrect(run.classTexts.at(static_cast<std::size_t>(slot - kCatalogueSize) - 1),
                             wrongTries);
-    return run.type(std::to_string(slot % 10) + keys)
-        .waitFor("PRESS G TO CONTINUE")
-        .type("G")
-        .waitFor("PRESS THE NUMBER OF THE TEXT YOU CHOOSE.");
+    return run.type(std::to_string(slot % 10) + keys).waitFor("PRESS G TO CONTINUE").type("G");
+}
+
+// completeText, and the menu asks for the next text.
+inline LessonDriver& finishText(LessonDriver& run, int slot, int wrongTries = 0)
+{
+    return completeText(run, slot, wrongTries).waitFor("PRESS THE NUMBER OF THE TEXT YOU CHOOSE.");
+}
+
+// ENTER at the stop screen: the score file is written and the teacher's menu
+// waits for a choice.
+inline LessonDriver& enterAtTheStopScreen(LessonDriver& run)
+{
+    return run.waitFor("PRESS <ENTER> PLEASE.").type("\r").waitFor("YOUR CHOICE: ? ");
+}
+
+// F10, ENTER at the stop screen, and the teacher's menu.
+inline LessonDriver& endTheLesson(LessonDriver& run)
+{
+    return enterAtTheStopScreen(run.press(scanKey(kScanF10)));
 }

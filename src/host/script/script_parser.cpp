@@ -1,5 +1,6 @@
 #include "host/script/script_parser.h"
 
+#include <algorithm>
 #include <map>
 
 #include "host/script/script_keys.h"
@@ -176,8 +177,13 @@ public:
 
     std::string snap()
     {
+        constexpr std::string_view kExact = "--exact";
+        if (rest_.starts_with(kExact) && (rest_.size() == kExact.size() || rest_[kExact.size()] == ' ')) {
+            command_.exact = true;
+            rest_ = rest_.substr(std::min(rest_.size(), kExact.size() + 1));
+        }
         if (rest_.empty()) {
-            return "snap needs a FILE";
+            return command_.exact ? "snap --exact needs a FILE" : "snap needs a FILE";
         }
         command_.fileName = std::string(rest_);
         return {};

@@ -18,7 +18,8 @@
 //                             is at rest (default 60s); a DURATION alone is refused
 //   screen                    the 25 rows, each between two |
 //   pixel X Y                 pixel X Y = C
-//   snap FILE                 the screen as a PNG
+//   snap [--exact] FILE       the picture the window would show as a PNG;
+//                             with --exact, the framebuffer
 //   clock YYYY-MM-DD HH:MM:SS.CC   the date and time from now on, 1900 to 2099
 //   beeps                     beeps N, the tones started so far
 //   expect ROW TEXT           row ROW reads TEXT, trailing blanks aside
@@ -37,6 +38,7 @@ struct Command {
     std::int64_t durationUs = 0;  // run, wait
     std::string text;             // wait, expect: code page 437 codes, as read from the screen
     std::string fileName;         // snap
+    bool exact = false;           // snap: the framebuffer, not the picture shown
     int row = 0;                  // expect
     int xPx = 0;                  // pixel
     int yPx = 0;

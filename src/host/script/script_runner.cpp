@@ -1,5 +1,6 @@
 #include "host/script/script_runner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <optional>
 
 #include "host/display_colours.h"
+#include "host/frame_blender.h"
 #include "host/posix_file_system.h"
 #include "host/silent_tones.h"
 #include "host/script/png_writer.h"
@@ -56,11 +58,16 @@ public:
     ScriptRun(const std::vector<Command>& commands, std::ostream& out, std::ostream& err, ScriptClock& clock)
         : commands_(commands), out_(out), err_(err), clock_(clock)
     {
+        const auto snapsPicture = [](const Command& c) { return c.kind == CommandKind::Snap && !c.exact; };
+        if (std::any_of(commands.begin(), commands.end(), snapsPicture)) {
+            blender_.emplace();
+        }
     }
 
     int run(Machine& pc, const ScriptProgram& program)
     {
         try {
+            settlePicture(pc);
             if (!advance(pc, Boundary::step)) {
                 return 0;
             }
@@ -72,6 +79,7 @@ public:
             }
             out_ << "ended with status " << status << '\n';
             ended_ = true;
+            settlePicture(pc);
             const Command& held = commands_[next_];
             if (held.kind == CommandKind::Wait && !screenShows(pc.screen(), held.text)) {
                 fail("the program ended before " + quoted(utf8FromCodes(held.text)) + " appeared");
@@ -87,6 +95,10 @@ public:
 
     void reached(Machine& pc, Boundary boundary) override
     {
+        if (blender_) {
+            const Screen& screen = pc.screen();
+            blender_->follow(screen.framebuffer(), screen.state(), screen.generation(), pc.nowUs());
+        }
         if (!holds(pc, boundary)) {
             return;
         }
@@ -151,6 +163,9 @@ private:
                 for (const Key& key : command.keys) {
                     pc.pressKey(key);
                 }
+                if (blender_) {
+                    blender_->keyPressed(pc.nowUs());
+                }
                 break;
             case CommandKind::Screen:
                 out_ << screenDump(screen);
@@ -160,11 +175,7 @@ private:
                      << static_cast<int>(screen.framebuffer().at(command.xPx, command.yPx)) << '\n';
                 break;
             case CommandKind::Snap:
-                if (const std::string error =
-                        writePng(command.fileName, screen.framebuffer(), displayColours(screen.state()));
-                    !error.empty()) {
-                    fail("cannot write " + quoted(command.fileName) + ": " + error);
-                }
+                snap(pc, command);
                 break;
             case CommandKind::Clock:
                 clock_.set(command.moment, pc.nowUs());
@@ -179,6 +190,29 @@ private:
             case CommandKind::Wait:
                 break;
         }
+    }
+
+    // The picture as the window shows it, were a frame due now; or with --exact
+    // the framebuffer.
+    void snap(const Machine& pc, const Command& command)
+    {
+        const Screen& screen = pc.screen();
+        const std::string error =
+            command.exact ? writePng(command.fileName, screen.framebuffer(), displayColours(screen.state()))
+                          : writePng(command.fileName, blender_->pictureAt(screen.state(), pc.nowUs()));
+        if (!error.empty()) {
+            fail("cannot write " + quoted(command.fileName) + ": " + error);
+        }
+    }
+
+    // At the start and after the end, as the window holds it: the screen as it stands.
+    void settlePicture(const Machine& pc)
+    {
+        if (!blender_) {
+            return;
+        }
+        const Screen& screen = pc.screen();
+        blender_->settle(screen.framebuffer(), screen.state(), screen.generation(), pc.nowUs());
     }
 
     static void expect(const Machine& pc, const Command& command)
@@ -213,6 +247,8 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     ScriptClock& clock_;
+    // Following the picture costs time: only a script that snaps it does.
+    std::optional<FrameBlender> blender_;
     std::size_t next_ = 0;
     std::int64_t startUs_ = 0;
     std::uint64_t checkedGeneration_ = kUnread;

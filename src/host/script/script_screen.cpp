@@ -11,7 +11,7 @@ constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 std::string rowCodes(const Screen& screen, int row)
 {
-    return rowText(screen.framebuffer(), row, screen.state().textColour);
+    return rowText(screen.framebuffer(), row);
 }
 
 std::string utf8OfRow(std::string_view codes)

@@ -3,20 +3,14 @@
 #include <algorithm>
 #include <csignal>
 
+#include "host/pace_decision.h"
 #include "host/sdl/x11_guard.h"
 #include "platform/machine.h"
 
 namespace {
 
-// How far program time may run ahead of the wall clock before the pacer waits.
-constexpr std::int64_t kAheadUs = 5000;
 // The wall clock is looked at no more often than this, in program time.
 constexpr std::int64_t kServiceEveryUs = 1000;
-// Events are taken at least this often while the program runs behind.
-constexpr std::int64_t kEventsEveryUs = 8000;
-// A program further behind than this (the computer slept, a slow frame) does
-// not race to catch up: the wall clock is taken as the new reference.
-constexpr std::int64_t kLagLimitUs = 100000;
 
 volatile std::sig_atomic_t stopSignal = 0;
 
@@ -48,7 +42,6 @@ void RealTimePacer::start(const Machine& pc)
     blender_.settle(screen.framebuffer(), screen.state(), screen.generation(), pc.nowUs());
     window_.show(blender_.picture().data());
     wallOrigin_ = std::chrono::steady_clock::now() - std::chrono::microseconds(pc.nowUs());
-    nextIntervalUs_ = pc.nowUs() + kDisplayIntervalUs;
     nextServiceUs_ = pc.nowUs();
 }
 
@@ -63,11 +56,8 @@ void RealTimePacer::reached(Machine& pc, Boundary)
 {
     const std::int64_t programUs = pc.nowUs();
     const Screen& screen = pc.screen();
-    while (programUs >= nextIntervalUs_) {
-        pictureChanged_ = blender_.endInterval(screen.state(), nextIntervalUs_) || pictureChanged_;
-        nextIntervalUs_ += kDisplayIntervalUs;
-    }
-    blender_.observe(screen.framebuffer(), screen.generation(), programUs);
+    pictureChanged_ = blender_.follow(screen.framebuffer(), screen.state(), screen.generation(), programUs) ||
+                      pictureChanged_;
     if (programUs >= nextServiceUs_ || pictureChanged_) {
         nextServiceUs_ = programUs + kServiceEveryUs;
         serve(pc);
@@ -81,40 +71,34 @@ void RealTimePacer::serve(Machine& pc)
         requestClose(pc);
     }
     showIfChanged();
-    if (closing_) {
-        // Ending: the rest of the run (keeping the score, the last tones)
-        // goes at full speed.
-        return;
-    }
-    std::int64_t nowUs = wallUs();
-    if (programUs - nowUs < -kLagLimitUs) {
-        wallOrigin_ += std::chrono::microseconds(nowUs - programUs);
-        nowUs = programUs;
-    }
-    if (programUs - nowUs <= kAheadUs) {
-        if (nowUs - lastEventsWallUs_ >= kEventsEveryUs) {
-            lastEventsWallUs_ = nowUs;
+    bool waiting = false;
+    bool keys = false;
+    // Once closing, the rest of the run (keeping the score, the last tones)
+    // goes at full speed.
+    while (!closing_) {
+        const PaceDecision decision = decidePace(
+            {programUs, wallUs(), lastEventsWallUs_, waiting, keys, blender_.awaitingAnswer(programUs)});
+        wallOrigin_ += std::chrono::microseconds(decision.reanchorUs);
+        lastEventsWallUs_ -= decision.reanchorUs;
+        if (decision.action == PaceAction::RunOn) {
+            return;
+        }
+        lastEventsWallUs_ = wallUs();
+        if (decision.action == PaceAction::TakeEvents) {
             takeEvents(pc);
             showIfChanged();
+            return;
         }
-        return;
-    }
-    lastEventsWallUs_ = nowUs;
-    while (!closing_ && nowUs < programUs) {
-        const int timeoutMs = static_cast<int>((programUs - nowUs + 999) / 1000);
+        waiting = true;
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) {
-            bool keys = handle(pc, event);
+        if (SDL_WaitEventTimeout(&event, decision.waitMs) != 0) {
+            keys = handle(pc, event);
             keys = takeEvents(pc) || keys;
             showIfChanged();
-            if (keys) {
-                return;
-            }
         }
         if (stopSignalled() || x11WindowLost()) {
             requestClose(pc);
         }
-        nowUs = wallUs();
     }
 }
 
@@ -162,7 +146,11 @@ bool RealTimePacer::deliver(Machine& pc, const KeyInput& input)
     for (const Key& key : input.keys) {
         pc.pressKey(key);
     }
-    return !input.keys.empty();
+    if (input.keys.empty()) {
+        return false;
+    }
+    blender_.keyPressed(pc.nowUs());
+    return true;
 }
 
 void RealTimePacer::requestClose(Machine& pc)

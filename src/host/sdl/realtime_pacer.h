@@ -20,7 +20,8 @@ bool stopSignalled();
 // few milliseconds ahead of the wall clock it takes the window's events, shows
 // a new picture when the last display interval changed it, and waits for
 // events until the wall clock has caught up, so a busy waiting loop of the
-// program costs almost nothing.
+// program costs almost nothing. After a key it lets the program run ahead
+// until the picture shows the answer (decidePace).
 class RealTimePacer final : public Pacer {
 public:
     explicit RealTimePacer(Window& window) : window_(window) {}
@@ -48,7 +49,6 @@ private:
     FrameBlender blender_;
     KeyMapper keys_;
     std::chrono::steady_clock::time_point wallOrigin_;
-    std::int64_t nextIntervalUs_ = kDisplayIntervalUs;
     std::int64_t nextServiceUs_ = 0;
     std::int64_t lastEventsWallUs_ = 0;
     bool pictureChanged_ = false;

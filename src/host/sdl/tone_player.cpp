@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#ifdef QUORVANE_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
 namespace {
 
 constexpr std::int16_t kLevel = 6000;
@@ -13,6 +17,19 @@ constexpr std::int64_t kTailUs = 20000;
 std::int64_t samplesIn(std::int64_t us, int sampleRateHz)
 {
     return us * sampleRateHz / 1000000;
+}
+
+#ifdef QUORVANE_HAVE_ALSA
+extern "C" void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// A missing sound device is the player's to report, in one line, not the
+// sound library's, in many.
+void quietSoundLibrary()
+{
+#ifdef QUORVANE_HAVE_ALSA
+    snd_lib_error_set_handler(ignoreAlsaMessage);
+#endif
 }
 
 }  // namespace
@@ -34,6 +51,7 @@ std::vector<std::int16_t> toneSamples(int frequencyHz, std::int64_t durationUs, 
 
 SdlTonePlayer::SdlTonePlayer()
 {
+    quietSoundLibrary();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return;
     }

@@ -1,6 +1,7 @@
 #include "host/sdl/window.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "host/sdl/x11_guard.h"
 #include "platform/screen.h"
@@ -45,6 +46,15 @@ int fittingScale(int usableWidth, int usableHeight, bool squarePixels)
     return std::max(scale, kSmallestFittingScale);
 }
 
+int scaleThatFits(int requested, int usableWidth, int usableHeight, bool squarePixels)
+{
+    if (usableWidth <= 0 || usableHeight <= 0) {
+        return requested;
+    }
+    const int largest = std::min(usableWidth / kScreenWidthPx, usableHeight / shownHeight(squarePixels));
+    return std::clamp(largest, 1, requested);
+}
+
 Window::~Window()
 {
     if (x11WindowLost()) {
@@ -64,13 +74,19 @@ Window::~Window()
 std::string Window::open(const WindowOptions& options)
 {
     squarePixels_ = options.squarePixels;
-    int scale = options.scale;
-    if (scale == 0) {
-        SDL_Rect usable{0, 0, 0, 0};
-        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-            usable = {0, 0, 0, 0};
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        usable = {0, 0, 0, 0};
+    }
+    int scale = fittingScale(usable.w, usable.h, squarePixels_);
+    if (options.scale != 0) {
+        scale = scaleThatFits(options.scale, usable.w, usable.h, squarePixels_);
+        if (scale != options.scale) {
+            std::fprintf(
+                stderr,
+                "quorvane: --scale %d does not fit on the desktop (%d x %d), the window opens at scale %d\n",
+                options.scale, usable.w, usable.h, scale);
         }
-        scale = fittingScale(usable.w, usable.h, squarePixels_);
     }
     const PictureRect size = windowSizeAtScale(scale, squarePixels_);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

@@ -26,6 +26,10 @@ PictureRect windowSizeAtScale(int scale, bool squarePixels);
 // at least 2.
 int fittingScale(int usableWidth, int usableHeight, bool squarePixels);
 
+// The scale asked for, or the largest that fits (at least 1) when its window
+// would not fit on a usable desktop area of known size.
+int scaleThatFits(int requested, int usableWidth, int usableHeight, bool squarePixels);
+
 // The window that shows the screen. Only the main thread uses it.
 class Window {
 public:

@@ -99,6 +99,9 @@ int runInWindow(const WindowHostOptions& options, const ClassTexts& classTexts)
     SilentTones silent;
     if (!options.mute) {
         player = std::make_unique<SdlTonePlayer>();
+        if (!player->hasDevice()) {
+            std::fprintf(stderr, "quorvane: no sound device, the lesson runs silent\n");
+        }
     }
     ToneSink& tones = player && player->hasDevice() ? static_cast<ToneSink&>(*player) : silent;
     LocalClock clock;

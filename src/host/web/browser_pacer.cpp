@@ -10,8 +10,9 @@
 namespace {
 
 // How far program time may run ahead of the wall clock before the pacer
-// waits; the browser's timers are coarse, so waits are not shorter.
-constexpr std::int64_t kAheadUs = 20000;
+// waits. Each wait costs the browser a task and the program an unwinding of
+// its stack, so waits are long: a key still ends one at once.
+constexpr std::int64_t kAheadUs = 50000;
 // The wall clock is looked at no more often than this, in program time.
 constexpr std::int64_t kServiceEveryUs = 1000;
 // A program that runs behind still lets the page take its events this often.
@@ -27,17 +28,15 @@ constexpr int kAltGraph = 8;
 
 }  // namespace
 
-void BrowserPacer::attach(Machine& machine)
+void BrowserPacer::start(const Machine& pc)
 {
-    machine_ = &machine;
     testHooks_ = qv_test_hooks() != 0;
-    const Screen& screen = machine.screen();
-    blender_.settle(screen.framebuffer(), screen.state(), screen.generation(), machine.nowUs());
+    const Screen& screen = pc.screen();
+    blender_.settle(screen.framebuffer(), screen.state(), screen.generation(), pc.nowUs());
     qv_show(blender_.picture().data());
-    wallOriginMs_ = qv_wall_ms() - static_cast<double>(machine.nowUs()) / 1000;
+    wallOriginMs_ = qv_wall_ms() - static_cast<double>(pc.nowUs()) / 1000;
     lastYieldMs_ = qv_wall_ms();
-    nextIntervalUs_ = machine.nowUs() + kDisplayIntervalUs;
-    nextServiceUs_ = machine.nowUs();
+    nextServiceUs_ = pc.nowUs();
 }
 
 std::int64_t BrowserPacer::wallUs() const
@@ -45,42 +44,42 @@ std::int64_t BrowserPacer::wallUs() const
     return static_cast<std::int64_t>((qv_wall_ms() - wallOriginMs_) * 1000);
 }
 
-void BrowserPacer::reached(std::int64_t programUs)
+void BrowserPacer::reached(Machine& pc, Boundary)
 {
-    const Screen& screen = machine_->screen();
-    while (programUs >= nextIntervalUs_) {
-        pictureChanged_ = blender_.endInterval(screen.state(), nextIntervalUs_) || pictureChanged_;
-        nextIntervalUs_ += kDisplayIntervalUs;
-    }
-    blender_.observe(screen.framebuffer(), screen.generation(), programUs);
+    const std::int64_t programUs = pc.nowUs();
+    const Screen& screen = pc.screen();
+    pictureChanged_ = blender_.follow(screen.framebuffer(), screen.state(), screen.generation(), programUs) ||
+                      pictureChanged_;
     if (programUs >= nextServiceUs_ || pictureChanged_) {
         nextServiceUs_ = programUs + kServiceEveryUs;
-        serve(programUs);
+        serve(pc);
     }
 }
 
-void BrowserPacer::serve(std::int64_t programUs)
+void BrowserPacer::serve(Machine& pc)
 {
+    const std::int64_t programUs = pc.nowUs();
     if (leaving_) {
         return;
     }
+    const std::int64_t programUs = pc.nowUs();
     showIfChanged();
     std::int64_t nowUs = wallUs();
     if (programUs - nowUs < -kLagLimitUs) {
         wallOriginMs_ += static_cast<double>(nowUs - programUs) / 1000;
         nowUs = programUs;
     }
-    if (takeKeys()) {
+    if (takeKeys(pc)) {
         return;
     }
     if (programUs - nowUs <= kAheadUs && qv_wall_ms() - lastYieldMs_ < kYieldEveryMs) {
         return;
     }
     while (!leaving_ && (nowUs < programUs || qv_wall_ms() - lastYieldMs_ >= kYieldEveryMs)) {
-        tellTest();
+        tellTest(pc);
         qv_sleep(static_cast<int>((programUs - nowUs + 999) / 1000));
         lastYieldMs_ = qv_wall_ms();
-        if (takeKeys()) {
+        if (takeKeys(pc)) {
             return;
         }
         nowUs = wallUs();
@@ -89,11 +88,11 @@ void BrowserPacer::serve(std::int64_t programUs)
 
 // Takes every key the page has queued; returns true when keys went to the
 // program. Notices the page being left.
-bool BrowserPacer::takeKeys()
+bool BrowserPacer::takeKeys(Machine& pc)
 {
     if (qv_leaving() != 0 && !leaving_) {
         leaving_ = true;
-        machine_->requestClose();
+        pc.requestClose();
         return true;
     }
     bool keys = false;
@@ -108,9 +107,12 @@ bool BrowserPacer::takeKeys()
         event.alt = (modifiers & kAlt) != 0;
         event.altGraph = (modifiers & kAltGraph) != 0;
         if (const std::optional<Key> key = pcKeyOfBrowserKey(event)) {
-            machine_->pressKey(*key);
+            pc.pressKey(*key);
             keys = true;
         }
+    }
+    if (keys) {
+        blender_.keyPressed(pc.nowUs());
     }
     return keys;
 }
@@ -123,21 +125,21 @@ void BrowserPacer::showIfChanged()
     pictureChanged_ = false;
 }
 
-void BrowserPacer::showFinalScreen()
+void BrowserPacer::showFinalScreen(const Machine& pc)
 {
-    const Screen& screen = machine_->screen();
-    blender_.settle(screen.framebuffer(), screen.state(), screen.generation(), machine_->nowUs());
+    const Screen& screen = pc.screen();
+    blender_.settle(screen.framebuffer(), screen.state(), screen.generation(), pc.nowUs());
     qv_show(blender_.picture().data());
-    tellTest();
+    tellTest(pc);
 }
 
-void BrowserPacer::tellTest()
+void BrowserPacer::tellTest(const Machine& pc)
 {
-    const Screen& screen = machine_->screen();
-    if (!testHooks_ || (screen.generation() == toldGeneration_ && machine_->beepCount() == toldBeeps_)) {
+    const Screen& screen = pc.screen();
+    if (!testHooks_ || (screen.generation() == toldGeneration_ && pc.beepCount() == toldBeeps_)) {
         return;
     }
     toldGeneration_ = screen.generation();
-    toldBeeps_ = machine_->beepCount();
+    toldBeeps_ = pc.beepCount();
     qv_screen_text(screenDump(screen).c_str(), toldBeeps_);
 }

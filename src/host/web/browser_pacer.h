@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "host/sdl/frame_blender.h"
+#include "host/frame_blender.h"
 #include "platform/host_interfaces.h"
 
 class Machine;
@@ -15,23 +15,23 @@ class Machine;
 // page is gone.
 class BrowserPacer final : public Pacer {
 public:
-    void attach(Machine& machine);
-    void reached(std::int64_t programUs) override;
+    // Before the run: shows the machine's first picture and starts the wall
+    // clock at its program time.
+    void start(const Machine& pc);
+    void reached(Machine& pc, Boundary boundary) override;
     // After the run: shows the screen exactly as the program left it.
-    void showFinalScreen();
+    void showFinalScreen(const Machine& pc);
     // The wall clock in program time.
     std::int64_t wallUs() const;
 
 private:
-    void serve(std::int64_t programUs);
-    bool takeKeys();
+    void serve(Machine& pc);
+    bool takeKeys(Machine& pc);
     void showIfChanged();
-    void tellTest();
+    void tellTest(const Machine& pc);
 
-    Machine* machine_ = nullptr;
     FrameBlender blender_;
     double wallOriginMs_ = 0;
-    std::int64_t nextIntervalUs_ = kDisplayIntervalUs;
     std::int64_t nextServiceUs_ = 0;
     double lastYieldMs_ = 0;
     bool pictureChanged_ = false;

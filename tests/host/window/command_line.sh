@@ -30,7 +30,8 @@ grep -q -- "--square-pixels" "$work/out" || fail "--help does not list the optio
 run 0 --version
 grep -q "^quorvane [0-9]" "$work/out" || fail "--version printed: $(cat "$work/out")"
 
-for wrong in "--bogus" "--scale" "--scale 0" "--scale 17" "--scale 2x" "--scale -1" "--script" "lesson"; do
+for wrong in "--bogus" "--scale" "--scale 0" "--scale 17" "--scale 2x" "--scale -1" "--script" "lesson" \
+    "--texts" "--texts a --texts b" "--check-texts" "--check-texts a b"; do
     # shellcheck disable=SC2086
     run 2 $wrong
     grep -q "^usage: quorvane" "$work/err" || fail "no usage on standard error for: $wrong"
@@ -45,4 +46,12 @@ status=$?
 [ "$status" -eq 1 ] || fail "without a display the status is $status, not 1"
 grep -q "^quorvane: cannot open a window: ." "$work/err" || fail "no reason given: $(cat "$work/err")"
 grep -q -- "--script" "$work/err" || fail "no hint of --script: $(cat "$work/err")"
+# A texts file with errors is refused before any window is tried.
+printf 'Title: No mistakes\nA plain text.\n' >"$work/texts.txt"
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$quorvane" --texts "$work/texts.txt" \
+    >"$work/out" 2>"$work/err" </dev/null
+status=$?
+[ "$status" -eq 2 ] || fail "with a bad texts file the status is $status, not 2"
+grep -q "texts.txt:1:1: the text has no mistake" "$work/err" || fail "texts errors: $(cat "$work/err")"
+grep -q "cannot open a window" "$work/err" && fail "a window was tried with a bad texts file"
 echo "PASS"

@@ -20,7 +20,7 @@ fail()
     echo "FAIL: $*"
     if [ -s "$work/err" ]; then
         echo "--- the program's standard error:"
-        grep -v '^ALSA lib' "$work/err" | tail -n 20
+        tail -n 20 "$work/err"
     fi
     exit 1
 }
@@ -38,10 +38,12 @@ cleanup()
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display itself and tells its number.
+# Xvfb picks a free display itself and tells its number. With -noreset it
+# keeps its settings (a keyboard layout set with setxkbmap) when the last
+# client leaves.
 start_x()
 {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 100); do
         [ -s "$work/display" ] && break
@@ -52,15 +54,17 @@ start_x()
     export DISPLAY
 }
 
-# Runs the program in $work/run, where its score file goes. The graphics
-# libraries that the program loads at run time leave allocations behind at
-# exit; leak checking is for the unit tests.
+# Runs the program in $work/run, where its score file goes, with the
+# variables of $program_env (NAME=VALUE ...) besides. The graphics libraries
+# that the program loads at run time leave allocations behind at exit; leak
+# checking is for the unit tests.
+program_env=()
 start_program()
 {
     mkdir -p "$work/run"
     (cd "$work/run" &&
         exec env SDL_AUDIODRIVER=dummy ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-            "$quorvane" "$@" >"$work/out" 2>"$work/err") &
+            "${program_env[@]}" "$quorvane" "$@" >"$work/out" 2>"$work/err") &
     program_pid=$!
     window=$(timeout 30 xdotool search --sync --name '^QUORVANE$' | head -n 1) || fail "no window appeared"
     xdotool windowfocus --sync "$window"

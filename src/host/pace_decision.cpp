@@ -1,0 +1,39 @@
+#include "host/pace_decision.h"
+
+namespace {
+
+int wholeMsAtLeast(std::int64_t us)
+{
+    return static_cast<int>((us + 999) / 1000);
+}
+
+std::int64_t aheadLimitUs(const PaceMoment& moment)
+{
+    if (moment.waiting) {
+        return 0;
+    }
+    return moment.answerAwaited ? kAnswerAheadUs : kRunAheadUs;
+}
+
+}  // namespace
+
+PaceDecision decidePace(const PaceMoment& moment)
+{
+    PaceDecision decision;
+    if (moment.keyArrived) {
+        return decision;
+    }
+    const std::int64_t lagUs = moment.wallUs - moment.programUs;
+    if (lagUs > kLagLimitUs) {
+        decision.reanchorUs = lagUs;
+    }
+    const std::int64_t wallUs = moment.wallUs - decision.reanchorUs;
+    const std::int64_t aheadUs = moment.programUs - wallUs;
+    if (aheadUs > aheadLimitUs(moment)) {
+        decision.action = PaceAction::Wait;
+        decision.waitMs = wholeMsAtLeast(aheadUs);
+    } else if (!moment.waiting && moment.wallUs - moment.eventsTakenWallUs >= kEventsEveryUs) {
+        decision.action = PaceAction::TakeEvents;
+    }
+    return decision;
+}
