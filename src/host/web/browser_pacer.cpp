@@ -3,6 +3,7 @@
 #include <array>
 
 #include "host/web/browser_keys.h"
+#include "host/pace_decision.h"
 #include "host/script/script_screen.h"
 #include "host/web/page.h"
 #include "platform/machine.h"
@@ -17,9 +18,6 @@ constexpr std::int64_t kAheadUs = 50000;
 constexpr std::int64_t kServiceEveryUs = 1000;
 // A program that runs behind still lets the page take its events this often.
 constexpr double kYieldEveryMs = 50;
-// A program further behind than this (a hidden tab, a slow start) does not
-// race to catch up: the wall clock is taken as the new reference.
-constexpr std::int64_t kLagLimitUs = 100000;
 
 constexpr int kShift = 1;
 constexpr int kCtrl = 2;
@@ -36,7 +34,6 @@ void BrowserPacer::start(const Machine& pc)
     qv_show(blender_.picture().data());
     wallOriginMs_ = qv_wall_ms() - static_cast<double>(pc.nowUs()) / 1000;
     lastYieldMs_ = qv_wall_ms();
-    nextIntervalUs_ = pc.nowUs() + kDisplayIntervalUs;
     nextServiceUs_ = pc.nowUs();
 }
 
@@ -49,11 +46,8 @@ void BrowserPacer::reached(Machine& pc, Boundary)
 {
     const std::int64_t programUs = pc.nowUs();
     const Screen& screen = pc.screen();
-    while (programUs >= nextIntervalUs_) {
-        pictureChanged_ = blender_.endInterval(screen.state(), nextIntervalUs_) || pictureChanged_;
-        nextIntervalUs_ += kDisplayIntervalUs;
-    }
-    blender_.observe(screen.framebuffer(), screen.generation(), programUs);
+    pictureChanged_ = blender_.follow(screen.framebuffer(), screen.state(), screen.generation(), programUs) ||
+                      pictureChanged_;
     if (programUs >= nextServiceUs_ || pictureChanged_) {
         nextServiceUs_ = programUs + kServiceEveryUs;
         serve(pc);
@@ -62,7 +56,6 @@ void BrowserPacer::reached(Machine& pc, Boundary)
 
 void BrowserPacer::serve(Machine& pc)
 {
-    const std::int64_t programUs = pc.nowUs();
     if (leaving_) {
         return;
     }
@@ -112,6 +105,7 @@ bool BrowserPacer::takeKeys(Machine& pc)
         event.altGraph = (modifiers & kAltGraph) != 0;
         if (const std::optional<Key> key = pcKeyOfBrowserKey(event)) {
             pc.pressKey(*key);
+            blender_.keyPressed(pc.nowUs());
             keys = true;
         }
     }
