@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "host/web/browser_keys.h"
 #include "host/pace_decision.h"
 #include "host/script/script_screen.h"
+#include "host/web/browser_keys.h"
 #include "host/web/page.h"
 #include "platform/machine.h"
 
