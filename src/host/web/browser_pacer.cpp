@@ -109,6 +109,9 @@ bool BrowserPacer::takeKeys(Machine& pc)
             keys = true;
         }
     }
+    if (keys) {
+        blender_.keyPressed(pc.nowUs());
+    }
     return keys;
 }
 
