@@ -102,7 +102,7 @@ private:
     int programCounter_ = 0;
     bool closeRequested_ = false;
     bool closeTaken_ = false;
-    // The screen's generation when a key poll last found no key: the next
+    // The screen's generation when the last key poll found no key: the next
     // check of the traps is at rest if the screen has not changed since.
     std::optional<std::uint64_t> emptyPollGeneration_;
 };

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/pc_keys.h"
 #include "support/lesson_keys.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST(CorrectionExercise, MovesTheBoxWithinItsBounds)
     };
     for (const Case& c : cases) {
         Exercise run;
-        run.type(c.keys).press(scanKey(77)).press(scanKey(80)).runFor(3000000).then([&] {
+        run.type(c.keys).press(scanKey(kScanRight)).press(scanKey(kScanDown)).runFor(3000000).then([&] {
             EXPECT_EQ(run.state().cursor.row, c.row) << c.keys;
             EXPECT_EQ(run.state().cursor.column, c.column) << c.keys;
             expectBoxAt(run.m, c.row, c.column);
@@ -102,7 +103,7 @@ TEST(CorrectionExercise, CountsEveryReturnAndCorrectsOnlyWithTheRightKey)
             EXPECT_EQ(run.state().slot(1).workingText[0], 't');
         })
         .type("\r")
-        .press(scanKey(72))  // an arrow key is wrong too
+        .press(scanKey(kScanUp))  // an arrow key is wrong too
         .type("\rT")
         .runFor(100000)
         .then([&] {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/pc_keys.h"
 #include "support/lesson_keys.h"
 
 namespace {
@@ -56,7 +57,7 @@ TEST(MenuOfTexts, BeepsAtEveryKeyThatIsNoDigitAndScrolls)
 {
     LessonDriver run;
     loginAs(run, "KIM", "OPA");
-    run.type("A").press(scanKey(72)).type("\r.").runFor(10000).then([&] {
+    run.type("A").press(scanKey(kScanUp)).type("\r.").runFor(10000).then([&] {
         EXPECT_EQ(run.m.pc.beepCount(), 4);
         // The first key moves the cursor to row 24, the next three scroll.
         EXPECT_EQ(run.m.trimmedRow(18), "PRESS THE NUMBER OF THE TEXT YOU CHOOSE.");

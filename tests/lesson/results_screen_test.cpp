@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/pc_keys.h"
 #include "support/lesson_keys.h"
 
 namespace {
@@ -57,7 +58,7 @@ TEST(ResultsScreen, OnlyACapitalGGoesOn)
     run.type("1" + keysToCorrect(kTextCatalogue[0]))
         .waitFor("PRESS G TO CONTINUE")
         .type("g\r ")
-        .press(scanKey(34))
+        .press(scanKey(letterScanCode('G')))
         .runFor(500000)
         .then([&] { EXPECT_TRUE(run.onScreen("PRESS G TO CONTINUE")); })
         .type("G")

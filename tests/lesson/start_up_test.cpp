@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/pc_keys.h"
 #include "support/lesson_keys.h"
 
 namespace {
@@ -11,7 +12,7 @@ TEST(TitleScreen, ShowsTitleFramePromptAndWaitsForCapitalS)
     LessonDriver run;
     run.waitFor("PRESS S TO START THE LESSON")
         .type("s")
-        .press(scanKey(67))
+        .press(scanKey(functionKeyScan(9, KeyForm::plain)))  // F9
         .type("x")
         .runFor(100000)
         .then([&] {

@@ -138,6 +138,14 @@ TEST(Boundaries, SayWhetherTheProgramIsAtRest)
              r.pc.checkTraps();
          },
          {step}},
+        {"a poll that found a key after one that found none",
+         [](Running& r) {
+             r.pc.pollKey();
+             r.type("S");
+             r.pc.pollKey();
+             r.pc.checkTraps();
+         },
+         {step}},
         {"a screen changed between the poll and the check",
          [](Running& r) {
              r.pc.pollKey();

@@ -10,8 +10,9 @@
 namespace {
 
 // How far program time may run ahead of the wall clock before the pacer
-// waits; the browser's timers are coarse, so waits are not shorter.
-constexpr std::int64_t kAheadUs = 20000;
+// waits. Each wait costs the browser a task and the program an unwinding of
+// its stack, so waits are long: a key still ends one at once.
+constexpr std::int64_t kAheadUs = 50000;
 // The wall clock is looked at no more often than this, in program time.
 constexpr std::int64_t kServiceEveryUs = 1000;
 // A program that runs behind still lets the page take its events this often.
@@ -35,7 +36,6 @@ void BrowserPacer::start(const Machine& pc)
     qv_show(blender_.picture().data());
     wallOriginMs_ = qv_wall_ms() - static_cast<double>(pc.nowUs()) / 1000;
     lastYieldMs_ = qv_wall_ms();
-    nextIntervalUs_ = pc.nowUs() + kDisplayIntervalUs;
     nextServiceUs_ = pc.nowUs();
 }
 
@@ -48,11 +48,8 @@ void BrowserPacer::reached(Machine& pc, Boundary)
 {
     const std::int64_t programUs = pc.nowUs();
     const Screen& screen = pc.screen();
-    while (programUs >= nextIntervalUs_) {
-        pictureChanged_ = blender_.endInterval(screen.state(), nextIntervalUs_) || pictureChanged_;
-        nextIntervalUs_ += kDisplayIntervalUs;
-    }
-    blender_.observe(screen.framebuffer(), screen.generation(), programUs);
+    pictureChanged_ = blender_.follow(screen.framebuffer(), screen.state(), screen.generation(), programUs) ||
+                      pictureChanged_;
     if (programUs >= nextServiceUs_ || pictureChanged_) {
         nextServiceUs_ = programUs + kServiceEveryUs;
         serve(pc);
@@ -65,6 +62,7 @@ void BrowserPacer::serve(Machine& pc)
     if (leaving_) {
         return;
     }
+    const std::int64_t programUs = pc.nowUs();
     showIfChanged();
     std::int64_t nowUs = wallUs();
     if (programUs - nowUs < -kLagLimitUs) {
@@ -112,6 +110,9 @@ bool BrowserPacer::takeKeys(Machine& pc)
             pc.pressKey(*key);
             keys = true;
         }
+    }
+    if (keys) {
+        blender_.keyPressed(pc.nowUs());
     }
     return keys;
 }

@@ -32,7 +32,6 @@ private:
 
     FrameBlender blender_;
     double wallOriginMs_ = 0;
-    std::int64_t nextIntervalUs_ = kDisplayIntervalUs;
     std::int64_t nextServiceUs_ = 0;
     double lastYieldMs_ = 0;
     bool pictureChanged_ = false;
