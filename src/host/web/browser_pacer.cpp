@@ -58,7 +58,6 @@ void BrowserPacer::reached(Machine& pc, Boundary)
 
 void BrowserPacer::serve(Machine& pc)
 {
-    const std::int64_t programUs = pc.nowUs();
     if (leaving_) {
         return;
     }
