@@ -1,7 +1,7 @@
 # The two commands of the README. Both install what they need first.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test web build-release build-debug build-release-strict check-format deps clean
+.PHONY: run test web package build-release build-debug build-release-strict check-format deps clean
 
 run: build-release
 	./build/release/quorvane $(ARGS)
@@ -19,6 +19,11 @@ web: deps
 	cmake --build --preset release --target glyph_table
 	cmake --preset web
 	cmake --build --preset web -j $(JOBS)
+
+# The Debian package build/release/quorvane_<version>_<arch>.deb, with the web
+# edition when it has been built.
+package: deps
+	packaging/build_deb.sh build/release $$(test -f build/web/quorvane.html && echo build/web/quorvane.html)
 
 build-release: deps
 	cmake --preset release

@@ -1,5 +1,6 @@
 // The program: the lesson in a window, or driven by a script without one.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "host/class_texts_file.h"
+#include "host/home_folder.h"
 #include "host/script/script_runner.h"
 #include "host/sdl/window_host.h"
 #include "platform/format.h"
@@ -17,11 +19,13 @@
 namespace {
 
 constexpr int kUsageStatus = 2;
+constexpr int kNoScoreFolderStatus = 1;
 constexpr int kLargestScale = 16;
 
 constexpr char kUsage[] =
     "usage: quorvane [--fullscreen] [--scale N] [--square-pixels] [--mute] [--texts FILE]\n"
-    "       quorvane --script FILE [--texts FILE]\n"
+    "                [--score-folder]\n"
+    "       quorvane --script FILE [--texts FILE] [--score-folder]\n"
     "       quorvane --check-texts FILE\n"
     "       quorvane --report [DIR] [--csv FILE] [--html FILE]\n"
     "\n"
@@ -32,6 +36,8 @@ constexpr char kUsage[] =
     "                    (default: the largest that fits on the desktop)\n"
     "  --square-pixels   show the 320 x 200 pixels square instead of at 4:3\n"
     "  --mute            no sound\n"
+    "  --score-folder    run in the folder ~/QUORVANE (made when missing), so that\n"
+    "                    the score files go there (the desktop menu does this)\n"
     "  --script FILE     run without a window, driven by the script in FILE\n"
     "                    (\"-\" reads it from standard input)\n"
     "  --texts FILE      the class's own texts, from the texts file FILE, in the\n"
@@ -48,6 +54,7 @@ struct Options {
     WindowHostOptions window;
     std::optional<std::string> script;
     std::optional<std::string> texts;
+    bool scoreFolder = false;
     bool help = false;
     bool version = false;
 };
@@ -79,6 +86,8 @@ Parsed parse(int argc, char** argv)
             options.window.window.squarePixels = true;
         } else if (arg == "--mute") {
             options.window.mute = true;
+        } else if (arg == "--score-folder") {
+            options.scoreFolder = true;
         } else if (arg == "--scale") {
             const std::optional<int> scale = hasValue ? scaleOf(argv[++i]) : std::nullopt;
             if (!scale) {
@@ -127,7 +136,7 @@ int run(int argc, char** argv)
         std::fprintf(stderr, "quorvane: %s\n%s", parsed.error.c_str(), kUsage);
         return kUsageStatus;
     }
-    const Options& options = parsed.options;
+    Options options = parsed.options;
     if (options.help) {
         std::fputs(kUsage, stdout);
         return 0;
@@ -143,6 +152,18 @@ int run(int argc, char** argv)
             return kUsageStatus;
         }
         classTexts = std::move(*loaded);
+    }
+    if (options.scoreFolder) {
+        // The texts file is read already; a script named from the folder the program
+        // was started in stays that file too.
+        if (options.script && *options.script != "-") {
+            options.script = std::filesystem::absolute(*options.script).string();
+        }
+        const std::string error = enterScoreFolder();
+        if (!error.empty()) {
+            std::fprintf(stderr, "quorvane: %s\n", error.c_str());
+            return kNoScoreFolderStatus;
+        }
     }
     if (options.script) {
         return runScript(*options.script, classTexts);

@@ -207,7 +207,7 @@ std::string Machine::readLine(std::string_view prompt)
 }
 
 // The label line of the function keys is never shown on this machine, so row
-// 25 is always the program's; the start-up still switches it off, as it did.
+// 25 is always the program's; the start-up still switches it off, as its steps say.
 void Machine::hideKeyLabels() {}
 
 void Machine::trapFunctionKey(FunctionKey, int routine)

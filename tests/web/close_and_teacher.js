@@ -1,7 +1,10 @@
 // Closing the tab in the middle of an exercise keeps the score in the
 // browser; the teacher's view then lists the file, its report shows it, and
-// a file deleted after confirmation is gone.
-//   node close_and_teacher.js PAGE.html
+// a file deleted after confirmation is gone. A texts file with errors is
+// refused there, a good one kept and listed as --check-texts lists it. With
+// the browser's storage full the score file is still downloaded, and the page
+// says that it was not kept.
+//   node close_and_teacher.js PAGE.html E2E_DIR
 'use strict';
 const path = require('path');
 const { openBrowser, openPage, waitForScreen } = require('./browser');
@@ -54,7 +57,46 @@ async function main() {
     await Promise.all([teacher.waitForNavigation(), teacher.click('#kept button')]);
     const left = await teacher.evaluate(() => localStorage.getItem('quorvane:ABARDOX.QV7'));
     check(left === null, 'the deleted file is still kept');
-    console.log('the score of a closed tab is kept, listed, reported and deleted');
+
+    const e2e = process.argv[3];
+    await teacher.setInputFiles('#texts-file', path.join(e2e, 'bad_texts.texts'));
+    await teacher.waitForFunction(() => document.getElementById('texts').textContent.startsWith('Not taken'));
+    const refused = await teacher.textContent('#texts');
+    check(refused.includes('text before the first "Title:" line'), 'a bad texts file shows ' + refused);
+    check(await teacher.evaluate(() => localStorage.getItem('quorvane-texts') === null), 'a bad texts file is kept');
+    await teacher.setInputFiles('#texts-file', path.join(e2e, 'class_texts.texts'));
+    await teacher.waitForFunction(() => document.getElementById('texts').textContent.startsWith('Text 8'));
+    const listing = await teacher.textContent('#texts');
+    const expected = require('fs').readFileSync(path.join(e2e, 'check_texts.out'), 'utf8');
+    check(listing === expected, 'the texts are listed as\n' + listing);
+
+    const full = await openPage(browser, pageFile, await browser.newContext({ acceptDownloads: true }));
+    await full.evaluate(() => {
+      const block = 'x'.repeat(1 << 20);
+      for (let i = 0; ; i++) {
+        try {
+          localStorage.setItem('filler' + i, block);
+        } catch (error) {
+          break;
+        }
+      }
+      for (let size = 1 << 19; size > 0; size >>= 1) {
+        try {
+          localStorage.setItem('small' + size, 'x'.repeat(size));
+        } catch (error) {
+        }
+      }
+    });
+    await waitForScreen(full, 'PRESS S TO START THE LESSON', 10000);
+    await full.keyboard.press('F10');
+    await waitForScreen(full, 'PRESS <ENTER> PLEASE.', 10000);
+    const [download] = await Promise.all([full.waitForEvent('download'), full.keyboard.press('Enter')]);
+    check(download.suggestedFilename() === 'NONAME.QV7', 'with the storage full it downloads ' +
+      download.suggestedFilename());
+    const said = await full.textContent('#note');
+    check(said.includes('Not kept in this browser'), 'with the storage full the page says ' + said);
+    console.log('the score of a closed tab is kept, listed, reported and deleted; the texts file is checked; ' +
+      'a full storage still downloads');
   } catch (error) {
     console.log(error.message);
     failed = true;

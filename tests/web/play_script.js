@@ -3,7 +3,8 @@
 // (the screens read back, tones, the end) and every score file, byte for byte,
 // as downloaded and as kept in the browser.
 //   node play_script.js PAGE.html CASE WORK_DIR
-// The page's clock is the test's: before the ENTER that writes a score file it
+// A CASE.texts is the class's texts file, kept in the browser as the teacher's
+// view keeps it. The page's clock is the test's: before the ENTER that writes a score file it
 // is set to the moment the runner's file shows, so that the files can be equal.
 'use strict';
 const fs = require('fs');
@@ -119,6 +120,11 @@ async function main() {
   const fail = (message) => { console.log(name + ': ' + message); failed = true; };
   try {
     const page = await openPage(browser, pageFile);
+    if (fs.existsSync(casePath + '.texts')) {
+      await page.evaluate((text) => localStorage.setItem('quorvane-texts', text),
+        fs.readFileSync(casePath + '.texts', 'utf8'));
+      await page.reload();
+    }
     const downloads = [];
     page.on('download', (download) => downloads.push(download));
     const output = await play(page, lines, scoreMoments(casePath + '.files'));
@@ -151,6 +157,11 @@ async function main() {
       } else if (!fs.readFileSync(saved).equals(fs.readFileSync(path.join(casePath + '.files', file)))) {
         fail('the downloaded ' + download.suggestedFilename() + ' differs; see ' + saved);
       }
+    }
+    const ended = await page.evaluate(() => quorvanePage.test.ended);
+    const note = await page.textContent('#note');
+    if (ended === 0 && !(note.includes('The lesson has ended.') && note.includes('Start again'))) {
+      fail('after the end the page says ' + JSON.stringify(note));
     }
     if (downloads.length !== expectedFiles.length) {
       fail(downloads.length + ' downloads for ' + expectedFiles.length + ' score files');

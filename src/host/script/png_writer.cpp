@@ -6,14 +6,14 @@
 
 namespace {
 
-std::string writeImage(const std::string& path, png_uint_32 format, const void* pixels, int rowStride,
-                       const void* colourMap, png_uint_32 colourCount)
+std::string writeImage(const std::string& path, int widthPx, int heightPx, png_uint_32 format,
+                       const void* pixels, int rowStride, const void* colourMap, png_uint_32 colourCount)
 {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    image.width = kScreenWidthPx;
-    image.height = kScreenHeightPx;
+    image.width = static_cast<png_uint_32>(widthPx);
+    image.height = static_cast<png_uint_32>(heightPx);
     image.format = format;
     image.colormap_entries = colourCount;
     const int written = png_image_write_to_file(&image, path.c_str(), 0, pixels, rowStride, colourMap);
@@ -30,14 +30,7 @@ std::string writeImage(const std::string& path, png_uint_32 format, const void* 
 std::string writePng(const std::string& path, const Framebuffer& framebuffer,
                      const std::array<Rgb, 4>& colours)
 {
-    std::array<png_byte, 3 * 4> colourMap{};
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        colourMap[3 * i] = colours[i].red;
-        colourMap[3 * i + 1] = colours[i].green;
-        colourMap[3 * i + 2] = colours[i].blue;
-    }
-    return writeImage(path, PNG_FORMAT_RGB_COLORMAP, framebuffer.pixels.data(), kScreenWidthPx,
-                      colourMap.data(), static_cast<png_uint_32>(colours.size()));
+    return writeColourMappedPng(path, kScreenWidthPx, kScreenHeightPx, framebuffer.pixels.data(), colours);
 }
 
 std::string writePng(const std::string& path, const std::vector<std::uint32_t>& picture)
@@ -49,5 +42,17 @@ std::string writePng(const std::string& path, const std::vector<std::uint32_t>& 
         rgb.push_back(static_cast<png_byte>(pixel >> 8));
         rgb.push_back(static_cast<png_byte>(pixel));
     }
-    return writeImage(path, PNG_FORMAT_RGB, rgb.data(), 3 * kScreenWidthPx, nullptr, 0);
+    return writeImage(path, kScreenWidthPx, kScreenHeightPx, PNG_FORMAT_RGB, rgb.data(), 3 * kScreenWidthPx,
+                      nullptr, 0);
+}
+
+std::string writeColourMappedPng(const std::string& path, int widthPx, int heightPx,
+                                 const std::uint8_t* colourNumbers, std::span<const Rgb> colours)
+{
+    std::vector<png_byte> colourMap;
+    for (const Rgb& colour : colours) {
+        colourMap.insert(colourMap.end(), {colour.red, colour.green, colour.blue});
+    }
+    return writeImage(path, widthPx, heightPx, PNG_FORMAT_RGB_COLORMAP, colourNumbers, widthPx,
+                      colourMap.data(), static_cast<png_uint_32>(colours.size()));
 }

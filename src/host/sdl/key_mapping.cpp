@@ -5,62 +5,67 @@
 #include <cstring>
 #include <string>
 
-#include "host/pc_code.h"
+#include "host/pc_key_rules.h"
 #include "platform/code_page.h"
-#include "platform/pc_keys.h"
 
 namespace {
 
-using pc_code::ch;
-using pc_code::kNone;
-using pc_code::sc;
-
-// A key that types no character: its code alone, with Shift, with Ctrl, with Alt.
-struct CommandKey {
+// The window's keys that the PC keyboard's rules name.
+struct NamedKey {
     SDL_Scancode scancode;
-    PcCode plain;
-    PcCode shift;
-    PcCode ctrl;
-    PcCode alt;
+    KeyName name;
 };
 
-// F1 to F12 in their four forms.
-constexpr CommandKey functionKey(SDL_Scancode scancode, int number)
-{
-    return {scancode, sc(functionKeyScan(number, KeyForm::plain)),
-            sc(functionKeyScan(number, KeyForm::shift)), sc(functionKeyScan(number, KeyForm::ctrl)),
-            sc(functionKeyScan(number, KeyForm::alt))};
-}
-
-constexpr std::array<CommandKey, 26> kCommandKeys = {{
-    {SDL_SCANCODE_RETURN, ch(kEnter), ch(kEnter), ch(kCtrlEnter), kNone},
-    {SDL_SCANCODE_KP_ENTER, ch(kEnter), ch(kEnter), ch(kCtrlEnter), kNone},
-    {SDL_SCANCODE_BACKSPACE, ch(kBackspace), ch(kBackspace), ch(kCtrlBackspace), sc(kScanAltBackspace)},
-    {SDL_SCANCODE_TAB, ch(kTab), sc(kScanShiftTab), sc(kScanCtrlTab), kNone},
-    {SDL_SCANCODE_ESCAPE, ch(kEscape), ch(kEscape), ch(kEscape), sc(kScanAltEscape)},
-    functionKey(SDL_SCANCODE_F1, 1),
-    functionKey(SDL_SCANCODE_F2, 2),
-    functionKey(SDL_SCANCODE_F3, 3),
-    functionKey(SDL_SCANCODE_F4, 4),
-    functionKey(SDL_SCANCODE_F5, 5),
-    functionKey(SDL_SCANCODE_F6, 6),
-    functionKey(SDL_SCANCODE_F7, 7),
-    functionKey(SDL_SCANCODE_F8, 8),
-    functionKey(SDL_SCANCODE_F9, 9),
-    functionKey(SDL_SCANCODE_F10, 10),
-    functionKey(SDL_SCANCODE_F12, 12),
-    {SDL_SCANCODE_HOME, sc(kScanHome), sc(kScanHome), sc(kScanCtrlHome), sc(kScanAltHome)},
-    {SDL_SCANCODE_UP, sc(kScanUp), sc(kScanUp), sc(kScanCtrlUp), sc(kScanAltUp)},
-    {SDL_SCANCODE_PAGEUP, sc(kScanPageUp), sc(kScanPageUp), sc(kScanCtrlPageUp), sc(kScanAltPageUp)},
-    {SDL_SCANCODE_LEFT, sc(kScanLeft), sc(kScanLeft), sc(kScanCtrlLeft), sc(kScanAltLeft)},
-    {SDL_SCANCODE_RIGHT, sc(kScanRight), sc(kScanRight), sc(kScanCtrlRight), sc(kScanAltRight)},
-    {SDL_SCANCODE_END, sc(kScanEnd), sc(kScanEnd), sc(kScanCtrlEnd), sc(kScanAltEnd)},
-    {SDL_SCANCODE_DOWN, sc(kScanDown), sc(kScanDown), sc(kScanCtrlDown), sc(kScanAltDown)},
-    {SDL_SCANCODE_PAGEDOWN, sc(kScanPageDown), sc(kScanPageDown), sc(kScanCtrlPageDown),
-     sc(kScanAltPageDown)},
-    {SDL_SCANCODE_INSERT, sc(kScanInsert), sc(kScanInsert), sc(kScanCtrlInsert), sc(kScanAltInsert)},
-    {SDL_SCANCODE_DELETE, sc(kScanDelete), sc(kScanDelete), sc(kScanCtrlDelete), sc(kScanAltDelete)},
+constexpr std::array<NamedKey, 32> kNamedKeys = {{
+    {SDL_SCANCODE_RETURN, KeyName::Enter},
+    {SDL_SCANCODE_KP_ENTER, KeyName::KeypadEnter},
+    {SDL_SCANCODE_BACKSPACE, KeyName::Backspace},
+    {SDL_SCANCODE_TAB, KeyName::Tab},
+    {SDL_SCANCODE_ESCAPE, KeyName::Escape},
+    {SDL_SCANCODE_F1, KeyName::F1},
+    {SDL_SCANCODE_F2, KeyName::F2},
+    {SDL_SCANCODE_F3, KeyName::F3},
+    {SDL_SCANCODE_F4, KeyName::F4},
+    {SDL_SCANCODE_F5, KeyName::F5},
+    {SDL_SCANCODE_F6, KeyName::F6},
+    {SDL_SCANCODE_F7, KeyName::F7},
+    {SDL_SCANCODE_F8, KeyName::F8},
+    {SDL_SCANCODE_F9, KeyName::F9},
+    {SDL_SCANCODE_F10, KeyName::F10},
+    {SDL_SCANCODE_F12, KeyName::F12},
+    {SDL_SCANCODE_HOME, KeyName::Home},
+    {SDL_SCANCODE_UP, KeyName::Up},
+    {SDL_SCANCODE_PAGEUP, KeyName::PageUp},
+    {SDL_SCANCODE_LEFT, KeyName::Left},
+    {SDL_SCANCODE_RIGHT, KeyName::Right},
+    {SDL_SCANCODE_END, KeyName::End},
+    {SDL_SCANCODE_DOWN, KeyName::Down},
+    {SDL_SCANCODE_PAGEDOWN, KeyName::PageDown},
+    {SDL_SCANCODE_INSERT, KeyName::Insert},
+    {SDL_SCANCODE_DELETE, KeyName::Delete},
+    {SDL_SCANCODE_LEFTBRACKET, KeyName::LeftBracket},
+    {SDL_SCANCODE_BACKSLASH, KeyName::Backslash},
+    {SDL_SCANCODE_RIGHTBRACKET, KeyName::RightBracket},
+    {SDL_SCANCODE_MINUS, KeyName::Minus},
+    {SDL_SCANCODE_EQUALS, KeyName::Equals},
+    {SDL_SCANCODE_SPACE, KeyName::Space},
 }};
+
+KeyPlace placeOf(SDL_Scancode scancode)
+{
+    KeyPlace place;
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
+        place.letter = static_cast<char>('A' + (scancode - SDL_SCANCODE_A));
+    } else if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) {
+        place.digit = (scancode - SDL_SCANCODE_1 + 1) % 10;
+    }
+    for (const NamedKey& key : kNamedKeys) {
+        if (key.scancode == scancode) {
+            place.name = key.name;
+        }
+    }
+    return place;
+}
 
 // With Num Lock off the keypad is a second block of cursor keys.
 struct KeypadKey {
@@ -80,62 +85,6 @@ constexpr std::array<KeypadKey, 10> kKeypadCursorKeys = {{
     {SDL_SCANCODE_KP_0, SDL_SCANCODE_INSERT},
     {SDL_SCANCODE_KP_PERIOD, SDL_SCANCODE_DELETE},
 }};
-
-// Ctrl with a character key, by its place on a US keyboard.
-PcCode ctrlCode(SDL_Scancode scancode)
-{
-    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
-        return ch(static_cast<unsigned char>(kCtrlA + (scancode - SDL_SCANCODE_A)));
-    }
-    switch (scancode) {
-        case SDL_SCANCODE_LEFTBRACKET:
-            return ch(kEscape);
-        case SDL_SCANCODE_BACKSLASH:
-            return ch(kCtrlBackslash);
-        case SDL_SCANCODE_RIGHTBRACKET:
-            return ch(kCtrlRightBracket);
-        case SDL_SCANCODE_6:
-            return ch(kCtrlCaret);
-        case SDL_SCANCODE_MINUS:
-            return ch(kCtrlMinus);
-        case SDL_SCANCODE_2:
-            return sc(kScanCtrlAt);
-        case SDL_SCANCODE_SPACE:
-            return ch(kSpace);
-        default:
-            return kNone;
-    }
-}
-
-// Alt with a character key: the letter's scan code, or the codes of the row
-// of digits, minus and equals.
-PcCode altCode(SDL_Scancode scancode)
-{
-    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
-        return sc(letterScanCode(static_cast<char>('A' + (scancode - SDL_SCANCODE_A))));
-    }
-    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) {
-        return sc(static_cast<unsigned char>(kScanAlt1 + (scancode - SDL_SCANCODE_1)));
-    }
-    switch (scancode) {
-        case SDL_SCANCODE_MINUS:
-            return sc(kScanAltMinus);
-        case SDL_SCANCODE_EQUALS:
-            return sc(kScanAltEquals);
-        default:
-            return kNone;
-    }
-}
-
-const CommandKey* commandKey(SDL_Scancode scancode)
-{
-    for (const CommandKey& key : kCommandKeys) {
-        if (key.scancode == scancode) {
-            return &key;
-        }
-    }
-    return nullptr;
-}
 
 SDL_Scancode withoutNumLock(SDL_Scancode scancode, Uint16 mod)
 {
@@ -231,8 +180,9 @@ KeyInput KeyMapper::takeKeyDown(const SDL_Keysym& keysym)
         return input;
     }
 
-    if (const CommandKey* key = commandKey(scancode)) {
-        add(input, anyAlt ? key->alt : ctrl ? key->ctrl : shift ? key->shift : key->plain);
+    const KeyPlace place = placeOf(scancode);
+    if (const std::optional<PcCode> code = commandCode(place, {shift, ctrl, anyAlt})) {
+        add(input, *code);
         dropText_ = true;
         return input;
     }
@@ -243,7 +193,7 @@ KeyInput KeyMapper::takeKeyDown(const SDL_Keysym& keysym)
         dropText_ = false;
         return input;
     }
-    const PcCode code = ctrl && anyAlt ? kNone : anyAlt ? altCode(scancode) : ctrlCode(scancode);
+    const PcCode code = ctrl && anyAlt ? PcCode{} : anyAlt ? altCode(place) : ctrlCode(place);
     if (leftAlt || (ctrl && !anyAlt)) {
         add(input, code);
         dropText_ = true;

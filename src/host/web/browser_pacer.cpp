@@ -2,23 +2,22 @@
 
 #include <array>
 
-#include "host/web/browser_keys.h"
+#include "host/pace_decision.h"
 #include "host/script/script_screen.h"
+#include "host/web/browser_keys.h"
 #include "host/web/page.h"
 #include "platform/machine.h"
 
 namespace {
 
 // How far program time may run ahead of the wall clock before the pacer
-// waits; the browser's timers are coarse, so waits are not shorter.
-constexpr std::int64_t kAheadUs = 20000;
+// waits. Each wait costs the browser a task and the program an unwinding of
+// its stack, so waits are long: a key still ends one at once.
+constexpr std::int64_t kAheadUs = 50000;
 // The wall clock is looked at no more often than this, in program time.
 constexpr std::int64_t kServiceEveryUs = 1000;
 // A program that runs behind still lets the page take its events this often.
 constexpr double kYieldEveryMs = 50;
-// A program further behind than this (a hidden tab, a slow start) does not
-// race to catch up: the wall clock is taken as the new reference.
-constexpr std::int64_t kLagLimitUs = 100000;
 
 constexpr int kShift = 1;
 constexpr int kCtrl = 2;
@@ -57,10 +56,10 @@ void BrowserPacer::reached(Machine& pc, Boundary)
 
 void BrowserPacer::serve(Machine& pc)
 {
-    const std::int64_t programUs = pc.nowUs();
     if (leaving_) {
         return;
     }
+    const std::int64_t programUs = pc.nowUs();
     showIfChanged();
     std::int64_t nowUs = wallUs();
     if (programUs - nowUs < -kLagLimitUs) {
@@ -106,6 +105,7 @@ bool BrowserPacer::takeKeys(Machine& pc)
         event.altGraph = (modifiers & kAltGraph) != 0;
         if (const std::optional<Key> key = pcKeyOfBrowserKey(event)) {
             pc.pressKey(*key);
+            blender_.keyPressed(pc.nowUs());
             keys = true;
         }
     }

@@ -2,8 +2,11 @@
 // the score files kept in this browser.
 #include <emscripten/emscripten.h>
 
+#include <filesystem>
+#include <sstream>
 #include <string>
 
+#include "host/class_texts_file.h"
 #include "host/web/browser_pacer.h"
 #include "host/web/browser_services.h"
 #include "host/web/page.h"
@@ -15,8 +18,10 @@
 
 namespace {
 
-// The page copies the kept score files here for the class report.
+// The page copies the kept score files here for the class report, and the
+// class's texts file that it keeps here.
 constexpr char kKeptFolder[] = "/kept";
+constexpr char kClassTextsFile[] = "/class/texts.txt";
 
 std::string reply;
 
@@ -49,10 +54,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_kept_files()
     return reply.c_str();
 }
 
+// What --check-texts says of the texts file the teacher chose: its texts, or
+// its errors after a first line "errors".
+extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_check_texts()
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = checkClassTexts(kClassTextsFile, out, err);
+    reply = status == 0 ? out.str() : "errors\n" + err.str();
+    return reply.c_str();
+}
+
 int main()
 {
     if (qv_teachers_view() != 0) {
         return 0;
+    }
+    ClassTexts classTexts;
+    if (std::filesystem::exists(kClassTextsFile)) {
+        classTexts = readClassTextsFile(kClassTextsFile).texts;
     }
     BrowserPacer pacer;
     BrowserClock clock;
@@ -60,7 +80,7 @@ int main()
     KeptFileSystem files;
     Machine machine(MachineHost{pacer, clock, tones, files});
     pacer.start(machine);
-    const int status = runProgram(machine);
+    const int status = runProgram(machine, classTexts);
     pacer.showFinalScreen(machine);
     qv_ended(status);
     return status;

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the release program in BUILD_DIR and makes its Debian package there:
+#   build_deb.sh BUILD_DIR [WEB_HTML]
+# With WEB_HTML the package carries that web edition too. Prints the path of
+# the .deb as its last line.
+set -euo pipefail
+
+[ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR [WEB_HTML]" >&2; exit 2; }
+build=$(realpath -m "$1")
+web=${2:+$(realpath "$2")}
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+
+# Debian's hardening flags, as a package built by its own tools gets them.
+flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+
+cd "$source_dir"
+cmake --preset release -B "$build" -DCMAKE_INSTALL_PREFIX=/usr -DQUORVANE_WEB_HTML="$web" \
+    -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" >/dev/null
+cmake --build "$build" -j "$(nproc)"
+rm -f "$build"/quorvane_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+ls "$build"/quorvane_*.deb

@@ -1,0 +1,40 @@
+#include "host/home_folder.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// HOME when it names a folder by its full path, else the account's home.
+std::string homeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return home;
+    }
+    const passwd* account = getpwuid(getuid());
+    return account != nullptr && account->pw_dir != nullptr ? account->pw_dir : "";
+}
+
+}  // namespace
+
+std::string enterScoreFolder()
+{
+    const std::string home = homeFolder();
+    if (home.empty()) {
+        return "no home folder is known";
+    }
+    const std::string folder = home + "/" + kScoreFolderName;
+    if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+        return "cannot make " + folder + ": " + std::strerror(errno);
+    }
+    if (chdir(folder.c_str()) != 0) {
+        return "cannot use " + folder + ": " + std::strerror(errno);
+    }
+    return "";
+}

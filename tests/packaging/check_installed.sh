@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Checks an installed tree under PREFIX: exactly the expected files, a desktop
+# entry and a manual page that their checkers accept and that keep up with the
+# program, and icons that are PNGs of their sizes, the scalable one drawn the
+# same.
+#   check_installed.sh PREFIX EXPECTED_FILES
+# Prints nothing and ends with 0 when all is well.
+set -u
+prefix=$1
+expected=$2
+. "$(dirname "$0")/common.sh"
+
+(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort) >"$work/files"
+LC_ALL=C sort "$expected" | diff -u - "$work/files" || fail "the installed files differ from the expected ones"
+
+desktop="$prefix/share/applications/quorvane.desktop"
+report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate failed: $report"
+[ -z "$report" ] || fail "desktop-file-validate: $report"
+for language in de fr; do
+    for key in GenericName Comment; do
+        grep -q "^$key\[$language\]=." "$desktop" || fail "no $key[$language] in the desktop entry"
+    done
+done
+grep -qx "Categories=Education;.*" "$desktop" || fail "the desktop entry is not in Education"
+
+manual="$prefix/share/man/man1/quorvane.1.gz"
+report=$(man --warnings -l "$manual" 2>&1 >/dev/null)
+[ -z "$report" ] || fail "man --warnings: $report"
+page=$(MANWIDTH=200 man -l "$manual" 2>/dev/null)
+# Each option of --help has an entry of its own in the manual page.
+for option in $("$prefix/bin/quorvane" --help 2>/dev/null | grep -o -- '--[a-z-]*' | sort -u); do
+    grep -qE -- "^ {5}$option( |\$)" <<<"$page" || fail "the manual page has no entry for $option"
+done
+grep -q "^QUORVANE $("$prefix/bin/quorvane" --version | cut -d' ' -f2) " <<<"$page" ||
+    fail "the manual page is not of version $("$prefix/bin/quorvane" --version)"
+
+icons="$prefix/share/icons/hicolor"
+for size in 16 32 48 128 256; do
+    got=$(identify -format '%m %w %h' "$icons/${size}x${size}/apps/quorvane.png" 2>&1) ||
+        fail "${size}x${size} icon: $got"
+    [ "$got" = "PNG $size $size" ] || fail "${size}x${size} icon is $got"
+done
+rsvg-convert -w 256 -h 256 "$icons/scalable/apps/quorvane.svg" -o "$work/svg.png" || fail "the SVG icon does not render"
+differing=$(compare -metric AE "$work/svg.png" "$icons/256x256/apps/quorvane.png" null: 2>&1)
+[ "$differing" = 0 ] || fail "the SVG icon differs from the 256 pixel one in $differing pixels"
