@@ -23,11 +23,11 @@ if ! command -v clang++ >/dev/null || ! clang++ -fsanitize=fuzzer "$probe/probe.
 fi
 
 mkdir -p "$build"
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    CXX=clang++ cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DQUORVANE_FUZZ=ON -DQUORVANE_TESTS=OFF >"$build/configure.log" 2>&1 ||
-        { cat "$build/configure.log" >&2; exit 1; }
-fi
+# Configured on every run, so that a fuzz target added since the folder was
+# made has a rule to build it.
+CXX=clang++ cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUORVANE_FUZZ=ON -DQUORVANE_TESTS=OFF >"$build/configure.log" 2>&1 ||
+    { cat "$build/configure.log" >&2; exit 1; }
 targets=()
 for name in "${fuzzers[@]}"; do
     targets+=("${name}_fuzzer")

@@ -13,14 +13,13 @@
 #include "host/script/script_runner.h"
 #include "host/sdl/window_host.h"
 #include "platform/format.h"
+#include "platform/run_time_errors.h"
 #include "report/report.h"
 
 namespace {
 
 constexpr int kUsageStatus = 2;
 constexpr int kNoScoreFolderStatus = 1;
-// Out of memory, as the run-time error code says it.
-constexpr int kOutOfMemoryStatus = 7;
 constexpr int kLargestScale = 16;
 
 constexpr char kUsage[] =
@@ -180,6 +179,6 @@ int main(int argc, char** argv)
         return run(argc, argv);
     } catch (const std::bad_alloc&) {
         std::fputs("Program too big to fit in memory\n", stderr);
-        return kOutOfMemoryStatus;
+        return kOutOfMemory;  // the run-time error code, as the exit status
     }
 }

@@ -39,9 +39,7 @@ void Screen::setGraphicsMode()
     if (!state_.graphicsOn) {
         state_.graphicsOn = true;
         framebuffer_.pixels.fill(0);
-        state_.cursorRow = 1;
-        state_.cursorColumn = 1;
-        state_.wrapPending = false;
+        setTextCursor(TextCursor{});
     }
     state_.penColour = 3;
     state_.penX = kPenHomeX;
@@ -65,9 +63,7 @@ void Screen::setColors(int background, int palette)
 void Screen::clearScreen()
 {
     framebuffer_.pixels.fill(0);
-    state_.cursorRow = 1;
-    state_.cursorColumn = 1;
-    state_.wrapPending = false;
+    setTextCursor(TextCursor{});
     state_.penX = kPenHomeX;
     state_.penY = kPenHomeY;
     touch();
@@ -78,9 +74,7 @@ bool Screen::moveCursor(int row, int column)
     if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) {
         return false;
     }
-    state_.cursorRow = row;
-    state_.cursorColumn = column;
-    state_.wrapPending = false;
+    setTextCursor(TextCursor{Cell{row, column}, false});
     return true;
 }
 

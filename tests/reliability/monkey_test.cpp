@@ -53,7 +53,8 @@ TEST(Monkey, TakesRandomKeysOnEveryScreenWithoutAFault)
     // The last lesson may be cut short by the end of the keys, and a close
     // during the stop screen of a lesson without a login writes nothing.
     EXPECT_GE(report.scoreFilesChecked, report.lessonsEnded - 1 - report.closes);
-    EXPECT_GE(report.stopScoresRead * 10, report.lessonsEnded * 9);
+    // A close may come before the stop screen shows its score.
+    EXPECT_GE(report.stopScoresRead * 10, (report.lessonsEnded - report.closes) * 9);
 }
 
 }  // namespace

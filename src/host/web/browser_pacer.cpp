@@ -2,8 +2,9 @@
 
 #include <array>
 
-#include "host/web/browser_keys.h"
+#include "host/pace_decision.h"
 #include "host/script/script_screen.h"
+#include "host/web/browser_keys.h"
 #include "host/web/page.h"
 #include "platform/machine.h"
 
@@ -17,9 +18,6 @@ constexpr std::int64_t kAheadUs = 50000;
 constexpr std::int64_t kServiceEveryUs = 1000;
 // A program that runs behind still lets the page take its events this often.
 constexpr double kYieldEveryMs = 50;
-// A program further behind than this (a hidden tab, a slow start) does not
-// race to catch up: the wall clock is taken as the new reference.
-constexpr std::int64_t kLagLimitUs = 100000;
 
 constexpr int kShift = 1;
 constexpr int kCtrl = 2;
@@ -107,6 +105,7 @@ bool BrowserPacer::takeKeys(Machine& pc)
         event.altGraph = (modifiers & kAltGraph) != 0;
         if (const std::optional<Key> key = pcKeyOfBrowserKey(event)) {
             pc.pressKey(*key);
+            blender_.keyPressed(pc.nowUs());
             keys = true;
         }
     }
