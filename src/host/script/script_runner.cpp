@@ -14,7 +14,7 @@
 #include "host/script/png_writer.h"
 #include "host/script/script_clock.h"
 #include "host/script/script_parser.h"
-#include "host/script/script_screen.h"
+#include "host/screen_text.h"
 #include "lesson/lesson.h"
 #include "platform/code_page.h"
 #include "platform/machine.h"

@@ -9,9 +9,6 @@
 
 namespace {
 
-// The wall clock is looked at no more often than this, in program time.
-constexpr std::int64_t kServiceEveryUs = 1000;
-
 volatile std::sig_atomic_t stopSignal = 0;
 
 extern "C" void onStopSignal(int)
@@ -38,11 +35,9 @@ bool stopSignalled()
 
 void RealTimePacer::start(const Machine& pc)
 {
-    const Screen& screen = pc.screen();
-    blender_.settle(screen.framebuffer(), screen.state(), screen.generation(), pc.nowUs());
-    window_.show(blender_.picture().data());
+    screen_.start(pc);
+    window_.show(screen_.picture().data());
     wallOrigin_ = std::chrono::steady_clock::now() - std::chrono::microseconds(pc.nowUs());
-    nextServiceUs_ = pc.nowUs();
 }
 
 std::int64_t RealTimePacer::wallUs() const
@@ -54,12 +49,7 @@ std::int64_t RealTimePacer::wallUs() const
 
 void RealTimePacer::reached(Machine& pc, Boundary)
 {
-    const std::int64_t programUs = pc.nowUs();
-    const Screen& screen = pc.screen();
-    pictureChanged_ = blender_.follow(screen.framebuffer(), screen.state(), screen.generation(), programUs) ||
-                      pictureChanged_;
-    if (programUs >= nextServiceUs_ || pictureChanged_) {
-        nextServiceUs_ = programUs + kServiceEveryUs;
+    if (screen_.follow(pc)) {
         serve(pc);
     }
 }
@@ -76,8 +66,8 @@ void RealTimePacer::serve(Machine& pc)
     // Once closing, the rest of the run (keeping the score, the last tones)
     // goes at full speed.
     while (!closing_) {
-        const PaceDecision decision = decidePace(
-            {programUs, wallUs(), lastEventsWallUs_, waiting, keys, blender_.awaitingAnswer(programUs)});
+        const PaceDecision decision =
+            decidePace({programUs, wallUs(), lastEventsWallUs_, waiting, keys, screen_.awaitingAnswer(pc)});
         wallOrigin_ += std::chrono::microseconds(decision.reanchorUs);
         lastEventsWallUs_ -= decision.reanchorUs;
         if (decision.action == PaceAction::RunOn) {
@@ -149,7 +139,7 @@ bool RealTimePacer::deliver(Machine& pc, const KeyInput& input)
     if (input.keys.empty()) {
         return false;
     }
-    blender_.keyPressed(pc.nowUs());
+    screen_.keyPressed(pc);
     return true;
 }
 
@@ -165,24 +155,21 @@ void RealTimePacer::requestClose(Machine& pc)
 
 void RealTimePacer::showIfChanged()
 {
-    if (closing_) {
-    } else if (pictureChanged_) {
-        window_.show(blender_.picture().data());
-    } else if (redraw_) {
+    if (screen_.takeChange() && !closing_) {
+        window_.show(screen_.picture().data());
+    } else if (redraw_ && !closing_) {
         window_.present();
     }
-    pictureChanged_ = false;
     redraw_ = false;
 }
 
 void RealTimePacer::hold(const Machine& pc, int holdMs)
 {
-    const Screen& screen = pc.screen();
-    blender_.settle(screen.framebuffer(), screen.state(), screen.generation(), pc.nowUs());
+    screen_.settle(pc);
     if (closing_) {
         return;
     }
-    window_.show(blender_.picture().data());
+    window_.show(screen_.picture().data());
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
     for (;;) {
         const auto left =

@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-#include "host/frame_blender.h"
+#include "host/screen_follower.h"
 #include "host/sdl/key_mapping.h"
 #include "host/sdl/window.h"
 #include "platform/host_interfaces.h"
@@ -46,12 +46,10 @@ private:
     void showIfChanged();
 
     Window& window_;
-    FrameBlender blender_;
+    ScreenFollower screen_;
     KeyMapper keys_;
     std::chrono::steady_clock::time_point wallOrigin_;
-    std::int64_t nextServiceUs_ = 0;
     std::int64_t lastEventsWallUs_ = 0;
-    bool pictureChanged_ = false;
     bool redraw_ = false;
     bool closing_ = false;
 };

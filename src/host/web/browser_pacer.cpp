@@ -3,7 +3,7 @@
 #include <array>
 
 #include "host/pace_decision.h"
-#include "host/script/script_screen.h"
+#include "host/screen_text.h"
 #include "host/web/browser_keys.h"
 #include "host/web/page.h"
 #include "platform/machine.h"
@@ -14,8 +14,6 @@ namespace {
 // waits. Each wait costs the browser a task and the program an unwinding of
 // its stack, so waits are long: a key still ends one at once.
 constexpr std::int64_t kAheadUs = 50000;
-// The wall clock is looked at no more often than this, in program time.
-constexpr std::int64_t kServiceEveryUs = 1000;
 // A program that runs behind still lets the page take its events this often.
 constexpr double kYieldEveryMs = 50;
 
@@ -29,12 +27,10 @@ constexpr int kAltGraph = 8;
 void BrowserPacer::start(const Machine& pc)
 {
     testHooks_ = qv_test_hooks() != 0;
-    const Screen& screen = pc.screen();
-    blender_.settle(screen.framebuffer(), screen.state(), screen.generation(), pc.nowUs());
-    qv_show(blender_.picture().data());
+    screen_.start(pc);
+    qv_show(screen_.picture().data());
     wallOriginMs_ = qv_wall_ms() - static_cast<double>(pc.nowUs()) / 1000;
     lastYieldMs_ = qv_wall_ms();
-    nextServiceUs_ = pc.nowUs();
 }
 
 std::int64_t BrowserPacer::wallUs() const
@@ -44,12 +40,7 @@ std::int64_t BrowserPacer::wallUs() const
 
 void BrowserPacer::reached(Machine& pc, Boundary)
 {
-    const std::int64_t programUs = pc.nowUs();
-    const Screen& screen = pc.screen();
-    pictureChanged_ = blender_.follow(screen.framebuffer(), screen.state(), screen.generation(), programUs) ||
-                      pictureChanged_;
-    if (programUs >= nextServiceUs_ || pictureChanged_) {
-        nextServiceUs_ = programUs + kServiceEveryUs;
+    if (screen_.follow(pc)) {
         serve(pc);
     }
 }
@@ -105,29 +96,26 @@ bool BrowserPacer::takeKeys(Machine& pc)
         event.altGraph = (modifiers & kAltGraph) != 0;
         if (const std::optional<Key> key = pcKeyOfBrowserKey(event)) {
             pc.pressKey(*key);
-            blender_.keyPressed(pc.nowUs());
             keys = true;
         }
     }
     if (keys) {
-        blender_.keyPressed(pc.nowUs());
+        screen_.keyPressed(pc);
     }
     return keys;
 }
 
 void BrowserPacer::showIfChanged()
 {
-    if (pictureChanged_) {
-        qv_show(blender_.picture().data());
+    if (screen_.takeChange()) {
+        qv_show(screen_.picture().data());
     }
-    pictureChanged_ = false;
 }
 
 void BrowserPacer::showFinalScreen(const Machine& pc)
 {
-    const Screen& screen = pc.screen();
-    blender_.settle(screen.framebuffer(), screen.state(), screen.generation(), pc.nowUs());
-    qv_show(blender_.picture().data());
+    screen_.settle(pc);
+    qv_show(screen_.picture().data());
     tellTest(pc);
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "host/frame_blender.h"
+#include "host/screen_follower.h"
 #include "platform/host_interfaces.h"
 
 class Machine;
@@ -30,11 +30,9 @@ private:
     void showIfChanged();
     void tellTest(const Machine& pc);
 
-    FrameBlender blender_;
+    ScreenFollower screen_;
     double wallOriginMs_ = 0;
-    std::int64_t nextServiceUs_ = 0;
     double lastYieldMs_ = 0;
-    bool pictureChanged_ = false;
     bool leaving_ = false;
     bool testHooks_ = false;
     std::uint64_t toldGeneration_ = 0;

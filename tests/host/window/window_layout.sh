@@ -38,18 +38,7 @@ correct "ZPPPPPPPPP" "."
 sleep 1
 type_text "G"
 sleep 1
-press F10
-sleep 1
-press Return
-for _ in $(seq 100); do
-    [ -f "$work/run/AMÜLLER.QV7" ] && break
-    sleep 0.2
-done
-type_text "1"
-press Return
-
-wait_exit 30
-[ "$exit_status" -eq 0 ] || fail "exit status $exit_status"
+end_lesson "AMÜLLER.QV7"
 # The login stands in the file in the PC's character set: Ü is code 154.
 check_score_file "AMÜLLER.QV7" $'M\x9aLLEROPA'
 grep -q "^ 1\. PERCENT ACCURACY:  100"$'\r$' "$work/run/AMÜLLER.QV7" ||

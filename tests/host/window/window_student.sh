@@ -45,17 +45,6 @@ for _ in $(seq 40); do
 done
 [ "$(pixels $cell)" != "$before" ] || fail "the correction never showed"
 
-press F10
-sleep 1
-press Return
-for _ in $(seq 100); do
-    [ -f "$work/run/ABARDOX.QV7" ] && break
-    sleep 0.2
-done
-type_text "1"
-press Return
-
-wait_exit 30
-[ "$exit_status" -eq 0 ] || fail "exit status $exit_status"
+end_lesson "ABARDOX.QV7"
 check_score_file ABARDOX.QV7 "BARDOXOPA"
 echo "PASS"

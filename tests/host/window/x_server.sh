@@ -136,6 +136,23 @@ log_in()
     sleep 0.5
 }
 
+# F10, ENTER at the stop screen, and once the score file FILE is written, 1 at
+# the teacher's menu: the program must then end with status 0.
+end_lesson()
+{
+    press F10
+    sleep 1
+    press Return
+    for _ in $(seq 100); do
+        [ -f "$work/run/$1" ] && break
+        sleep 0.2
+    done
+    type_text "1"
+    press Return
+    wait_exit 30
+    [ "$exit_status" -eq 0 ] || fail "exit status $exit_status"
+}
+
 # A score file has twelve lines, each ended by CR LF.
 check_score_file()
 {

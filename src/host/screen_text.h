@@ -5,7 +5,8 @@
 
 #include "platform/screen.h"
 
-// The screen as a script sees it: read from the pixels of the text colour.
+// The screen as a script or a test of the page sees it: read from the pixels
+// of the text colour.
 
 // The 40 codes of a row (1-25); a cell that matches no glyph reads as code 0.
 std::string rowCodes(const Screen& screen, int row);

@@ -1,4 +1,4 @@
-#include "host/script/script_screen.h"
+#include "host/screen_text.h"
 
 #include "platform/code_page.h"
 #include "platform/screen_reader.h"
