@@ -28,7 +28,7 @@ void BrowserPacer::start(const Machine& pc)
 {
     testHooks_ = qv_test_hooks() != 0;
     screen_.start(pc);
-    qv_show(screen_.picture().data());
+    show();
     wallOriginMs_ = qv_wall_ms() - static_cast<double>(pc.nowUs()) / 1000;
     lastYieldMs_ = qv_wall_ms();
 }
@@ -51,7 +51,7 @@ void BrowserPacer::serve(Machine& pc)
         return;
     }
     const std::int64_t programUs = pc.nowUs();
-    showIfChanged();
+    const bool shown = showIfChanged();
     std::int64_t nowUs = wallUs();
     if (programUs - nowUs < -kLagLimitUs) {
         wallOriginMs_ += static_cast<double>(nowUs - programUs) / 1000;
@@ -60,7 +60,9 @@ void BrowserPacer::serve(Machine& pc)
     if (takeKeys(pc)) {
         return;
     }
-    if (programUs - nowUs <= kAheadUs && qv_wall_ms() - lastYieldMs_ < kYieldEveryMs) {
+    // A new picture reaches the screen only once the browser has control, so
+    // the pacer waits for its moment at once rather than running on ahead.
+    if (!shown && programUs - nowUs <= kAheadUs && qv_wall_ms() - lastYieldMs_ < kYieldEveryMs) {
         return;
     }
     while (!leaving_ && (nowUs < programUs || qv_wall_ms() - lastYieldMs_ >= kYieldEveryMs)) {
@@ -105,17 +107,33 @@ bool BrowserPacer::takeKeys(Machine& pc)
     return keys;
 }
 
-void BrowserPacer::showIfChanged()
+bool BrowserPacer::showIfChanged()
 {
-    if (screen_.takeChange()) {
-        qv_show(screen_.picture().data());
+    if (!screen_.takeChange()) {
+        return false;
     }
+    show();
+    return true;
+}
+
+// The canvas takes each pixel as red, green, blue and alpha bytes.
+void BrowserPacer::show()
+{
+    const std::vector<std::uint32_t>& picture = screen_.picture();
+    canvasPixels_.resize(4 * picture.size());
+    for (std::size_t i = 0; i < picture.size(); ++i) {
+        canvasPixels_[4 * i] = static_cast<std::uint8_t>(picture[i] >> 16);
+        canvasPixels_[4 * i + 1] = static_cast<std::uint8_t>(picture[i] >> 8);
+        canvasPixels_[4 * i + 2] = static_cast<std::uint8_t>(picture[i]);
+        canvasPixels_[4 * i + 3] = static_cast<std::uint8_t>(picture[i] >> 24);
+    }
+    qv_show(canvasPixels_.data());
 }
 
 void BrowserPacer::showFinalScreen(const Machine& pc)
 {
     screen_.settle(pc);
-    qv_show(screen_.picture().data());
+    show();
     tellTest(pc);
 }
 

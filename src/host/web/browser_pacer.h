@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "host/screen_follower.h"
 #include "platform/host_interfaces.h"
@@ -10,7 +11,9 @@ class Machine;
 // Runs the program in real time in the page. Whenever program time is ahead
 // of the wall clock it takes the page's keys, shows a new picture when the
 // last display interval changed it, and gives control back to the browser
-// until the wall clock has caught up or a key arrives. Once the page is being
+// until the wall clock has caught up or a key arrives: after a new picture at
+// once, so that the browser paints it, otherwise once program time is well
+// ahead. Once the page is being
 // left it never waits again, so the rest of the run keeps the score before the
 // page is gone.
 class BrowserPacer final : public Pacer {
@@ -27,10 +30,13 @@ public:
 private:
     void serve(Machine& pc);
     bool takeKeys(Machine& pc);
-    void showIfChanged();
+    // Returns true when it showed a new picture.
+    bool showIfChanged();
+    void show();
     void tellTest(const Machine& pc);
 
     ScreenFollower screen_;
+    std::vector<std::uint8_t> canvasPixels_;
     double wallOriginMs_ = 0;
     double lastYieldMs_ = 0;
     bool leaving_ = false;

@@ -17,8 +17,8 @@ void qv_sleep(int ms);
 int qv_take_key(char* text, int size);
 // 1 once the page is being left (closed, reloaded, another address).
 int qv_leaving();
-// Shows 320 x 200 pixels, 0xAARRGGBB, row by row.
-void qv_show(const std::uint32_t* pixels);
+// Shows 320 x 200 pixels, row by row, each as red, green, blue and alpha bytes.
+void qv_show(const std::uint8_t* pixels);
 void qv_tone(double delayMs, int frequencyHz, double durationMs);
 void qv_silence();
 // Year, month, day, hour, minute, second, hundredths of the local time (or

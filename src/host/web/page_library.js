@@ -23,7 +23,7 @@ mergeInto(LibraryManager.library, {
     return quorvanePage.leaving ? 1 : 0;
   },
   qv_show: function (pixels) {
-    quorvanePage.show(HEAPU32.subarray(pixels >> 2, (pixels >> 2) + 320 * 200));
+    quorvanePage.show(HEAPU8.subarray(pixels, pixels + 4 * 320 * 200));
   },
   qv_screen_text: function (text, beeps) {
     quorvanePage.screenText(UTF8ToString(text), beeps);
