@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "lesson/lesson_state.h"
+#include "platform/pc_keys.h"
 #include "platform/screen_reader.h"
 
 namespace {
@@ -32,7 +33,7 @@ const char kBoxKeys[] = {'P', 'O', 'A', 'Z', 'p', 'o', 'a', 'z'};
 constexpr double kSurpriseRate = 2e-5;
 constexpr double kCloseShare = 0.25;
 
-const Key kEnter = characterKey(13);
+const Key kEnterKey = characterKey(kEnter);
 
 }  // namespace
 
@@ -186,7 +187,7 @@ void MonkeyStudent::decide(ScreenKind screen, const LessonState* state, const Mo
                 return attempt(state);
             }
             exercise(state);
-            attemptNext_ = plan_.size() == 1 && plan_.front() == kEnter;
+            attemptNext_ = plan_.size() == 1 && plan_.front() == kEnterKey;
             return;
         case ScreenKind::Attempt:
             return attempt(state);
@@ -230,20 +231,20 @@ void MonkeyStudent::storm()
     for (int i = 0; i < length; ++i) {
         switch (below(4)) {
             case 0:
-                plan_.push_back(characterKey(8));
+                plan_.push_back(characterKey(kBackspace));
                 break;
             case 1:
-                plan_.push_back(characterKey(27));
+                plan_.push_back(characterKey(kEscape));
                 break;
             case 2:
-                plan_.push_back(scanKey(75));
+                plan_.push_back(scanKey(kScanLeft));
                 break;
             default:
                 plan_.push_back(printable());
         }
     }
     if (chance(0.5)) {
-        plan_.push_back(kEnter);
+        plan_.push_back(kEnterKey);
     }
     burst_ = chance(0.3);
 }
@@ -253,7 +254,7 @@ void MonkeyStudent::title()
     const int kind = below(10);
     plan_.push_back(kind < 7   ? characterKey('S')
                     : kind < 8 ? characterKey('s')
-                    : kind < 9 ? kEnter
+                    : kind < 9 ? kEnterKey
                                : printable());
 }
 
@@ -267,12 +268,12 @@ void MonkeyStudent::login()
             const int code = 1 + below(255);
             plan_.push_back(characterKey(static_cast<unsigned char>(code == 13 ? 14 : code)));
         } else if (chance(0.02)) {
-            plan_.push_back(characterKey(8));
+            plan_.push_back(characterKey(kBackspace));
         } else {
             plan_.push_back(printable());
         }
     }
-    plan_.push_back(kEnter);
+    plan_.push_back(kEnterKey);
     burst_ = chance(0.3);
 }
 
@@ -280,7 +281,7 @@ void MonkeyStudent::section()
 {
     type(chance(0.7) ? kSections[below(6)]
                      : kOtherSections[below(static_cast<int>(std::size(kOtherSections)))]);
-    plan_.push_back(kEnter);
+    plan_.push_back(kEnterKey);
     burst_ = chance(0.3);
 }
 
@@ -312,8 +313,8 @@ void MonkeyStudent::menu(const LessonState* state)
         plan_.push_back(characterKey(static_cast<unsigned char>('0' + below(10))));
         return;
     }
-    const unsigned char arrows[] = {72, 75, 77, 80};
-    plan_.push_back(chance(0.5) ? printable() : chance(0.5) ? kEnter : scanKey(arrows[below(4)]));
+    const unsigned char arrows[] = {kScanUp, kScanLeft, kScanRight, kScanDown};
+    plan_.push_back(chance(0.5) ? printable() : chance(0.5) ? kEnterKey : scanKey(arrows[below(4)]));
 }
 
 // Mostly a step of the box towards the nearest position still to correct and
@@ -353,22 +354,22 @@ void MonkeyStudent::exercise(const LessonState* state)
             } else if (row > bestRow) {
                 plan_.push_back(characterKey('A'));
             } else {
-                plan_.push_back(kEnter);
+                plan_.push_back(kEnterKey);
             }
             return;
         }
     }
     if (kind < 85) {
-        plan_.push_back(kEnter);
+        plan_.push_back(kEnterKey);
         return;
     }
-    const unsigned char arrows[] = {72, 75, 77, 80};
+    const unsigned char arrows[] = {kScanUp, kScanLeft, kScanRight, kScanDown};
     switch (below(4)) {
         case 0:
             plan_.push_back(scanKey(arrows[below(4)]));
             break;
         case 1:
-            plan_.push_back(characterKey(29));
+            plan_.push_back(characterKey(kCtrlRightBracket));
             break;
         default:
             plan_.push_back(characterKey(
@@ -407,7 +408,7 @@ void MonkeyStudent::attempt(const LessonState* state)
             plan_.push_back(characterKey(' '));
             break;
         case 2:
-            plan_.push_back(kEnter);
+            plan_.push_back(kEnterKey);
             break;
         case 3:
             plan_.push_back(scanKey(static_cast<unsigned char>(c)));
@@ -422,7 +423,7 @@ void MonkeyStudent::results()
     const int kind = below(10);
     plan_.push_back(kind < 7   ? characterKey('G')
                     : kind < 8 ? characterKey('g')
-                    : kind < 9 ? kEnter
+                    : kind < 9 ? kEnterKey
                                : printable());
 }
 
@@ -430,13 +431,13 @@ void MonkeyStudent::stopScreen()
 {
     const int kind = below(100);
     if (kind < 60) {
-        plan_.push_back(kEnter);
+        plan_.push_back(kEnterKey);
     } else if (kind < 85) {
         const int length = 1 + below(10);
         for (int i = 0; i < length; ++i) {
             plan_.push_back(printable());
         }
-        plan_.push_back(kEnter);
+        plan_.push_back(kEnterKey);
         burst_ = chance(0.3);
     } else {
         plan_.push_back(anyKey());
@@ -449,7 +450,7 @@ void MonkeyStudent::teachersMenu()
     type(kind < 60   ? "3"
          : kind < 72 ? "1"
                      : kOtherChoices[below(static_cast<int>(std::size(kOtherChoices)))]);
-    plan_.push_back(kEnter);
+    plan_.push_back(kEnterKey);
     burst_ = chance(0.3);
 }
 
