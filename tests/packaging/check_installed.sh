@@ -8,7 +8,7 @@
 set -u
 prefix=$1
 expected=$2
-. "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/../support/scratch.sh"
 
 (cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort) >"$work/files"
 LC_ALL=C sort "$expected" | diff -u - "$work/files" || fail "the installed files differ from the expected ones"

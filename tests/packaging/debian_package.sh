@@ -11,7 +11,7 @@ source_dir=$1
 build=$2
 version=$3
 expected=$4
-. "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/../support/scratch.sh"
 
 web="$source_dir/build/web/quorvane.html"
 [ -f "$web" ] || web=""

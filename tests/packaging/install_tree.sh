@@ -4,7 +4,7 @@
 set -u
 build=$1
 expected=$2
-. "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/../support/scratch.sh"
 
 prefix="$work/a prefix/of its own"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || fail "install: $(cat "$work/install.log")"

@@ -7,7 +7,7 @@ set -u
 quorvane=$1
 desktop=$2
 e2e=$3
-. "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/../support/scratch.sh"
 
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 [ "${exec_line%% *}" = quorvane ] || fail "the desktop entry does not start quorvane: $exec_line"

@@ -3,15 +3,7 @@
 # one sentence when no window can be opened.
 set -u
 quorvane=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-fail()
-{
-    echo "FAIL: $*"
-    exit 1
-}
+. "$(dirname "$0")/../../support/scratch.sh"
 
 # run EXPECTED-STATUS ARGS...: the status, standard output in $work/out,
 # standard error in $work/err.
