@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     screen.clearScreen();
     const Pen start{screen.state().penX, screen.state().penY, screen.state().penColour};
 
-    const PathTrace trace = tracePath(commands, start);
+    PathTrace trace;
+    tracePath(commands, start, trace);
     check(trace.carriedOut >= -1 && trace.carriedOut <= static_cast<int>(size));
     check(trace.carriedOut == -1 || static_cast<int>(trace.lines.size()) <= trace.carriedOut);
     Framebuffer expected;

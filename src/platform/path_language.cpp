@@ -67,10 +67,11 @@ bool movePen(PathTrace& trace, char command, int n, bool blankMove)
 
 }  // namespace
 
-PathTrace tracePath(std::string_view commands, Pen pen)
+void tracePath(std::string_view commands, Pen pen, PathTrace& trace)
 {
-    PathTrace trace;
+    trace.carriedOut = 0;
     trace.pen = pen;
+    trace.lines.clear();
     bool blankMove = false;
     std::size_t at = 0;
     while (at < commands.size()) {
@@ -88,9 +89,8 @@ PathTrace tracePath(std::string_view commands, Pen pen)
             blankMove = false;
         } else {
             trace.carriedOut = -1;
-            return trace;
+            return;
         }
         ++trace.carriedOut;
     }
-    return trace;
 }

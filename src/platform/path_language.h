@@ -34,4 +34,6 @@ struct PathTrace {
     std::vector<PathLine> lines;
 };
 
-PathTrace tracePath(std::string_view commands, Pen pen);
+// Fills `trace` anew from the pen at `pen`. The storage of its lines is kept,
+// so that a path drawn on every idle pass allocates nothing.
+void tracePath(std::string_view commands, Pen pen, PathTrace& trace);

@@ -209,14 +209,14 @@ int Screen::drawPath(std::string_view commands)
     if (!state_.graphicsOn) {
         return -1;
     }
-    const PathTrace trace = tracePath(commands, Pen{state_.penX, state_.penY, state_.penColour});
-    for (const PathLine& line : trace.lines) {
+    tracePath(commands, Pen{state_.penX, state_.penY, state_.penColour}, trace_);
+    for (const PathLine& line : trace_.lines) {
         drawLine(line);
     }
-    state_.penX = trace.pen.x;
-    state_.penY = trace.pen.y;
-    state_.penColour = trace.pen.colour;
-    return trace.carriedOut;
+    state_.penX = trace_.pen.x;
+    state_.penY = trace_.pen.y;
+    state_.penColour = trace_.pen.colour;
+    return trace_.carriedOut;
 }
 
 // Clipped to the screen: pixels outside it are not drawn.

@@ -90,4 +90,6 @@ private:
     ScreenState state_;
     Framebuffer framebuffer_;
     std::uint64_t generation_ = 0;
+    // The last path traced, kept for the storage of its lines.
+    PathTrace trace_;
 };

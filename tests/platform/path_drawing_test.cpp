@@ -133,19 +133,22 @@ TEST(PathDrawing, UnknownCommandsAndNoGraphicsModeAreError5)
 
 TEST(TracePath, GivesTheLinesAndThePenWithoutDrawing)
 {
-    const PathTrace trace = tracePath("BU93 BL161 D8 R8 U8 L8", Pen{160, 100, 3});
+    PathTrace trace;
+    tracePath("BU93 BL161 D8 R8 U8 L8", Pen{160, 100, 3}, trace);
     EXPECT_EQ(trace.carriedOut, 8);  // each B counts too
     EXPECT_EQ(trace.pen, (Pen{-1, 7, 3}));
     ASSERT_EQ(trace.lines.size(), 4u);
     EXPECT_EQ(std::make_pair(trace.lines[0].x1, trace.lines[0].y1), std::make_pair(-1, 15));
     EXPECT_EQ(std::make_pair(trace.lines[3].x0, trace.lines[3].x1), std::make_pair(7, -1));
 
-    // A failing command keeps what came before it.
-    const PathTrace failed = tracePath("C2 R5 X R5", Pen{0, 0, 3});
-    EXPECT_EQ(failed.carriedOut, -1);
-    EXPECT_EQ(failed.pen, (Pen{5, 0, 2}));
-    EXPECT_EQ(failed.lines.size(), 1u);
-    EXPECT_EQ(tracePath("R1", Pen{32767, 0, 3}).carriedOut, -1);
+    // A failing command keeps what came before it; a trace filled again
+    // holds nothing of the last one.
+    tracePath("C2 R5 X R5", Pen{0, 0, 3}, trace);
+    EXPECT_EQ(trace.carriedOut, -1);
+    EXPECT_EQ(trace.pen, (Pen{5, 0, 2}));
+    EXPECT_EQ(trace.lines.size(), 1u);
+    tracePath("R1", Pen{32767, 0, 3}, trace);
+    EXPECT_EQ(trace.carriedOut, -1);
 }
 
 }  // namespace
