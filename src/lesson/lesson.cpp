@@ -75,11 +75,6 @@ void atStep(Machine& pc, Step screen, int step)
     pc.setProgramCounter(100 * static_cast<int>(screen) + step);
 }
 
-int runProgram(Machine& pc, LessonWatch* watch)
-{
-    return runProgram(pc, ClassTexts{}, watch);
-}
-
 int runProgram(Machine& pc, const ClassTexts& classTexts, LessonWatch* watch)
 {
     for (;;) {

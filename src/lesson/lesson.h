@@ -12,5 +12,4 @@ struct LessonWatch {
 // Runs the lesson, and again after each restart, until the program ends;
 // returns the exit status. The class's own texts, if any, fill slots 8 to 10
 // of every run.
-int runProgram(Machine& pc, LessonWatch* watch = nullptr);
-int runProgram(Machine& pc, const ClassTexts& classTexts, LessonWatch* watch = nullptr);
+int runProgram(Machine& pc, const ClassTexts& classTexts = {}, LessonWatch* watch = nullptr);

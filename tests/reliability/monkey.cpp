@@ -117,7 +117,7 @@ MonkeyReport Monkey::run(std::int64_t keys)
     for (;;) {
         startMachine();
         try {
-            endRun(runProgram(m_->pc, &watch_));
+            endRun(runProgram(m_->pc, {}, &watch_));
         } catch (const KeysUsedUp&) {
             break;
         } catch (const Stalled&) {

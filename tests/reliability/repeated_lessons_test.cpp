@@ -206,7 +206,7 @@ TEST(RepeatedLessons, TwoHundredStudentsInOneProcessShareNothing)
             phase = Phase::Restarting;
         }
     };
-    EXPECT_EQ(runProgram(m.pc, &watch), 0);
+    EXPECT_EQ(runProgram(m.pc, {}, &watch), 0);
     EXPECT_EQ(lesson, kLessons);
 
     std::cout << "allocated at the end of lesson 1: " << allocatedAtFirst << " bytes, of lesson " << kLessons
