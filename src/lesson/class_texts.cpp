@@ -48,14 +48,14 @@ struct Character {
 };
 
 // One character of the paragraph, as each version has it.
-struct Cell {
+struct Piece {
     char correct = ' ';
     char exercise = ' ';
 };
 
 struct Word {
     Place place;
-    std::vector<Cell> cells;
+    std::vector<Piece> cells;
 };
 
 // A text as read, before it is laid out.
@@ -130,8 +130,8 @@ private:
     void takeLine(std::string_view line, const std::vector<Character>& characters, int number);
     void startText(const std::vector<Character>& characters, int number);
     void takeParagraphLine(const std::vector<Character>& characters, int number);
-    std::optional<Cell> mistake(const std::vector<Character>& characters, std::size_t open, std::size_t close,
-                                int number);
+    std::optional<Piece> mistake(const std::vector<Character>& characters, std::size_t open,
+                                 std::size_t close, int number);
     std::optional<char> shown(const Character& character, int number);
     void finishText();
 
@@ -246,15 +246,15 @@ void Reader::takeParagraphLine(const std::vector<Character>& characters, int num
     bool inWord = false;
     // A character or bracket in error still takes its cell, so that words,
     // lines and mistakes are counted as the teacher meant them.
-    const auto add = [&](std::size_t at, std::optional<Cell> cell, Cell standIn) {
+    const auto add = [&](std::size_t at, std::optional<Piece> cell, Piece standIn) {
         if (!inWord) {
             words.push_back({{number, characters[at].column}, {}});
             inWord = true;
         }
         words.back().cells.push_back(cell.value_or(standIn));
     };
-    const Cell standInCharacter{'?', '?'};
-    const Cell standInMistake{'?', ' '};
+    const Piece standInCharacter{'?', '?'};
+    const Piece standInMistake{'?', ' '};
     for (std::size_t k = 0; k < characters.size(); ++k) {
         const char32_t c = characters[k].value;
         if (isBlank(c)) {
@@ -276,23 +276,23 @@ void Reader::takeParagraphLine(const std::vector<Character>& characters, int num
             add(k, std::nullopt, standInCharacter);
         } else {
             const std::optional<char> code = shown(characters[k], number);
-            add(k, code ? std::optional<Cell>(Cell{*code, *code}) : std::nullopt, standInCharacter);
+            add(k, code ? std::optional<Piece>(Piece{*code, *code}) : std::nullopt, standInCharacter);
         }
     }
 }
 
 // The bracket from `open` to `close` holds the correct character of a mistake.
-std::optional<Cell> Reader::mistake(const std::vector<Character>& characters, std::size_t open,
-                                    std::size_t close, int number)
+std::optional<Piece> Reader::mistake(const std::vector<Character>& characters, std::size_t open,
+                                     std::size_t close, int number)
 {
     if (close == open + 2) {
         const char32_t c = characters[open + 1].value;
         if (isMark(c)) {
-            return Cell{static_cast<char>(c), ' '};
+            return Piece{static_cast<char>(c), ' '};
         }
         const std::optional<char32_t> small = smallLetterOf(c);
         if (small) {
-            return Cell{*shownCode(c), *shownCode(*small)};
+            return Piece{*shownCode(c), *shownCode(*small)};
         }
     }
     fail({number, characters[open].column}, utf8Of(characters, open, close + 1) +
@@ -352,7 +352,7 @@ void Reader::finishText()
     }
     bool someMistake = false;
     for (const Word& word : draft.words) {
-        for (const Cell& cell : word.cells) {
+        for (const Piece& cell : word.cells) {
             someMistake = someMistake || cell.correct != cell.exercise;
         }
         if (word.cells.size() > kLineWidth) {
@@ -387,7 +387,7 @@ ClassText laidOut(const Draft& draft)
                 correct += ' ';
                 exercise += ' ';
             }
-            for (const Cell& cell : draft.words[k].cells) {
+            for (const Piece& cell : draft.words[k].cells) {
                 correct += cell.correct;
                 exercise += cell.exercise;
                 text.mistakeCount += cell.correct != cell.exercise ? 1 : 0;
