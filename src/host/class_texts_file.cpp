@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ostream>
 
+#include "host/file_bytes.h"
+#include "host/screen_text.h"
 #include "platform/code_page.h"
 #include "platform/screen.h"
 
@@ -15,12 +17,6 @@ constexpr int kUnfitStatus = 2;
 std::string counted(int count, const std::string& one)
 {
     return std::to_string(count) + " " + one + (count == 1 ? "" : "s");
-}
-
-std::string withoutTrailingBlanks(std::string text)
-{
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
 }
 
 std::string textListing(const ClassText& text, int slot)
@@ -55,25 +51,16 @@ std::string textListing(const ClassText& text, int slot)
 ClassTextsFile readClassTextsFile(const std::string& path)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    std::string bytes;
-    bool failed = file == nullptr;
-    if (file != nullptr) {
-        char buffer[4096];
-        std::size_t got = 0;
-        while (bytes.size() <= kLargestClassTextsBytes &&
-               (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-            bytes.append(buffer, got);
-        }
-        failed = std::ferror(file) != 0;
-    }
+    const std::optional<std::string> bytes =
+        file != nullptr ? readBytes(file, kLargestClassTextsBytes) : std::nullopt;
     const int error = errno;
     if (file != nullptr) {
         std::fclose(file);
     }
-    if (failed) {
+    if (!bytes) {
         return {{}, {path + ": cannot be read: " + std::strerror(error)}};
     }
-    return parseClassTexts(path, bytes);
+    return parseClassTexts(path, *bytes);
 }
 
 std::string classTextsListing(const ClassTexts& texts)

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "host/display_colours.h"
+#include "host/file_bytes.h"
 #include "host/frame_blender.h"
 #include "host/posix_file_system.h"
 #include "host/silent_tones.h"
@@ -262,21 +263,12 @@ std::optional<std::string> readScript(const std::string& path)
     if (file == nullptr) {
         return std::nullopt;
     }
-    std::string script;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        script.append(buffer, got);
-    }
-    const bool failed = std::ferror(file) != 0;
+    std::optional<std::string> script = readBytes(file);
     const int error = errno;
     if (file != stdin) {
         std::fclose(file);
     }
-    if (failed) {
-        errno = error;
-        return std::nullopt;
-    }
+    errno = error;
     return script;
 }
 
