@@ -17,6 +17,12 @@ int shownHeight(bool squarePixels)
     return squarePixels ? kScreenHeightPx : kShownHeightPx;
 }
 
+// The largest whole scale whose picture fits the usable desktop, 0 when none does.
+int largestScale(int usableWidth, int usableHeight, bool squarePixels)
+{
+    return std::min(usableWidth / kScreenWidthPx, usableHeight / shownHeight(squarePixels));
+}
+
 }  // namespace
 
 PictureRect pictureRect(int drawableWidth, int drawableHeight, bool squarePixels)
@@ -42,8 +48,7 @@ PictureRect windowSizeAtScale(int scale, bool squarePixels)
 
 int fittingScale(int usableWidth, int usableHeight, bool squarePixels)
 {
-    const int scale = std::min(usableWidth / kScreenWidthPx, usableHeight / shownHeight(squarePixels));
-    return std::max(scale, kSmallestFittingScale);
+    return std::max(largestScale(usableWidth, usableHeight, squarePixels), kSmallestFittingScale);
 }
 
 int scaleThatFits(int requested, int usableWidth, int usableHeight, bool squarePixels)
@@ -51,8 +56,7 @@ int scaleThatFits(int requested, int usableWidth, int usableHeight, bool squareP
     if (usableWidth <= 0 || usableHeight <= 0) {
         return requested;
     }
-    const int largest = std::min(usableWidth / kScreenWidthPx, usableHeight / shownHeight(squarePixels));
-    return std::clamp(largest, 1, requested);
+    return std::clamp(largestScale(usableWidth, usableHeight, squarePixels), 1, requested);
 }
 
 Window::~Window()
