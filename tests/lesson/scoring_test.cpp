@@ -12,10 +12,10 @@ TEST(Scoring, TextAccuracyIsCorrectionsPerTryRoundedDown)
         Number accuracy;
     };
     const Case cases[] = {
-        {10, 10, 100}, {10, 11, 90}, {10, 12, 83}, {22, 22, 100}, {8, 25, 32},
-        {53, 100, 52},  // the quotient rounds below 0.53
-        {29, 50, 58},   // and below 0.58
-        {1, 101, 0},    // 0 only past 100 tries a correction
+        {10, 10, 100}, {10, 11, 90}, {10, 12, 83},
+        {22, 22, 100}, {8, 25, 32},  {53, 100, 52},  // the quotient rounds below 0.53
+        {29, 50, 58},                                // and below 0.58
+        {1, 101, 0},                                 // 0 only past 100 tries a correction
     };
     for (const Case& c : cases) {
         LessonState state;
