@@ -33,6 +33,11 @@ constexpr int kUsageStatus = 2;
 constexpr int kFailedStatus = 1;  // no score folder, or the output could not be written
 constexpr int kLargestScale = 16;
 
+constexpr char kLicence[] =
+    "Licence: GPL-3.0-or-later, the GNU General Public License, version 3 or any\n"
+    "later version. The program comes with no warranty. The licence's full text:\n"
+    "/usr/share/common-licenses/GPL-3 on Debian, https://www.gnu.org/licenses/gpl-3.0.html";
+
 // What the command line asks for: the window unless a command's callback
 // replaces it.
 using Run = std::function<int()>;
@@ -366,7 +371,8 @@ int run(int argc, char** argv)
     formatter->column_width(24);
     app.formatter(formatter);
     app.set_help_flag("-h,--help", "print this help and exit");
-    app.set_version_flag("-v,--version", std::string("quorvane ") + QUORVANE_VERSION, "print the version and exit");
+    app.set_version_flag("-v,--version", std::string("quorvane ") + QUORVANE_VERSION + "\n" + kLicence,
+                         "print the version and the licence and exit");
     app.require_subcommand(0, 1);
     app.allow_extras();  // refused below, with the command named
     app.footer(
