@@ -26,6 +26,7 @@
 #include "platform/run_time_errors.h"
 #include "report/report.h"
 #include "report/report_text.h"
+#include "standard_output.h"
 
 namespace {
 
@@ -70,9 +71,10 @@ void addLessonOptions(CLI::App& command, LessonOptions& options)
 {
     addFileOption(command, "--texts", options.texts,
                   "the class's own texts, from the texts file FILE, in the slots 8 to 10 of the menu");
-    command.add_flag("--score-folder", options.scoreFolder,
-                     "run in the folder ~/QUORVANE (made when missing), so that the score files go there (the "
-                     "desktop menu does this)");
+    command.add_flag(
+        "--score-folder", options.scoreFolder,
+        "run in the folder ~/QUORVANE (made when missing), so that the score files go there (the "
+        "desktop menu does this)");
 }
 
 // Reads the class's texts, enters the score folder when asked, and runs the
@@ -130,7 +132,8 @@ void addWindowOptions(CLI::App& app, WindowCommand& command)
                    "the desktop)")
         ->type_name("N")
         ->check(scaleCheck());
-    app.add_flag("--square-pixels", window.squarePixels, "show the 320 x 200 pixels square instead of at 4:3");
+    app.add_flag("--square-pixels", window.squarePixels,
+                 "show the 320 x 200 pixels square instead of at 4:3");
     app.add_flag("--mute", command.host.mute, "no sound");
     addLessonOptions(app, command.lesson);
 }
@@ -154,8 +157,9 @@ int runScriptCommand(const ScriptCommand& command)
 void addScript(CLI::App& app, Run& run)
 {
     CLI::App& script = *app.add_subcommand(
-        "script", "Runs the lesson without a window, driven by the script in FILE (\"-\" reads it from "
-                  "standard input).");
+        "script",
+        "Runs the lesson without a window, driven by the script in FILE (\"-\" reads it from "
+        "standard input).");
     ScriptCommand& command = addCommand(script, run, runScriptCommand);
     script.add_option("FILE", command.file, "the script")->required()->type_name("");
     addLessonOptions(script, command.lesson);
@@ -188,12 +192,14 @@ int runReportCommand(const ReportOptions& options)
 void addReport(CLI::App& app, Run& run)
 {
     CLI::App& report = *app.add_subcommand(
-        "report", "Prints the class report: the table of every score file (*.QV7) in DIR, the current "
-                  "directory by default.");
+        "report",
+        "Prints the class report: the table of every score file (*.QV7) in DIR, the current "
+        "directory by default.");
     ReportOptions& options = addCommand(report, run, runReportCommand);
     report.add_option("DIR", options.folder, "the folder of score files")->type_name("");
     addFileOption(report, "--csv", options.csvFile, "also write the rows as CSV to FILE");
-    addFileOption(report, "--html", options.htmlFile, "also write a page with the table and two charts to FILE");
+    addFileOption(report, "--html", options.htmlFile,
+                  "also write a page with the table and two charts to FILE");
 }
 
 // The forms from before the commands, `--script FILE`, `--report [DIR] ...`
@@ -215,7 +221,8 @@ std::optional<std::pair<std::string_view, std::optional<std::string>>> optionFor
         if (arg == option) {
             return std::pair{command, std::nullopt};
         }
-        if (arg.size() > option.size() && arg.substr(0, option.size()) == option && arg[option.size()] == '=') {
+        if (arg.size() > option.size() && arg.substr(0, option.size()) == option &&
+            arg[option.size()] == '=') {
             return std::pair{command, std::string(arg.substr(option.size() + 1))};
         }
     }
@@ -301,7 +308,8 @@ std::string leftOverProblem(const CLI::App& app, const CLI::App* command)
             const std::string name = option->get_name();
             return command->get_option_no_throw(name) != nullptr
                        ? name + " goes after " + commandName(command)
-                       : name + " is an option of " + ownersOf(app, name) + ", not of " + commandName(command);
+                       : name + " is an option of " + ownersOf(app, name) + ", not of " +
+                             commandName(command);
         }
     }
     return {};
@@ -310,7 +318,8 @@ std::string leftOverProblem(const CLI::App& app, const CLI::App* command)
 // The usage line of the command and where to read more.
 std::string usageOf(const CLI::Formatter& formatter, const CLI::App* command)
 {
-    const std::string name = command->get_parent() == nullptr ? "quorvane" : "quorvane " + command->get_name();
+    const std::string name =
+        command->get_parent() == nullptr ? "quorvane" : "quorvane " + command->get_name();
     return formatter.make_usage(command, name) + "See " + name + " --help.\n";
 }
 
@@ -341,27 +350,25 @@ int refuse(const CLI::Formatter& formatter, const CLI::App* command, const std::
 // The command given, or the program itself for the window.
 const CLI::App* givenCommand(const CLI::App& app)
 {
-    const std::vector<const CLI::App*> given = app.get_subcommands([](const CLI::App* c) { return c->parsed(); });
+    const std::vector<const CLI::App*> given =
+        app.get_subcommands([](const CLI::App* c) { return c->parsed(); });
     return given.empty() ? &app : given.front();
 }
 
 // What was printed has reached standard output, or the status says why not.
-int withOutputChecked(int status)
+int withOutputChecked(StandardOutput& output, int status)
 {
-    std::cout.flush();
-    errno = 0;
-    const bool flushed = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
-    const int error = errno;
-    if (flushed) {
+    const int error = output.finish();
+    if (error == 0) {
         return status;
     }
-    std::fprintf(stderr, "quorvane: cannot write the standard output%s%s\n", error != 0 ? ": " : "",
-                 error != 0 ? std::strerror(error) : "");
+    std::cerr << "quorvane: cannot write the standard output: " << std::strerror(error) << '\n';
     return status == 0 ? kFailedStatus : status;
 }
 
 int run(int argc, char** argv)
 {
+    StandardOutput output;
     CLI::App app("Opens the lesson in a window; the commands below do without one.", "quorvane");
     const auto formatter = std::make_shared<CLI::Formatter>();
     formatter->label("Usage", "usage");
@@ -376,7 +383,8 @@ int run(int argc, char** argv)
     app.require_subcommand(0, 1);
     app.allow_extras();  // refused below, with the command named
     app.footer(
-        "The commands are also given as options, as in earlier versions: --script FILE, --check-texts FILE and "
+        "The commands are also given as options, as in earlier versions: --script FILE, --check-texts FILE "
+        "and "
         "--report [DIR].");
 
     WindowCommand window;
@@ -399,7 +407,7 @@ int run(int argc, char** argv)
     try {
         app.parse(arguments.args);
     } catch (const CLI::Success& done) {
-        return withOutputChecked(app.exit(done));
+        return withOutputChecked(output, app.exit(done));
     } catch (const CLI::ParseError& error) {
         const CLI::App* command = givenCommand(app);
         return refuse(*formatter, command, messageOf(app, command, error));
@@ -409,7 +417,7 @@ int run(int argc, char** argv)
     if (!problem.empty()) {
         return refuse(*formatter, command, problem);
     }
-    return withOutputChecked(chosen());
+    return withOutputChecked(output, chosen());
 }
 
 }  // namespace

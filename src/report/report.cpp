@@ -16,7 +16,8 @@ std::string optionsProblem(const ReportOptions& options)
     if (options.folder && options.folder->empty()) {
         return "an empty folder name";
     }
-    for (const auto& [option, file] : {std::pair{"--csv", &options.csvFile}, std::pair{"--html", &options.htmlFile}}) {
+    for (const auto& [option, file] :
+         {std::pair{"--csv", &options.csvFile}, std::pair{"--html", &options.htmlFile}}) {
         if (*file && (*file)->empty()) {
             return std::string(option) + " takes the name of a file";
         }
@@ -86,7 +87,6 @@ int runReport(const ReportOptions& options, std::ostream& out, std::ostream& err
     } else {
         out << classTableText(report);
     }
-    out.flush();
 
     int status = 0;
     const auto write = [&](const std::optional<std::string>& path, const std::string& text) {

@@ -100,8 +100,7 @@ TEST(ReportCommand, WritesTheCsvAndThePage)
     TempFolder folder;
     TempFolder output;
     folder.write("BKIM.QV7", oneLesson());
-    const Outcome outcome =
-        reportWith({folder.path(), output.file("class.csv"), output.file("class.html")});
+    const Outcome outcome = reportWith({folder.path(), output.file("class.csv"), output.file("class.html")});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     const ClassReport report = buildClassReport({{"BKIM.QV7", *parseScoreFile(oneLesson()).record}}, {});
     EXPECT_EQ(outcome.out, classTableText(report));
@@ -113,7 +112,8 @@ TEST(ReportCommand, AnOutputThatCannotBeWrittenEndsWithStatus1)
 {
     TempFolder folder;
     folder.write("BKIM.QV7", oneLesson());
-    const Outcome outcome = reportWith({.folder = folder.path(), .htmlFile = folder.file("no/such/page.html")});
+    const Outcome outcome =
+        reportWith({.folder = folder.path(), .htmlFile = folder.file("no/such/page.html")});
     EXPECT_EQ(outcome.status, kReportFailed);
     EXPECT_EQ(outcome.err,
               "quorvane: cannot write " + folder.file("no/such/page.html") + ": No such file or directory\n");
