@@ -11,9 +11,9 @@
 #include "host/web/browser_services.h"
 #include "host/web/page.h"
 #include "lesson/lesson.h"
-#include "platform/code_page.h"
 #include "platform/machine.h"
 #include "report/class_report.h"
+#include "report/report_text.h"
 #include "report/score_folder.h"
 
 namespace {
@@ -48,8 +48,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_kept_files()
     reply.clear();
     for (const ScoreFileRow& row : keptFiles().rows) {
         const ScoreRecord& record = row.record;
-        reply += row.fileName + "\t" + record.date + "\t" + record.time + "\t" + utf8FromCodes(record.login) +
-                 "\t" + utf8FromCodes(record.section) + "\n";
+        reply += row.fileName + "\t" + record.date + "\t" + record.time + "\t" + shownName(record.login) +
+                 "\t" + shownName(record.section) + "\n";
     }
     return reply.c_str();
 }
