@@ -46,6 +46,9 @@ void keepScore(Machine& pc, LessonState& state, Step interrupted)
     LessonState state;
     if (watch != nullptr) {
         watch->state = &state;
+        if (watch->runStarted) {
+            watch->runStarted();
+        }
     }
     Step step = Step::StartLesson;
     for (;;) {
