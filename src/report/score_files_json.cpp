@@ -40,5 +40,6 @@ std::string array(const std::vector<Item>& items, Entry entry)
 
 std::string scoreFilesJson(const FolderScan& scan)
 {
-    return "{\"files\":" + array(scan.rows, fileEntry) + ",\"skipped\":" + array(scan.skipped, skippedEntry) + "}";
+    return "{\"files\":" + array(scan.rows, fileEntry) + ",\"skipped\":" + array(scan.skipped, skippedEntry) +
+           "}";
 }

@@ -22,11 +22,11 @@ TEST(ScoreFilesJson, EscapesEveryOddCharacterOfANameAndListsEveryFile)
 {
     const std::string cases[][2] = {
         // login typed (code page 437), as the listing says it (UTF-8, escaped)
-        {std::string("BAR\0DOX", 7), "BAR DOX"},   // a key without a character: code 0
-        {"M\x9ALLER", "M\xC3\x9CLLER"},             // non-ASCII
-        {"O\"NEIL", "O\\\"NEIL"},                   // a double quote inside the name
-        {"<B>", "\\u003cB\\u003e"},                 // markup
-        {"K\tM\\", "K\xE2\x97\x8BM\\\\"},             // a tab (its glyph, as printed) and a backslash
+        {std::string("BAR\0DOX", 7), "BAR DOX"},  // a key without a character: code 0
+        {"M\x9ALLER", "M\xC3\x9CLLER"},           // non-ASCII
+        {"O\"NEIL", "O\\\"NEIL"},                 // a double quote inside the name
+        {"<B>", "\\u003cB\\u003e"},               // markup
+        {"K\tM\\", "K\xE2\x97\x8BM\\\\"},         // a tab (its glyph, as printed) and a backslash
     };
     FolderScan scan;
     std::string expected = "{\"files\":[";
