@@ -1,26 +1,41 @@
 #include "report/score_files_json.h"
 
+#include <initializer_list>
+#include <utility>
+
 #include "report/report_text.h"
 
 namespace {
 
-std::string member(const char* name, const std::string& utf8)
+// {"name":value,...} of the pairs given.
+std::string object(std::initializer_list<std::pair<const char*, std::string>> members)
 {
-    return jsonString(name) + ":" + jsonString(utf8);
+    std::string json = "{";
+    for (const auto& [name, utf8] : members) {
+        if (json.size() > 1) {
+            json += ',';
+        }
+        json += jsonString(name);
+        json += ':';
+        json += jsonString(utf8);
+    }
+    json += '}';
+    return json;
 }
 
 std::string fileEntry(const ScoreFileRow& row)
 {
     const ScoreRecord& record = row.record;
-    return "{" + member("file", printableFileName(row.fileName)) + "," + member("date", record.date) + "," +
-           member("time", record.time) + "," + member("login", shownName(record.login)) + "," +
-           member("section", shownName(record.section)) + "}";
+    return object({{"file", printableFileName(row.fileName)},
+                   {"date", record.date},
+                   {"time", record.time},
+                   {"login", shownName(record.login)},
+                   {"section", shownName(record.section)}});
 }
 
 std::string skippedEntry(const SkippedFile& file)
 {
-    return "{" + member("file", printableFileName(file.fileName)) + "," +
-           member("reason", printableFileName(file.reason)) + "}";
+    return object({{"file", printableFileName(file.fileName)}, {"reason", printableFileName(file.reason)}});
 }
 
 template <typename Item, typename Entry>
@@ -33,7 +48,8 @@ std::string array(const std::vector<Item>& items, Entry entry)
         }
         json += entry(item);
     }
-    return json + "]";
+    json += ']';
+    return json;
 }
 
 }  // namespace
