@@ -2,6 +2,7 @@
 // correct the character under it.
 #include <string>
 
+#include "lesson/scoring.h"
 #include "lesson/steps.h"
 #include "platform/pc_keys.h"
 
@@ -158,7 +159,7 @@ Attempt correctionAttempt(Machine& pc, LessonState& state, TextSlot& slot)
         // The last correction, the done mark and the accuracy are kept together:
         // F10 or a close never finds a finished text without the other two.
         slot.doneMark = kDoneMark;
-        slot.accuracy = textAccuracy(pc, state);
+        slot.accuracy = textAccuracy(state);
         return Attempt::Completed;
     }
     pc.checkTraps();

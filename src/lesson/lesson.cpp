@@ -1,5 +1,6 @@
 #include "lesson/lesson.h"
 
+#include "lesson/scoring.h"
 #include "lesson/steps.h"
 #include "platform/program_exits.h"
 
@@ -33,10 +34,9 @@ void keepScore(Machine& pc, LessonState& state, Step interrupted)
     if (state.student(1).loginName.empty() || interrupted == Step::TeachersMenu) {
         return;
     }
-    if (interrupted != Step::LessonEnd) {
-        totalScore(state);
-    }
-    buildSummaryTexts(pc, state);
+    const LessonSummary summary = summarize(state);
+    keepTotals(state, summary);
+    keepSummaryTexts(state, summary);
     buildReportLines(pc, state);
     scoreFile(pc, state);
 }

@@ -28,16 +28,9 @@ Step scoreFile(Machine& pc, LessonState& state);
 
 // Shared by the screens.
 void waitForKey(Machine& pc, LessonState& state, const std::string& wanted);
-// The accuracy of the text just finished: correctionsFound per try in per cent,
-// rounded down.
-Number textAccuracy(Machine& pc, const LessonState& state);
 // The position of a failing step in the run-time error report.
 void atStep(Machine& pc, Step screen, int step);
 
-// The end of the lesson in parts, for the dispatcher that keeps the score of a
-// run the host closes.
-int totalScore(LessonState& state);
-void buildSummaryTexts(Machine& pc, LessonState& state);
 // The report line of each slot, lines 3 to 12 of the score file ("N. PERCENT
 // ACCURACY: A"); the menu builds them at each entry, the end of the lesson again.
 void buildReportLines(Machine& pc, LessonState& state);
