@@ -2,7 +2,7 @@
 #include "lesson/steps.h"
 
 // The exercise has stored the accuracy with the done mark; this screen shows them.
-Step resultsScreen(Machine& pc, LessonState& state)
+Exit resultsScreen(Machine& pc, LessonState& state)
 {
     atStep(pc, Step::ResultsScreen, 1);
     const TextSlot& slot = state.slot(static_cast<int>(state.chosenSlot));
@@ -39,5 +39,5 @@ Step resultsScreen(Machine& pc, LessonState& state)
     pc.printText("PRESS G TO CONTINUE");
     pc.newLine();
     waitForKey(pc, state, "G");
-    return Step::MenuOfTexts;
+    return Exit::Done;
 }
