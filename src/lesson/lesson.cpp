@@ -100,6 +100,9 @@ int runProgram(Machine& pc, const ClassTexts& classTexts, LessonWatch* watch)
     Step step = Step::StartLesson;
     try {
         for (;;) {
+            if (step == Step::StartLesson && watch != nullptr && watch->runStarted) {
+                watch->runStarted();
+            }
             const Exit exit = runStep(step, pc, state, classTexts);
             const std::optional<Step> next = nextStep(step, exit);
             assert(next.has_value());
