@@ -168,7 +168,7 @@ Attempt correctionAttempt(Machine& pc, LessonState& state, TextSlot& slot)
 
 }  // namespace
 
-Step correctionExercise(Machine& pc, LessonState& state)
+Exit correctionExercise(Machine& pc, LessonState& state)
 {
     atStep(pc, Step::CorrectionExercise, 1);
     TextSlot& slot = state.slot(static_cast<int>(state.chosenSlot));
@@ -197,7 +197,7 @@ Step correctionExercise(Machine& pc, LessonState& state)
             idleUntilKey(pc, state, slot);
         } while (dispatchKey(pc, state) != kEnter);
         if (correctionAttempt(pc, state, slot) == Attempt::Completed) {
-            return Step::ResultsScreen;
+            return Exit::Done;
         }
     }
 }

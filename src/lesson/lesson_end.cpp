@@ -49,7 +49,7 @@ void callTheTeacher(Machine& pc)
 
 }  // namespace
 
-Step lessonEnd(Machine& pc, LessonState& state)
+Exit lessonEnd(Machine& pc, LessonState& state)
 {
     atStep(pc, Step::LessonEnd, 1);
     pc.suspendTrap(FunctionKey::F10);
@@ -66,5 +66,5 @@ Step lessonEnd(Machine& pc, LessonState& state)
     keepSummaryTexts(state, summary);
     // The report lines carry the accuracies the score was totalled from.
     buildReportLines(pc, state);
-    return Step::ScoreFile;
+    return Exit::Done;
 }

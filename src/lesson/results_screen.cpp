@@ -2,7 +2,7 @@
 #include "lesson/steps.h"
 
 // The exercise has stored the accuracy with the done mark; this screen shows them.
-Step resultsScreen(Machine& pc, LessonState& state)
+Exit resultsScreen(Machine& pc, LessonState& state)
 {
     atStep(pc, Step::ResultsScreen, 1);
     const TextSlot& slot = state.slot(static_cast<int>(state.chosenSlot));
@@ -33,11 +33,6 @@ Step resultsScreen(Machine& pc, LessonState& state)
     pc.printNumber(slot.accuracy);
     pc.printText(" %");
     pc.newLine();
-    pc.pause(4000);
-    pc.checkTraps();
-    pc.moveCursor(21, 1);
-    pc.printText("PRESS G TO CONTINUE");
-    pc.newLine();
-    waitForKey(pc, state, "G");
-    return Step::MenuOfTexts;
+    pauseThenPrompt(pc, state, {21, 1, "PRESS G TO CONTINUE", "G"});
+    return Exit::Done;
 }
