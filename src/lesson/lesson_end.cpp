@@ -71,7 +71,7 @@ void buildSummaryTexts(Machine& pc, LessonState& state)
         const Student& student = state.student(j);
         state.namesAndSections += student.loginName + student.classSection;
         state.overallScores +=
-            "OVERALL SCORES FOR " + student.loginName + ": " + pc.numberText(student.score);
+            std::string(kOverallScoresLabel) + student.loginName + ": " + pc.numberText(student.score);
     }
 }
 

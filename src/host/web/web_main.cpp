@@ -11,7 +11,7 @@
 #include "host/web/browser_services.h"
 #include "host/web/page.h"
 #include "lesson/lesson.h"
-#include "platform/code_page.h"
+#include "score_file/code_page.h"
 #include "platform/machine.h"
 #include "report/class_report.h"
 #include "report/score_folder.h"
