@@ -22,7 +22,7 @@ void buildReportLines(Machine& pc, LessonState& state)
     }
 }
 
-Step scoreFile(Machine& pc, LessonState& state)
+Exit scoreFile(Machine& pc, LessonState& state)
 {
     const Student& student = state.student(1);
     const std::string name = scoreFileName(student.classSection, student.loginName);
@@ -57,5 +57,5 @@ Step scoreFile(Machine& pc, LessonState& state)
 
     atStep(pc, Step::ScoreFile, 6);
     pc.closeFile(kFile);
-    return Step::TeachersMenu;
+    return Exit::Done;
 }
