@@ -5,9 +5,13 @@
 #include <cstring>
 #include <ostream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "host/file_bytes.h"
 #include "host/screen_text.h"
-#include "platform/code_page.h"
+#include "score_file/code_page.h"
 #include "platform/screen.h"
 
 namespace {
@@ -46,21 +50,70 @@ std::string textListing(const ClassText& text, int slot)
            counted(marks, "mark") + "\n";
 }
 
+// The texts file open for reading, or why it cannot be read. It is opened
+// without waiting, so that a FIFO or a device is refused instead of blocking.
+struct OpenedFile {
+    std::FILE* file = nullptr;
+    std::string problem;
+};
+
+OpenedFile openTextsFile(const std::string& path)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return {nullptr, std::strerror(errno)};
+    }
+    struct stat info {};
+    std::string problem;
+    if (::fstat(descriptor, &info) != 0) {
+        problem = std::strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        problem = std::strerror(EISDIR);
+    } else if (!S_ISREG(info.st_mode)) {
+        problem = "not a regular file";
+    }
+    std::FILE* file = problem.empty() ? ::fdopen(descriptor, "rb") : nullptr;
+    if (file == nullptr) {
+        if (problem.empty()) {
+            problem = std::strerror(errno);
+        }
+        ::close(descriptor);
+    }
+    return {file, problem};
+}
+
+// The texts of a parsed file, or nothing after its errors went to `err`.
+std::optional<ClassTexts> takenClassTexts(ClassTextsFile file, std::ostream& err)
+{
+    for (const std::string& error : file.errors) {
+        err << error << '\n';
+    }
+    if (!file.errors.empty()) {
+        return std::nullopt;
+    }
+    return std::move(file.texts);
+}
+
 }  // namespace
 
 ClassTextsFile readClassTextsFile(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    const std::optional<std::string> bytes =
-        file != nullptr ? readBytes(file, kLargestClassTextsBytes) : std::nullopt;
+    return readClassTextsFile(path, path);
+}
+
+ClassTextsFile readClassTextsFile(const std::string& path, const std::string& shownName)
+{
+    const OpenedFile opened = openTextsFile(path);
+    if (opened.file == nullptr) {
+        return {{}, {shownName + ": cannot be read: " + opened.problem}};
+    }
+    const std::optional<std::string> bytes = readBytes(opened.file, kLargestClassTextsBytes);
     const int error = errno;
-    if (file != nullptr) {
-        std::fclose(file);
-    }
+    std::fclose(opened.file);
     if (!bytes) {
-        return {{}, {path + ": cannot be read: " + std::strerror(error)}};
+        return {{}, {shownName + ": cannot be read: " + std::strerror(error)}};
     }
-    return parseClassTexts(path, *bytes);
+    return parseClassTexts(shownName, *bytes);
 }
 
 std::string classTextsListing(const ClassTexts& texts)
@@ -77,22 +130,20 @@ std::string classTextsListing(const ClassTexts& texts)
 
 std::optional<ClassTexts> loadClassTexts(const std::string& path, std::ostream& err)
 {
-    ClassTextsFile file = readClassTextsFile(path);
-    for (const std::string& error : file.errors) {
-        err << error << '\n';
-    }
-    if (!file.errors.empty()) {
-        return std::nullopt;
-    }
-    return std::move(file.texts);
+    return takenClassTexts(readClassTextsFile(path), err);
 }
 
-int checkClassTexts(const std::string& path, std::ostream& out, std::ostream& err)
+int checkClassTexts(ClassTextsFile file, std::ostream& out, std::ostream& err)
 {
-    const std::optional<ClassTexts> texts = loadClassTexts(path, err);
+    const std::optional<ClassTexts> texts = takenClassTexts(std::move(file), err);
     if (!texts) {
         return kUnfitStatus;
     }
     out << classTextsListing(*texts);
     return 0;
+}
+
+int checkClassTexts(const std::string& path, std::ostream& out, std::ostream& err)
+{
+    return checkClassTexts(readClassTextsFile(path), out, err);
 }

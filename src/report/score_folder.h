@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "report/score_file_parser.h"
+#include "score_file/score_file_parser.h"
 
 // No score file comes near this; a bigger file is not read further.
 inline constexpr std::size_t kLargestScoreFileBytes = 64 * 1024;
@@ -25,6 +25,9 @@ struct FolderScan {
     std::vector<ScoreFileRow> rows;
     std::vector<SkippedFile> skipped;
 };
+
+// The path of a file in a folder; the name alone for no folder.
+std::string joinedPath(const std::string& folder, const std::string& name);
 
 // True for a name ending in ".QV7" in any case.
 bool isScoreFileName(const std::string& name);
