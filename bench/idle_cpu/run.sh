@@ -21,7 +21,7 @@ quorvane=$binary
 . "$(dirname "$0")/../../tests/host/window/x_server.sh"
 need_x_tools
 start_x
-start_program --scale 1 --mute
+start_program --scale 1
 
 # The time every thread of the process ran, in nanoseconds.
 cpu_ns()

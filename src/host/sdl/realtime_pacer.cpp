@@ -95,6 +95,9 @@ void RealTimePacer::serve(MachineView& pc)
         }
         waiting = true;
         SDL_Event event;
+        if (decision.waitMs == kUntilEvent && sound_ != nullptr) {
+            sound_->rest();
+        }
         const int waitMs = decision.waitMs == kUntilEvent ? kLongestRestMs : decision.waitMs;
         const bool woken = SDL_WaitEventTimeout(&event, waitMs) != 0;
         if (decision.action == PaceAction::Rest) {

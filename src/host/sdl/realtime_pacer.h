@@ -7,6 +7,7 @@
 
 #include "host/screen_follower.h"
 #include "host/sdl/key_mapping.h"
+#include "host/sdl/tone_player.h"
 #include "host/sdl/window.h"
 #include "platform/host_interfaces.h"
 
@@ -23,7 +24,8 @@ bool stopSignalled();
 // program run ahead until the picture shows the answer (decidePace).
 class RealTimePacer final : public Pacer {
 public:
-    explicit RealTimePacer(Window& window) : window_(window) {}
+    // The sound device, when there is one, closes while the program rests.
+    RealTimePacer(Window& window, SdlTonePlayer* sound) : window_(window), sound_(sound) {}
 
     // Before the run: shows the machine's first picture and starts the wall
     // clock at its program time.
@@ -45,6 +47,7 @@ private:
     void showIfChanged();
 
     Window& window_;
+    SdlTonePlayer* sound_;
     ScreenFollower screen_;
     KeyMapper keys_;
     std::chrono::steady_clock::time_point wallOrigin_;

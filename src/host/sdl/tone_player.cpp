@@ -13,6 +13,8 @@ constexpr std::int64_t kRampUs = 2000;
 // A tail shorter than this is left to play out when the program silences the
 // speaker, so that the end of a tone keeps its ramp.
 constexpr std::int64_t kTailUs = 20000;
+// The device's own buffers still play this long after the queue is empty.
+constexpr auto kDeviceLatency = std::chrono::milliseconds(200);
 
 std::int64_t samplesIn(std::int64_t us, int sampleRateHz)
 {
@@ -55,6 +57,11 @@ SdlTonePlayer::SdlTonePlayer()
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return;
     }
+    hasDevice_ = open();
+}
+
+bool SdlTonePlayer::open()
+{
     SDL_AudioSpec wanted{};
     wanted.freq = kSampleRateHz;
     wanted.format = AUDIO_S16SYS;
@@ -64,6 +71,16 @@ SdlTonePlayer::SdlTonePlayer()
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device_ != 0) {
         SDL_PauseAudioDevice(device_, 0);
+    }
+    return device_ != 0;
+}
+
+void SdlTonePlayer::rest()
+{
+    if (device_ != 0 && SDL_GetQueuedAudioSize(device_) == 0 &&
+        std::chrono::steady_clock::now() >= playsUntil_ + kDeviceLatency) {
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
     }
 }
 
@@ -77,11 +94,13 @@ SdlTonePlayer::~SdlTonePlayer()
 
 void SdlTonePlayer::toneQueued(std::int64_t, int frequencyHz, std::int64_t durationUs)
 {
-    if (device_ == 0) {
+    if (!hasDevice_ || (device_ == 0 && !open())) {
         return;
     }
     const std::vector<std::int16_t> samples = toneSamples(frequencyHz, durationUs, kSampleRateHz);
     SDL_QueueAudio(device_, samples.data(), static_cast<Uint32>(samples.size() * sizeof(std::int16_t)));
+    playsUntil_ =
+        std::max(playsUntil_, std::chrono::steady_clock::now()) + std::chrono::microseconds(durationUs);
 }
 
 void SdlTonePlayer::silence()
