@@ -1,21 +1,76 @@
 // How busy the page keeps the browser's main thread while the lesson waits
-// for a key (target: at most 2 %), and how soon the title is on the canvas
-// (target: within 100 ms of opening the file).
+// for a key, how many timers and animation frames it fires meanwhile, how
+// soon the title is on the canvas, and how long the 10-second pause of "THAT
+// ONE IS EMPTY" takes in a hidden tab; each beside a minimal page that puts
+// one picture on a canvas and waits (and, for the busy share, one that puts a
+// picture on every frame).
 //   node bench/page_idle/run.js [build/web/quorvane.html]
-// Chrome's own metrics: TaskDuration over 5 s, on the title screen and in the
-// exercise. Everything is measured on the page as a student opens it: the
-// test hooks (which read the screen's text back at every wait) are off, and
-// the bench goes from screen to screen by waiting a little after each key.
+// Targets: busy at most 0.05 % and at most 2 timers a second at rest on the
+// title and in the exercise; the title within 10 ms of the minimal page's
+// picture; the pause 10 s, hidden or not.
+// Busy is Chrome's own metric TaskDuration over 5 s, once the screen has come
+// to rest. Everything is measured on the page as a student opens it: the
+// test hooks (which read the screen's text back at every wait) are off but for
+// the hidden tab, where the screen's text tells when the pause ends. A hidden
+// tab is played by holding every timer of the page to the next whole second,
+// as a browser does for a tab in the background.
 // The title counts as on the canvas when the browser begins the frame that
 // paints its first picture (the moment the page put it there is shown too).
 'use strict';
 const path = require('path');
 const { openBrowser } = require('../../tests/web/browser');
 
+const fs = require('fs');
+const os = require('os');
+
 const kMeasureMs = 5000;
 // Long enough for any screen of the way to the exercise to be drawn.
 const kScreenMs = 700;
+// Long enough for a screen to come to rest once it is drawn.
+const kRestMs = 1500;
 const kTitleRuns = 7;
+
+// The reference pages: one picture put on the canvas once, or on every frame.
+function minimalPage(everyFrame) {
+  const file = path.join(os.tmpdir(), everyFrame ? 'quorvane_bench_frames.html' : 'quorvane_bench_still.html');
+  fs.writeFileSync(file, `<!doctype html><meta charset="utf-8"><canvas id="screen" width="320" height="200"></canvas>
+<script>
+  const context = document.getElementById('screen').getContext('2d');
+  const image = context.createImageData(320, 200);
+  for (let i = 0; i < image.data.length; i += 4) {
+    image.data[i + 1] = image.data[i + 2] = (i >> 2) % 320 < 160 ? 170 : 85;
+    image.data[i + 3] = 255;
+  }
+  const put = () => { context.putImageData(image, 0, 0); ${everyFrame ? 'requestAnimationFrame(put);' : ''} };
+  put();
+</script>`);
+  return file;
+}
+
+// In the page: counts the timers and animation frames that fire.
+function countTimers() {
+  const fired = { count: 0 };
+  window.benchFired = fired;
+  for (const name of ['setTimeout', 'setInterval', 'requestAnimationFrame']) {
+    const original = window[name];
+    window[name] = function (callback, ...rest) {
+      return original.call(this, function (...args) {
+        fired.count++;
+        return callback.apply(this, args);
+      }, ...rest);
+    };
+  }
+}
+
+// In the page: every timer held to the next whole second, as in a hidden tab.
+function holdTimersAsHidden() {
+  const original = window.setTimeout;
+  window.setTimeout = function (callback, ms, ...rest) {
+    const now = performance.now();
+    const due = Math.ceil((now + Math.max(0, ms || 0)) / 1000) * 1000;
+    return original.call(this, callback, due - now, ...rest);
+  };
+}
 
 // In the page: keeps every picture put on the canvas, when it was put and
 // when the browser began the next frame.
@@ -61,16 +116,67 @@ function milliseconds(values) {
     Math.max(...values).toFixed(0) + ')';
 }
 
-async function busyShare(page, session) {
+// The main thread's busy share and the timers fired a second over kMeasureMs.
+async function atRest(page, session) {
   const taskSeconds = async () => (await session.send('Performance.getMetrics')).metrics
     .find((metric) => metric.name === 'TaskDuration').value;
+  const fired = () => page.evaluate(() => window.benchFired.count);
   const before = await taskSeconds();
+  const firedBefore = await fired();
   await page.waitForTimeout(kMeasureMs);
-  return ((await taskSeconds()) - before) / (kMeasureMs / 1000);
+  const busy = ((await taskSeconds()) - before) / (kMeasureMs / 1000);
+  return { busy, timers: ((await fired()) - firedBefore) / (kMeasureMs / 1000) };
 }
 
-function percent(share) {
-  return (share * 100).toFixed(2) + ' %';
+async function openAtRest(browser, pageFile) {
+  const page = await (await browser.newContext()).newPage();
+  await page.addInitScript(countTimers);
+  await page.goto('file://' + path.resolve(pageFile));
+  await page.waitForTimeout(kRestMs);
+  const session = await page.context().newCDPSession(page);
+  await session.send('Performance.enable');
+  return { page, session };
+}
+
+function restText(measured) {
+  return (measured.busy * 100).toFixed(3) + ' % busy, ' + measured.timers.toFixed(1) + ' timers/s';
+}
+
+async function typeKeys(page, keys) {
+  for (const key of keys) {
+    if (key === 'Enter') {
+      await page.keyboard.press(key);
+    } else {
+      await page.keyboard.type(key);
+    }
+    await page.waitForTimeout(kScreenMs);
+  }
+}
+
+// The seconds from choosing the empty text 9 to the menu drawn again, with
+// the page's timers held as in a hidden tab or not.
+async function emptyTextPause(browser, pageFile, hidden) {
+  const page = await (await browser.newContext()).newPage();
+  if (hidden) {
+    await page.addInitScript(holdTimersAsHidden);
+  }
+  await page.goto('file://' + path.resolve(pageFile) + '?test');
+  await page.waitForTimeout(kScreenMs);
+  await typeKeys(page, ['S', 'BENCH', 'Enter', 'OPA', 'Enter']);
+  await page.waitForTimeout(1500);
+  await typeKeys(page, ['C']);
+  await page.waitForTimeout(kRestMs);
+  const shows = (text) => page.evaluate((wanted) => quorvanePage.test.screen.includes(wanted), text);
+  const startMs = Date.now();
+  await page.keyboard.type('9');
+  while (!(await shows('THAT ONE IS EMPTY'))) {
+    await page.waitForTimeout(5);
+  }
+  while (await shows('THAT ONE IS EMPTY')) {
+    await page.waitForTimeout(5);
+  }
+  await page.context().close();
+  return (Date.now() - startMs) / 1000;
 }
 
 async function main() {
@@ -78,30 +184,38 @@ async function main() {
   const browser = await openBrowser();
   try {
     const titles = [];
+    const stills = [];
     for (let run = 0; run < kTitleRuns; run++) {
       titles.push(await titleTimes(browser, pageFile));
+      stills.push(await titleTimes(browser, minimalPage(false)));
     }
 
-    const page = await (await browser.newContext()).newPage();
-    await page.goto('file://' + path.resolve(pageFile));
-    await page.waitForTimeout(kScreenMs);
-    const session = await page.context().newCDPSession(page);
-    await session.send('Performance.enable');
-    const onTitle = await busyShare(page, session);
-    for (const keys of ['S', 'BENCH', 'Enter', 'OPA', 'Enter', 'C', '1']) {
-      if (keys === 'Enter') {
-        await page.keyboard.press(keys);
-      } else {
-        await page.keyboard.type(keys);
-      }
-      await page.waitForTimeout(kScreenMs);
-    }
-    const inExercise = await busyShare(page, session);
+    const still = await openAtRest(browser, minimalPage(false));
+    const stillAtRest = await atRest(still.page, still.session);
+    const frames = await openAtRest(browser, minimalPage(true));
+    const everyFrame = await atRest(frames.page, frames.session);
+
+    const { page, session } = await openAtRest(browser, pageFile);
+    const onTitle = await atRest(page, session);
+    await typeKeys(page, ['S', 'BENCH', 'Enter', 'OPA', 'Enter']);
+    await page.waitForTimeout(1500);
+    await typeKeys(page, ['C', '1']);
+    await page.waitForTimeout(kRestMs);
+    const inExercise = await atRest(page, session);
+
+    const shown = await emptyTextPause(browser, pageFile, false);
+    const hidden = await emptyTextPause(browser, pageFile, true);
+
     console.log('title on the canvas after ' + milliseconds(titles.map((title) => title.frameMs)) +
-      ' (target: 100 ms; median of ' + kTitleRuns + ' openings, fastest to slowest)');
+      ' (median of ' + kTitleRuns + ' openings, fastest to slowest; target: within 10 ms of the minimal page)');
     console.log('  its picture put there after ' + milliseconds(titles.map((title) => title.putMs)));
-    console.log('main thread busy on the title screen: ' + percent(onTitle) + ' (target: 2 %)');
-    console.log('main thread busy in the exercise:     ' + percent(inExercise) + ' (target: 2 %)');
+    console.log('  the minimal page\'s picture after ' + milliseconds(stills.map((title) => title.frameMs)));
+    console.log('at rest on the title screen: ' + restText(onTitle) + ' (target: 0.05 %, 2 timers/s)');
+    console.log('at rest in the exercise:     ' + restText(inExercise) + ' (target: 0.05 %, 2 timers/s)');
+    console.log('  the minimal page:          ' + restText(stillAtRest));
+    console.log('  a picture on every frame:  ' + restText(everyFrame));
+    console.log('the pause of "THAT ONE IS EMPTY" (10 s): ' + shown.toFixed(1) + ' s shown, ' + hidden.toFixed(1) +
+      ' s in a hidden tab');
   } finally {
     await browser.close();
   }

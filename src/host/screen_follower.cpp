@@ -68,6 +68,13 @@ std::vector<std::uint32_t> ScreenFollower::pictureAt(const MachineView& pc) cons
     return blender_.pictureAt(pc.screen().state(), pc.nowUs());
 }
 
+void ScreenFollower::catchUp(MachineView& pc, std::int64_t wallUs)
+{
+    if (pc.rest().kind == RestKind::untilTime) {
+        wake(pc, wallUs);
+    }
+}
+
 void ScreenFollower::skipped(std::int64_t us)
 {
     blender_.skip(us);
@@ -80,21 +87,18 @@ void ScreenFollower::skipped(std::int64_t us)
 std::optional<std::int64_t> ScreenFollower::restsUntil(MachineView& pc) const
 {
     const Rest rest = pc.rest();
-    const bool untilInput = rest.kind == RestKind::untilInput;
-    const bool stands = blender_.settled() || (untilInput && pc.nowUs() - changedAtUs_ >= kSteadyAfterUs);
+    const bool stands = blender_.settled() || (rest.drawing && pc.nowUs() - changedAtUs_ >= kSteadyAfterUs);
     if (rest.kind == RestKind::none || awaitingAnswer(pc.nowUs()) || !stands) {
         return std::nullopt;
     }
-    return untilInput ? kUntilInput : rest.endsUs;
+    return rest.kind == RestKind::untilInput ? kUntilInput : rest.endsUs;
 }
 
 void ScreenFollower::wake(MachineView& pc, std::int64_t wallUs)
 {
-    const bool untilInput = pc.rest().kind == RestKind::untilInput;
+    const bool drawing = pc.rest().drawing;
     const std::int64_t skippedUs = pc.skipRest(wallUs);
-    // A rest until a time changes nothing on the screen: the picture follows
-    // it as it would have.
-    if (untilInput) {
+    if (drawing) {
         skipped(skippedUs);
     }
 }

@@ -43,15 +43,20 @@ public:
     // Until when the program rests with its picture standing as it is, in
     // program time (kUntilInput: until an input); empty when it does not.
     // The picture stands once no pixel is fading or, while the program repeats
-    // its passes until an input, once it has not changed for kSteadyAfterUs.
+    // passes that draw, once it has not changed for kSteadyAfterUs.
     std::optional<std::int64_t> restsUntil(MachineView& pc) const;
-    // The host slept through the rest up to wallUs: the program skips the time
-    // of its passes, and the picture goes on from where it stood.
+    // The host slept through the rest up to wallUs: the program skips its
+    // time. Skipped passes that draw leave the picture where it stood; over a
+    // still screen the picture follows the time as it would have.
     void wake(MachineView& pc, std::int64_t wallUs);
-    // The program skipped us of repeated passes.
-    void skipped(std::int64_t us);
+    // A program behind the wall clock in a rest until a time (a pause) skips
+    // to it, rather than running the rest fast or starting the wall clock
+    // again: the rest ends on time however late the host came back.
+    void catchUp(MachineView& pc, std::int64_t wallUs);
 
 private:
+    void skipped(std::int64_t us);
+
     FrameBlender blender_;
     std::int64_t nextServiceUs_ = 0;
     std::int64_t answerUntilUs_ = 0;

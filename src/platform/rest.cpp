@@ -5,12 +5,12 @@
 namespace {
 
 // Waiting for a key: nothing changes until one comes, or until the tones end.
-Rest awaitingKey(const RestFacts& facts, std::int64_t repeatUs)
+Rest awaitingKey(const RestFacts& facts, std::int64_t repeatUs, bool drawing)
 {
     if (facts.tonesEndUs > facts.nowUs) {
-        return {RestKind::untilTime, repeatUs, facts.tonesEndUs};
+        return {RestKind::untilTime, repeatUs, facts.tonesEndUs, drawing};
     }
-    return {RestKind::untilInput, repeatUs, 0};
+    return {RestKind::untilInput, repeatUs, 0, drawing};
 }
 
 // A wait that ends by itself; at its last boundary the program goes on.
@@ -33,9 +33,9 @@ Rest restAt(const RestFacts& facts)
         case Boundary::step:
             return {};
         case Boundary::emptyPoll:
-            return facts.passRepeated ? awaitingKey(facts, facts.passUs) : Rest{};
+            return facts.passRepeated ? awaitingKey(facts, facts.passUs, true) : Rest{};
         case Boundary::lineEntry:
-            return awaitingKey(facts, speed::kPollKeyUs);
+            return awaitingKey(facts, speed::kPollKeyUs, false);
         case Boundary::pause:
             return waiting(facts, speed::kPauseIterationUs);
         case Boundary::toneWait:

@@ -22,6 +22,9 @@ struct Rest {
     std::int64_t repeatUs = 0;
     // untilTime: when the program goes on by itself.
     std::int64_t endsUs = 0;
+    // The repeats are passes that may draw and wipe again between their polls
+    // (the exercise's box); otherwise the screen stands still meanwhile.
+    bool drawing = false;
     bool operator==(const Rest&) const = default;
 };
 

@@ -44,14 +44,14 @@ TEST(Rest, TheRuleAtEachBoundary)
         {"an empty poll not known to repeat", factsAt(Boundary::emptyPoll), {}},
         {"an empty poll whose passes repeat",
          with(Boundary::emptyPoll, repeated),
-         {RestKind::untilInput, 2870, 0}},
+         {RestKind::untilInput, 2870, 0, true}},
         {"repeating passes while a tone plays: until it ends",
          with(Boundary::emptyPoll,
               [&](RestFacts& f) {
                   repeated(f);
                   f.tonesEndUs = t + 250000;
               }),
-         {RestKind::untilTime, 2870, t + 250000}},
+         {RestKind::untilTime, 2870, t + 250000, true}},
         {"repeating passes, a key waiting",
          with(Boundary::emptyPoll,
               [&](RestFacts& f) {

@@ -79,6 +79,7 @@ void RealTimePacer::serve(MachineView& pc)
     // Once closing, the rest of the run (keeping the score, the last tones)
     // goes at full speed.
     while (!closing_) {
+        screen_.catchUp(pc, wallUs());
         const std::int64_t programUs = pc.nowUs();
         const PaceDecision decision = decidePace({programUs, wallUs(), lastEventsWallUs_, waiting, keys,
                                                   screen_.awaitingAnswer(programUs), screen_.restsUntil(pc)});

@@ -59,6 +59,7 @@ void BrowserPacer::serve(MachineView& pc)
         rest(pc, *untilUs);
         return;
     }
+    screen_.catchUp(pc, wallUs());
     const std::int64_t programUs = pc.nowUs();
     std::int64_t nowUs = wallUs();
     if (programUs - nowUs < -kLagLimitUs) {
