@@ -1,29 +1,57 @@
 #!/usr/bin/env bash
 # The time from a key to the first changed pixel of the window: P and O in turn
 # in the exercise (the box moves right and back), pressed with XTest and read
-# back with XShmGetImage, in a virtual X server. Builds nothing of the program:
-# give it the binary (a release build), e.g. bench/key_latency/run.sh build/release/quorvane
-# Target: a median of at most 10 ms.
+# back with XShmGetImage, in a virtual X server; then three times a P, a
+# minute asleep at rest, and the O back (their median); beside the same presses at the least an SDL2
+# window does, which shows another picture at once for every key
+# (bench/reference_window). Builds nothing of the program: give it the binary
+# (a release build), e.g. bench/key_latency/run.sh build/release/quorvane
+# Target: medians within 10 % of the reference window's.
 set -euo pipefail
 
 [ $# -eq 1 ] || { echo "usage: $0 QUORVANE_BINARY" >&2; exit 2; }
 binary=$(realpath "$1")
 presses=40
-target_ms=10
+long_sleeps=3
+long_sleep_s=60
 
 quorvane=$binary
 here=$(dirname "$(realpath "$0")")
 . "$here/../../tests/host/window/x_server.sh"
 need_x_tools
 c++ -std=c++20 -O2 -Wall -Wextra -o "$work/key_latency" "$here/key_latency.cpp" -lX11 -lXext -lXtst
+c++ -std=c++20 -O2 -Wall -Wextra -o "$work/reference_window" "$here/../reference_window/reference_window.cpp" \
+    $(sdl2-config --cflags --libs)
 start_x
-start_program --scale 2 --mute
+
+median_of()
+{
+    awk '/^median/ { print $2 }' "$1"
+}
+
+start_program --scale 2
 wait_for_pixel 20 321,61 00AAAA
 log_in BARDOX OPA
 press 1
 sleep 2
-
-"$work/key_latency" "$window" "$presses" p o | tee "$work/times"
+"$work/key_latency" "$window" "$presses" p o >"$work/times"
+sleep 1
+: >"$work/asleep"
+for _ in $(seq "$long_sleeps"); do
+    "$work/key_latency" "$window" 1 p >/dev/null
+    sleep "$long_sleep_s"
+    "$work/key_latency" "$window" 1 o | awk '/^median/ { print $2 }' >>"$work/asleep"
+done
+sort -n "$work/asleep" | awk '{ v[NR] = $1 } END { print "median", v[int((NR + 1) / 2)] }' >"$work/after_sleep"
 kill -0 "$program_pid" || { echo "the program ended early" >&2; exit 1; }
-awk -v target="$target_ms" '/^median/ { printf "key to first changed pixel: median %.1f ms (target <= %d ms)\n", $2, target;
-                                       exit !($2 <= target) }' "$work/times"
+
+"$work/reference_window" 2 &
+reference_pid=$!
+reference=$(timeout 30 xdotool search --sync --onlyvisible --name '^REFERENCE$' | head -n 1)
+"$work/key_latency" "$reference" "$presses" p o >"$work/reference_times"
+kill "$reference_pid"
+
+awk -v p="$(median_of "$work/times")" -v s="$(median_of "$work/after_sleep")" \
+    -v r="$(median_of "$work/reference_times")" -v m="$long_sleep_s" \
+    'BEGIN { printf "key to first changed pixel: median %.2f ms, after %d s asleep %.2f ms, the reference window %.2f ms (target <= %.2f ms)\n", p, m, s, r, 1.1 * r;
+             exit !(p <= 1.1 * r && s <= 1.1 * r) }'

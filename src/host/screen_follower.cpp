@@ -13,13 +13,19 @@ void ScreenFollower::start(const MachineView& pc)
 {
     settle(pc);
     nextServiceUs_ = pc.nowUs();
+    firstRestAwaited_ = true;
 }
 
 bool ScreenFollower::follow(const MachineView& pc, Boundary boundary)
 {
     const Screen& screen = pc.screen();
-    if (follow(screen.framebuffer(), screen.state(), screen.generation(), pc.nowUs()) ||
-        (restUnasked_ && atRest(boundary))) {
+    bool due = follow(screen.framebuffer(), screen.state(), screen.generation(), pc.nowUs());
+    if (firstRestAwaited_ && atRest(boundary) && pc.nowUs() > blender_.intervalStartUs()) {
+        firstRestAwaited_ = false;
+        changed_ = blender_.endInterval(screen.state(), pc.nowUs()) || changed_;
+        due = due || changed_;
+    }
+    if (due || (restUnasked_ && atRest(boundary))) {
         restUnasked_ = !atRest(boundary);
         return true;
     }

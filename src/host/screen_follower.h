@@ -22,7 +22,8 @@ public:
     static constexpr std::int64_t kSteadyAfterUs = 300000;
 
     // The picture of the machine's screen as it stands; the next service is due
-    // at once.
+    // at once, and the program's first picture is shown as soon as it first
+    // rests, not at the end of its first display interval.
     void start(const MachineView& pc);
     // Follows the screen to the program time; true when the host is due.
     // Whether the program rests is known only at a boundary at rest, so a
@@ -64,4 +65,5 @@ private:
     std::int64_t changedAtUs_ = 0;
     bool changed_ = false;
     bool restUnasked_ = false;
+    bool firstRestAwaited_ = false;
 };

@@ -47,10 +47,11 @@ bool stopSignalled()
     return stopSignal;
 }
 
+// The window's first picture is the program's, shown once it first rests:
+// a blank one before it would cost the first frame its time.
 void RealTimePacer::start(const MachineView& pc)
 {
     screen_.start(pc);
-    window_.show(screen_.picture().data());
     wallOrigin_ = std::chrono::steady_clock::now() - std::chrono::microseconds(pc.nowUs());
 }
 
@@ -96,7 +97,7 @@ void RealTimePacer::serve(MachineView& pc)
         }
         waiting = true;
         SDL_Event event;
-        if (decision.waitMs == kUntilEvent && sound_ != nullptr) {
+        if (decision.action == PaceAction::Rest && sound_ != nullptr) {
             sound_->rest();
         }
         const int waitMs = decision.waitMs == kUntilEvent ? kLongestRestMs : decision.waitMs;

@@ -24,11 +24,10 @@ bool stopSignalled();
 // program run ahead until the picture shows the answer (decidePace).
 class RealTimePacer final : public Pacer {
 public:
-    // The sound device, when there is one, closes while the program rests.
+    // The sound, when the window has it, rests with the program.
     RealTimePacer(Window& window, SdlTonePlayer* sound) : window_(window), sound_(sound) {}
 
-    // Before the run: shows the machine's first picture and starts the wall
-    // clock at its program time.
+    // Before the run: starts the wall clock at the machine's program time.
     void start(const MachineView& pc);
     void reached(MachineView& pc, Boundary boundary) override;
     // After the run: shows the screen as the program left it and keeps it for

@@ -1,6 +1,7 @@
 #include "host/sdl/tone_player.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #ifdef QUORVANE_HAVE_ALSA
 #include <alsa/asoundlib.h>
@@ -51,13 +52,14 @@ std::vector<std::int16_t> toneSamples(int frequencyHz, std::int64_t durationUs, 
     return samples;
 }
 
-SdlTonePlayer::SdlTonePlayer()
+void SdlTonePlayer::lookForDevice()
 {
+    lookedFor_ = true;
     quietSoundLibrary();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        return;
+    hasDevice_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && open();
+    if (!hasDevice_) {
+        std::fprintf(stderr, "quorvane: no sound device, the lesson runs silent\n");
     }
-    hasDevice_ = open();
 }
 
 bool SdlTonePlayer::open()
@@ -77,6 +79,9 @@ bool SdlTonePlayer::open()
 
 void SdlTonePlayer::rest()
 {
+    if (!lookedFor_) {
+        lookForDevice();
+    }
     if (device_ != 0 && SDL_GetQueuedAudioSize(device_) == 0 &&
         std::chrono::steady_clock::now() >= playsUntil_ + kDeviceLatency) {
         SDL_CloseAudioDevice(device_);
@@ -89,11 +94,16 @@ SdlTonePlayer::~SdlTonePlayer()
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);
     }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (lookedFor_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
 }
 
 void SdlTonePlayer::toneQueued(std::int64_t, int frequencyHz, std::int64_t durationUs)
 {
+    if (!lookedFor_) {
+        lookForDevice();
+    }
     if (!hasDevice_ || (device_ == 0 && !open())) {
         return;
     }

@@ -99,14 +99,11 @@ int runInWindow(const WindowHostOptions& options, const ClassTexts& classTexts)
     SilentTones silent;
     if (!options.mute) {
         player = std::make_unique<SdlTonePlayer>();
-        if (!player->hasDevice()) {
-            std::fprintf(stderr, "quorvane: no sound device, the lesson runs silent\n");
-        }
     }
-    ToneSink& tones = player && player->hasDevice() ? static_cast<ToneSink&>(*player) : silent;
+    ToneSink& tones = player ? static_cast<ToneSink&>(*player) : silent;
     LocalClock clock;
     PosixFileSystem files;
-    RealTimePacer pacer(window, player && player->hasDevice() ? player.get() : nullptr);
+    RealTimePacer pacer(window, player.get());
     Machine machine(MachineHost{pacer, clock, tones, files});
     pacer.start(machine);
 
