@@ -20,13 +20,14 @@ constexpr std::size_t kLargestLookedAtBytes = 64 * 1024;
 // not hang the program (O_NONBLOCK).
 std::optional<std::string> PosixFileSystem::fileContents(const std::string& diskName)
 {
-    const int descriptor = ::open(diskName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int descriptor =
+        ::open(diskName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
         return errno == ENOENT ? std::nullopt : std::optional<std::string>(std::string());
     }
     struct stat status {};
-    std::FILE* file = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) ? ::fdopen(descriptor, "rb")
-                                                                                   : nullptr;
+    std::FILE* file =
+        ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) ? ::fdopen(descriptor, "rb") : nullptr;
     if (file == nullptr) {
         ::close(descriptor);
         return std::string();

@@ -54,8 +54,8 @@ std::string withNumber(const std::string& name, int number)
     if (number == 1) {
         return name;
     }
-    const std::size_t dot = name.ends_with(kScoreFileExtension) ? name.size() - kScoreFileExtension.size()
-                                                                : name.size();
+    const std::size_t dot =
+        name.ends_with(kScoreFileExtension) ? name.size() - kScoreFileExtension.size() : name.size();
     return name.substr(0, dot) + " " + std::to_string(number) + name.substr(dot);
 }
 
@@ -95,10 +95,11 @@ std::string unsavedFileName(const std::string& diskName, const CalendarTime& tim
 {
     const CalendarTime second = roundedToSecond(time);
     char moment[32];
-    std::snprintf(moment, sizeof moment, "%04d-%02d-%02d %02d-%02d-%02d", second.year, second.month, second.day,
-                  second.hour, second.minute, second.second);
+    std::snprintf(moment, sizeof moment, "%04d-%02d-%02d %02d-%02d-%02d", second.year, second.month,
+                  second.day, second.hour, second.minute, second.second);
     const bool numbered = diskName.ends_with(kScoreFileExtension);
-    const std::string stem = numbered ? diskName.substr(0, diskName.size() - kScoreFileExtension.size()) : diskName;
+    const std::string stem =
+        numbered ? diskName.substr(0, diskName.size() - kScoreFileExtension.size()) : diskName;
     return (stem.empty() ? "" : stem + " ") + moment + (numbered ? std::string(kScoreFileExtension) : "");
 }
 
@@ -121,6 +122,7 @@ std::string keepUnsavedScore(const LostFile& file, const std::string& folder, co
     if (error == 0) {
         error = EEXIST;
     }
-    const std::string where = folder.empty() ? ": there is no home folder" : " in " + folder + ": " + std::strerror(error);
+    const std::string where =
+        folder.empty() ? ": there is no home folder" : " in " + folder + ": " + std::strerror(error);
     return failed + "; nor could the score be kept" + where + "; here it is:\n" + linesShown(file.bytes);
 }

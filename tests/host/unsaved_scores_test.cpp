@@ -66,7 +66,8 @@ LostFile lost(int error)
 TEST_F(UnsavedScores, AreKeptUnderTheirNameWithTheDateAndTime)
 {
     EXPECT_EQ(unsavedFileName("ABARDOX.QV7", kMoment), "ABARDOX 2026-12-24 10-05-27.QV7");
-    EXPECT_EQ(unsavedFileName("ABARDOX1.QV7", {2026, 12, 31, 23, 59, 59, 50}), "ABARDOX1 2027-01-01 00-00-00.QV7");
+    EXPECT_EQ(unsavedFileName("ABARDOX1.QV7", {2026, 12, 31, 23, 59, 59, 50}),
+              "ABARDOX1 2027-01-01 00-00-00.QV7");
     EXPECT_EQ(unsavedFileName(".QV7", kMoment), "2026-12-24 10-05-27.QV7");
 }
 
@@ -89,25 +90,28 @@ TEST_F(UnsavedScores, KeepTheSameBytesAndSayInOneLineWhereTheyWent)
     const std::string folder = (root_ / "share/quorvane/unsaved").string();
     const std::string said = keepUnsavedScore(lost(EROFS), folder, "/srv/class/7b");
     const std::string kept = folder + "/ABARDOX 2026-12-24 10-05-27.QV7";
-    EXPECT_EQ(said, "quorvane: could not write ABARDOX.QV7 in /srv/class/7b: Read-only file system; the score was "
-                    "kept as " +
-                        kept + "\n");
+    EXPECT_EQ(said,
+              "quorvane: could not write ABARDOX.QV7 in /srv/class/7b: Read-only file system; the score was "
+              "kept as " +
+                  kept + "\n");
     EXPECT_EQ(contentOf(kept), lost(EROFS).bytes);
     EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << "made for the user alone";
 
     // A second one of the same second does not replace the first.
     const std::string again = keepUnsavedScore(lost(ENOSPC), folder, "/srv/class/7b");
-    EXPECT_EQ(again, "quorvane: could not write ABARDOX.QV7 in /srv/class/7b: No space left on device; the score "
-                     "was kept as " +
-                         folder + "/ABARDOX 2026-12-24 10-05-27 2.QV7\n");
+    EXPECT_EQ(again,
+              "quorvane: could not write ABARDOX.QV7 in /srv/class/7b: No space left on device; the score "
+              "was kept as " +
+                  folder + "/ABARDOX 2026-12-24 10-05-27 2.QV7\n");
     EXPECT_EQ(contentOf(kept), lost(EROFS).bytes);
 }
 
 TEST_F(UnsavedScores, NameTheTenTakenNames)
 {
     const std::string said = keepUnsavedScore(lost(EEXIST), root_.string(), "/srv/class/7b");
-    EXPECT_TRUE(said.starts_with("quorvane: could not write ABARDOX.QV7 in /srv/class/7b: it and ABARDOX1.QV7 to "
-                                 "ABARDOX9.QV7 hold other files; the score was kept as "))
+    EXPECT_TRUE(
+        said.starts_with("quorvane: could not write ABARDOX.QV7 in /srv/class/7b: it and ABARDOX1.QV7 to "
+                         "ABARDOX9.QV7 hold other files; the score was kept as "))
         << said;
 }
 
@@ -116,16 +120,18 @@ TEST_F(UnsavedScores, ThatCannotBeKeptArePrintedWhole)
 {
     std::ofstream(root_ / "share") << "a file where a folder should be";
     const std::string folder = (root_ / "share/quorvane/unsaved").string();
-    EXPECT_EQ(keepUnsavedScore(lost(EIO), folder, "/media/stick"),
-              "quorvane: could not write ABARDOX.QV7 in /media/stick: Input/output error; nor could the score be "
-              "kept in " +
-                  folder +
-                  ": Not a directory; here it is:\n"
-                  "ABARDOX.QV7   12-24-2026\nSCORE=\n\xc3\x87\n");
-    EXPECT_EQ(keepUnsavedScore(lost(EIO), "", "/media/stick"),
-              "quorvane: could not write ABARDOX.QV7 in /media/stick: Input/output error; nor could the score be "
-              "kept: there is no home folder; here it is:\n"
-              "ABARDOX.QV7   12-24-2026\nSCORE=\n\xc3\x87\n");
+    EXPECT_EQ(
+        keepUnsavedScore(lost(EIO), folder, "/media/stick"),
+        "quorvane: could not write ABARDOX.QV7 in /media/stick: Input/output error; nor could the score be "
+        "kept in " +
+            folder +
+            ": Not a directory; here it is:\n"
+            "ABARDOX.QV7   12-24-2026\nSCORE=\n\xc3\x87\n");
+    EXPECT_EQ(
+        keepUnsavedScore(lost(EIO), "", "/media/stick"),
+        "quorvane: could not write ABARDOX.QV7 in /media/stick: Input/output error; nor could the score be "
+        "kept: there is no home folder; here it is:\n"
+        "ABARDOX.QV7   12-24-2026\nSCORE=\n\xc3\x87\n");
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ TEST(ScoreFile, NamesTheFileFromSectionAndLogin)
         endTheLesson(run);
         EXPECT_EQ(run.run(), LessonDriver::kStopped);
         ASSERT_EQ(run.m.files.files.count(c.file), 1u)
-            << c.login << " wrote " << (run.m.files.files.empty() ? "nothing" : run.m.files.files.begin()->first);
+            << c.login << " wrote "
+            << (run.m.files.files.empty() ? "nothing" : run.m.files.files.begin()->first);
         EXPECT_EQ(run.m.files.files[c.file].substr(0, c.firstItem.size() + 1), c.firstItem + " ");
     }
 }

@@ -101,7 +101,8 @@ TEST(OutputFiles, NextZoneBlanksUpToTheNextFourteenColumns)
         EXPECT_EQ(files.nextZone(1), 0);
         EXPECT_EQ(files.find(1)->lineLength % 14, 0);
         EXPECT_EQ(files.closeFile(1), 0);
-        EXPECT_EQ(disk.files["ZONE.QV7"], c.before + std::string(c.blanks, ' ')) << "after " << c.before.size();
+        EXPECT_EQ(disk.files["ZONE.QV7"], c.before + std::string(c.blanks, ' '))
+            << "after " << c.before.size();
     }
 }
 
@@ -135,7 +136,8 @@ TEST(OutputFiles, ARefusedFileKeepsEveryByteForElsewhere)
         EXPECT_EQ(lost[0].bytes, "SCORE=" + std::string(8, ' ') + "\r\n");
         EXPECT_TRUE(files.takeLostFiles().empty()) << "handed on once";
         EXPECT_EQ(disk.files, (std::map<std::string, std::string>{{"SCORE.QV7", "older"}}));
-        EXPECT_EQ(disk.calls, std::vector<std::string>{"create SCORE.QV7"}) << "nothing more reaches the disk";
+        EXPECT_EQ(disk.calls, std::vector<std::string>{"create SCORE.QV7"})
+            << "nothing more reaches the disk";
     }
 }
 
@@ -212,7 +214,8 @@ TEST(OutputFiles, EveryWriteGoesToTheDiskAtOnceAndCloseMakesItTheNamedFile)
     EXPECT_EQ(disk.openHandles[3].bytes, "SCORE=\r\n");
     EXPECT_EQ(disk.files["SCORE.QV7"], "older");
     EXPECT_EQ(files.closeFile(1), 0);
-    EXPECT_EQ(disk.calls, (std::vector<std::string>{"create SCORE.QV7", "write 3 6", "write 3 2", "close 3"}));
+    EXPECT_EQ(disk.calls,
+              (std::vector<std::string>{"create SCORE.QV7", "write 3 6", "write 3 2", "close 3"}));
     EXPECT_EQ(disk.files["SCORE.QV7"], "SCORE=\r\n");
     EXPECT_TRUE(disk.openHandles.empty());
     EXPECT_EQ(files.find(1), nullptr);

@@ -135,7 +135,8 @@ TEST(FileFaults, CreationRefusedEndsWithTheCodeOfItsKindAndKeepsTheScore)
         const Outcome outcome = runLesson(m);
         expectKeptElsewhere(m, outcome, c.code, 602, before, whole, c.kind);
         EXPECT_EQ(m.files.calls.back(), "keep " + kScoreFile) << c.kind;
-        EXPECT_EQ(std::count(m.files.calls.begin(), m.files.calls.end(), "create " + kScoreFile), 1) << c.kind;
+        EXPECT_EQ(std::count(m.files.calls.begin(), m.files.calls.end(), "create " + kScoreFile), 1)
+            << c.kind;
         EXPECT_EQ(m.files.lost.at(0).error, c.error) << c.kind;
     }
 }
@@ -166,8 +167,8 @@ TEST(FileFaults, ADiskThatFillsAfterNBytesLeavesTheOlderFileWhole)
                 EXPECT_TRUE(m.files.lost.empty()) << where;
                 continue;
             }
-            expectKeptElsewhere(m, outcome, kDiskFull, stepWriting(whole, capacity), {{kScoreFile, older}}, whole,
-                                where);
+            expectKeptElsewhere(m, outcome, kDiskFull, stepWriting(whole, capacity), {{kScoreFile, older}},
+                                whole, where);
         }
     }
 }
@@ -197,7 +198,8 @@ TEST(FileFaults, AWriteThatFailsInTheMiddleOfALineEndsWithItsCode)
         m.files.capacityBytes = c.capacity;
         m.files.writeErrnoWhenFull = c.error;
         const Outcome outcome = runLesson(m);
-        const std::string where = "at byte " + std::to_string(c.capacity) + ", errno " + std::to_string(c.error);
+        const std::string where =
+            "at byte " + std::to_string(c.capacity) + ", errno " + std::to_string(c.error);
         expectKeptElsewhere(m, outcome, c.code, stepWriting(whole, c.capacity), before, whole, where);
     }
 }
