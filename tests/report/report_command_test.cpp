@@ -1,5 +1,6 @@
 #include "report/report.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include "report_fixtures.h"
 
 namespace {
+
+using ::testing::HasSubstr;
 
 struct Outcome {
     int status;
@@ -57,7 +60,7 @@ TEST(ReportCommand, RefusesBadArguments)
         const Outcome outcome = reportWith(c.args);
         EXPECT_EQ(outcome.status, kReportBadArguments) << c.error;
         EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), "quorvane: " + c.error);
-        EXPECT_NE(outcome.err.find("usage: quorvane --report [DIR]"), std::string::npos) << c.error;
+        EXPECT_THAT(outcome.err, HasSubstr("usage: quorvane --report [DIR]")) << c.error;
         EXPECT_EQ(outcome.out, "") << c.error;
     }
 }
@@ -131,7 +134,7 @@ TEST(ReportCommand, AnOutputThatCannotBeWrittenEndsWithStatus1)
     EXPECT_EQ(outcome.status, kReportFailed);
     EXPECT_EQ(outcome.err,
               "quorvane: cannot write " + folder.file("no/such/page.html") + ": No such file or directory\n");
-    EXPECT_NE(outcome.out.find("KIM"), std::string::npos) << "the table is printed all the same";
+    EXPECT_THAT(outcome.out, HasSubstr("KIM")) << "the table is printed all the same";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/fake_file_system.h"
 #include "platform/host_interfaces.h"
 #include "platform/machine.h"
@@ -92,6 +93,15 @@ struct TestMachine {
         std::string text = row(r);
         text.erase(text.find_last_not_of(' ') + 1);
         return text;
+    }
+    // The 25 rows between bars, for a failure message.
+    std::string screenDump() const
+    {
+        std::string dump;
+        for (int r = 1; r <= kTextRows; ++r) {
+            dump += "|" + utf8FromCodes(row(r)) + "|\n";
+        }
+        return dump;
     }
     std::uint8_t pixel(int xPx, int yPx) const { return pc.screen().framebuffer().at(xPx, yPx); }
     void type(const std::string& keys)
