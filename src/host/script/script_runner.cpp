@@ -17,7 +17,7 @@
 #include "host/script/script_parser.h"
 #include "host/screen_text.h"
 #include "lesson/lesson.h"
-#include "platform/code_page.h"
+#include "score_file/code_page.h"
 #include "platform/machine.h"
 
 namespace {
@@ -87,7 +87,7 @@ public:
             }
             ++next_;
             advance(pc, Boundary::step);
-            return 0;
+            return status;
         } catch (const ScriptFailure& failure) {
             report(pc, failure);
             return 1;
