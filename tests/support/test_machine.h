@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/code_page.h"
 #include "platform/fake_file_system.h"
 #include "platform/host_interfaces.h"
 #include "platform/machine.h"
 #include "platform/program_exits.h"
 #include "platform/screen_reader.h"
+#include "score_file/code_page.h"
 
 // Thrown by the test pacer to stop a program that runs past its allowance.
 struct ProgramTimeUsedUp {};
