@@ -76,6 +76,16 @@ void waitForKey(Machine& pc, LessonState& state, const std::string& wanted)
     } while (state.lastKey != wanted);
 }
 
+void pauseThenPrompt(Machine& pc, LessonState& state, const Prompt& prompt)
+{
+    pc.pause(4000);
+    pc.checkTraps();
+    pc.moveCursor(prompt.row, prompt.column);
+    pc.printText(prompt.text);
+    pc.newLine();
+    waitForKey(pc, state, prompt.key);
+}
+
 void atStep(Machine& pc, Step screen, int step)
 {
     pc.setProgramCounter(100 * static_cast<int>(screen) + step);
