@@ -25,9 +25,19 @@ constexpr char kClassTextsFile[] = "/class/texts.txt";
 
 std::string reply;
 
+// The page copies files being imported here, one at a time, to read them
+// as the report reads a folder.
+constexpr char kImportFolder[] = "/import";
+
 FolderScan keptFiles()
 {
     return scanFolder(kKeptFolder);
+}
+
+ClassReport keptFilesReport()
+{
+    FolderScan scan = keptFiles();
+    return buildClassReport(std::move(scan.rows), std::move(scan.skipped));
 }
 
 }  // namespace
@@ -35,9 +45,22 @@ FolderScan keptFiles()
 // The class report page of the kept score files.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_class_report_page()
 {
-    FolderScan scan = keptFiles();
-    const ClassReport report = buildClassReport(std::move(scan.rows), std::move(scan.skipped));
-    reply = classReportPage(report, "this browser");
+    reply = classReportPage(keptFilesReport(), "this browser");
+    return reply.c_str();
+}
+
+// The class report's table of the kept score files as CSV (--report --csv).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_class_report_csv()
+{
+    reply = classTableCsv(keptFilesReport());
+    return reply.c_str();
+}
+
+// The files being imported, read as the report reads a folder, as JSON
+// (scoreFilesJson): each a score file, or skipped and why.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_imported_files()
+{
+    reply = scoreFilesJson(scanFolder(kImportFolder));
     return reply.c_str();
 }
 
@@ -53,6 +76,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_kept_files()
 extern "C" EMSCRIPTEN_KEEPALIVE std::size_t qv_largest_texts_bytes()
 {
     return kLargestClassTextsBytes;
+}
+
+// The largest score file the report reads.
+extern "C" EMSCRIPTEN_KEEPALIVE std::size_t qv_largest_score_file_bytes()
+{
+    return kLargestScoreFileBytes;
 }
 
 // What --check-texts says of the texts file the teacher chose, whose bytes the
