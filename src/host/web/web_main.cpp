@@ -15,6 +15,7 @@
 #include "report/class_report.h"
 #include "report/score_files_json.h"
 #include "report/score_folder.h"
+#include "score_file/score_file_name.h"
 
 namespace {
 
@@ -76,6 +77,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_kept_files()
 extern "C" EMSCRIPTEN_KEEPALIVE std::size_t qv_largest_texts_bytes()
 {
     return kLargestClassTextsBytes;
+}
+
+// The name an imported file is kept under, so that it replaces none: the
+// first of its numbered names that no kept file has, or "" when all are.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_import_name(const char* name)
+{
+    for (int number = 0; number < kScoreFileNumbers; ++number) {
+        reply = numberedFileName(name, number);
+        if (!std::filesystem::exists(joinedPath(kKeptFolder, reply))) {
+            return reply.c_str();
+        }
+    }
+    reply.clear();
+    return reply.c_str();
 }
 
 // The largest score file the report reads.
