@@ -50,7 +50,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_class_report_page()
     return reply.c_str();
 }
 
-// The class report's table of the kept score files as CSV (--report --csv).
+// The class report's table of the kept score files as CSV (report --csv).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_class_report_csv()
 {
     reply = classTableCsv(keptFilesReport());
@@ -99,7 +99,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE std::size_t qv_largest_score_file_bytes()
     return kLargestScoreFileBytes;
 }
 
-// What --check-texts says of the texts file the teacher chose, whose bytes the
+// What check-texts says of the texts file the teacher chose, whose bytes the
 // page put in the class's folder: its texts, or its errors after a first line
 // "errors", the file named as the teacher's was.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_check_texts(const char* chosenName)
