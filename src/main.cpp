@@ -15,6 +15,9 @@
 #include "platform/format.h"
 #include "platform/run_time_errors.h"
 #include "report/report.h"
+#include "server/serve.h"
+
+#include <CLI/CLI.hpp>
 
 namespace {
 
@@ -28,6 +31,8 @@ constexpr char kUsage[] =
     "       quorvane --script FILE [--texts FILE] [--score-folder]\n"
     "       quorvane --check-texts FILE\n"
     "       quorvane --report [DIR] [--csv FILE] [--html FILE]\n"
+    "       quorvane serve FOLDER [--port N] [--listen ADDRESS]\n"
+    "                [--tls-cert FILE --tls-key FILE]\n"
     "\n"
     "Opens the lesson in a window.\n"
     "\n"
@@ -119,8 +124,36 @@ Parsed parse(int argc, char** argv)
     return parsed;
 }
 
+// `quorvane serve FOLDER ...`, given the arguments after "serve".
+int serve(int argc, char** argv)
+{
+    ServeOptions options;
+    CLI::App app(
+        "Serves the web edition to the class's devices and keeps the score files they send in "
+        "FOLDER (made when missing).",
+        "quorvane serve");
+    app.add_option("FOLDER", options.folder, "the class's folder of score files")->required();
+    app.add_option("--port", options.port, "the port (default 8080; 0 picks a free one)")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--listen", options.listen, "the address to listen on (default: every address)");
+    CLI::Option* certificate =
+        app.add_option("--tls-cert", options.tlsCertificate, "serve HTTPS with this certificate (PEM)");
+    CLI::Option* key = app.add_option("--tls-key", options.tlsKey, "and this private key (PEM)");
+    certificate->needs(key);
+    key->needs(certificate);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error);
+    }
+    return runServe(options, std::cout, std::cerr);
+}
+
 int run(int argc, char** argv)
 {
+    if (argc >= 2 && std::string_view(argv[1]) == "serve") {
+        return serve(argc - 1, argv + 1);
+    }
     if (argc >= 2 && std::string_view(argv[1]) == "--report") {
         return runReport(std::vector<std::string>(argv + 2, argv + argc));
     }
