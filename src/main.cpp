@@ -53,7 +53,12 @@ constexpr char kUsage[] =
     "  --report [DIR]    the class report of the score files in DIR (see\n"
     "                    quorvane --report --help)\n"
     "  --help            print this help and exit\n"
-    "  --version         print the version and exit\n";
+    "  --version         print the version and the licence and exit\n";
+
+constexpr char kLicence[] =
+    "Licence: GPL-3.0-or-later, the GNU General Public License, version 3 or any\n"
+    "later version. The program comes with no warranty. The licence's full text:\n"
+    "/usr/share/common-licenses/GPL-3 on Debian, https://www.gnu.org/licenses/gpl-3.0.html\n";
 
 struct Options {
     WindowHostOptions window;
@@ -175,7 +180,7 @@ int run(int argc, char** argv)
         return 0;
     }
     if (options.version) {
-        std::printf("quorvane %s\n", QUORVANE_VERSION);
+        std::printf("quorvane %s\n%s", QUORVANE_VERSION, kLicence);
         return 0;
     }
     ClassTexts classTexts;

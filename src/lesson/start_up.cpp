@@ -114,7 +114,7 @@ void directionsScreen(Machine& pc, LessonState& state)
 
 }  // namespace
 
-Step startLesson(Machine& pc, LessonState& state, const ClassTexts& classTexts)
+Exit startLesson(Machine& pc, LessonState& state, const ClassTexts& classTexts)
 {
     atStep(pc, Step::StartLesson, 1);
     state = LessonState{};
@@ -132,5 +132,5 @@ Step startLesson(Machine& pc, LessonState& state, const ClassTexts& classTexts)
     directionsScreen(pc, state);
     pc.checkTraps();
     loadCatalogue(state, classTexts);
-    return Step::MenuOfTexts;
+    return Exit::Done;
 }

@@ -31,8 +31,18 @@ page=$(MANWIDTH=200 man -l "$manual" 2>/dev/null)
 for option in $("$prefix/bin/quorvane" --help 2>/dev/null | grep -o -- '--[a-z-]*' | sort -u); do
     grep -qE -- "^ {5}$option( |\$)" <<<"$page" || fail "the manual page has no entry for $option"
 done
-grep -q "^QUORVANE $("$prefix/bin/quorvane" --version | cut -d' ' -f2) " <<<"$page" ||
+grep -q "^QUORVANE $("$prefix/bin/quorvane" --version | head -1 | cut -d' ' -f2) " <<<"$page" ||
     fail "the manual page is not of version $("$prefix/bin/quorvane" --version)"
+
+# The licence: the copyright file names it and points to its text, which is not
+# copied.
+copyright="$prefix/share/doc/quorvane/copyright"
+head -1 "$copyright" | grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
+    fail "the copyright file is not in the machine-readable form"
+grep -q "^License: GPL-3+$" "$copyright" || fail "the copyright file does not name GPL-3+"
+grep -q "/usr/share/common-licenses/GPL-3" "$copyright" || fail "the copyright file does not point to the GPL's text"
+find "$prefix" -type f -exec grep -l "TERMS AND CONDITIONS" {} + >"$work/copies"
+[ -s "$work/copies" ] && fail "the GPL's text is copied into $(cat "$work/copies")"
 
 icons="$prefix/share/icons/hicolor"
 for size in 16 32 48 128 256; do

@@ -46,8 +46,13 @@ done
 root="$work/root"
 dpkg -x "$deb" "$root" || fail "dpkg -x failed"
 "$(dirname "$0")/check_installed.sh" "$root/usr" "$work/expected-in-usr" || exit 1
+# The README lists each shared library the packaged program loads, with its licence.
+readme="$root/usr/share/doc/quorvane/README.md"
+for library in $(readelf -d "$root/usr/bin/quorvane" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+    grep -q "^| .*\`$library\`.* | .* |\$" "$readme" || fail "the README's list of libraries lacks $library"
+done
 [ -n "$web" ] && { cmp -s "$web" "$root/usr/share/quorvane/quorvane.html" || fail "the web edition differs from $web"; }
-[ "$("$root/usr/bin/quorvane" --version)" = "quorvane $version" ] || fail "--version: $("$root/usr/bin/quorvane" --version)"
+[ "$("$root/usr/bin/quorvane" --version | head -1)" = "quorvane $version" ] || fail "--version: $("$root/usr/bin/quorvane" --version)"
 "$source_dir/tests/e2e/run_script_test.sh" "$root/usr/bin/quorvane" "$source_dir/tests/e2e/typical_run" "$work/lesson" ||
     fail "the unpacked program does not run the lesson as the built one does"
 echo PASS

@@ -20,7 +20,9 @@ run 0 --help
 grep -q -- "--square-pixels" "$work/out" || fail "--help does not list the options"
 [ -s "$work/err" ] && fail "--help wrote to standard error"
 run 0 --version
-grep -q "^quorvane [0-9]" "$work/out" || fail "--version printed: $(cat "$work/out")"
+head -1 "$work/out" | grep -q "^quorvane [0-9]" || fail "--version printed: $(cat "$work/out")"
+grep -q "GPL-3.0-or-later.*/usr/share/common-licenses/GPL-3" <(tr '\n' ' ' <"$work/out") ||
+    fail "--version does not name the licence: $(cat "$work/out")"
 
 for wrong in "--bogus" "--scale" "--scale 0" "--scale 17" "--scale 2x" "--scale -1" "--script" "lesson" \
     "--texts" "--texts a --texts b" "--check-texts" "--check-texts a b"; do
