@@ -1,6 +1,7 @@
 #include "server/serve.h"
 
 #include <csignal>
+#include <sstream>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -18,6 +19,15 @@ namespace {
 bool isEveryAddress(const std::string& address)
 {
     return address.empty() || address == "0.0.0.0" || address == "::";
+}
+
+// An IPv6 address as an address's host writes it.
+std::string bracketed(std::string_view address)
+{
+    std::string host(1, '[');
+    host.append(address);
+    host.push_back(']');
+    return host;
 }
 
 bool isLinkLocal(const in6_addr& address)
@@ -50,7 +60,7 @@ std::vector<std::string> reachableAddresses()
             if (!IN6_IS_ADDR_LOOPBACK(&v6->sin6_addr) && !isLinkLocal(v6->sin6_addr) &&
                 !IN6_IS_ADDR_V4MAPPED(&v6->sin6_addr) &&
                 ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text) != nullptr) {
-                found.push_back("[" + std::string(text) + "]");
+                found.push_back(bracketed(text));
             }
         }
     }
@@ -100,14 +110,16 @@ int runServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
         err << "quorvane: " << opened.error << "\n";
         return kServeFailed;
     }
-    const std::string scheme = options.tlsCertificate.empty() ? "http://" : "https://";
-    const std::string port = ":" + std::to_string(opened.server->port());
+    const char* scheme = options.tlsCertificate.empty() ? "http://" : "https://";
+    const int port = opened.server->port();
     const std::vector<std::string> hosts = studentAddresses(options);
     for (const std::string& host : hosts) {
-        out << "students: " << scheme << host << port << "/\n";
+        out << "students: " << scheme << host << ':' << port << "/\n";
     }
-    out << "teacher: " << scheme << hosts.front() << port << "/teacher#" << key.key << "\n";
-    out << qrCodeText(scheme + hosts.front() + port + "/") << std::flush;
+    out << "teacher: " << scheme << hosts.front() << ':' << port << "/teacher#" << key.key << "\n";
+    std::ostringstream first;
+    first << scheme << hosts.front() << ':' << port << '/';
+    out << qrCodeText(first.str()) << std::flush;
     opened.server->run();
     return 0;
 }
