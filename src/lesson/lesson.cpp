@@ -76,6 +76,16 @@ void waitForKey(Machine& pc, LessonState& state, const std::string& wanted)
     } while (state.lastKey != wanted);
 }
 
+void pauseThenPrompt(Machine& pc, LessonState& state, const Prompt& prompt)
+{
+    pc.pause(4000);
+    pc.checkTraps();
+    pc.moveCursor(prompt.row, prompt.column);
+    pc.printText(prompt.text);
+    pc.newLine();
+    waitForKey(pc, state, prompt.key);
+}
+
 void atStep(Machine& pc, Step screen, int step)
 {
     pc.setProgramCounter(100 * static_cast<int>(screen) + step);
@@ -90,6 +100,9 @@ int runProgram(Machine& pc, const ClassTexts& classTexts, LessonWatch* watch)
     Step step = Step::StartLesson;
     try {
         for (;;) {
+            if (step == Step::StartLesson && watch != nullptr && watch->runStarted) {
+                watch->runStarted();
+            }
             const Exit exit = runStep(step, pc, state, classTexts);
             const std::optional<Step> next = nextStep(step, exit);
             assert(next.has_value());

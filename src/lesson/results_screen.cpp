@@ -33,11 +33,6 @@ Exit resultsScreen(Machine& pc, LessonState& state)
     pc.printNumber(slot.accuracy);
     pc.printText(" %");
     pc.newLine();
-    pc.pause(4000);
-    pc.checkTraps();
-    pc.moveCursor(21, 1);
-    pc.printText("PRESS G TO CONTINUE");
-    pc.newLine();
-    waitForKey(pc, state, "G");
+    pauseThenPrompt(pc, state, {21, 1, "PRESS G TO CONTINUE", "G"});
     return Exit::Done;
 }

@@ -104,12 +104,7 @@ void directionsScreen(Machine& pc, LessonState& state)
     pc.checkTraps();
     pc.printText("LOOK FOR CAPITAL LETTERS, COMMAS, AND   OTHER SIGNS WE USE IN SENTENCES.");
     pc.newLine();
-    pc.pause(4000);
-    pc.checkTraps();
-    pc.moveCursor(21, 4);
-    pc.printText("PRESS C TO CONTINUE");
-    pc.newLine();
-    waitForKey(pc, state, "C");
+    pauseThenPrompt(pc, state, {21, 4, "PRESS C TO CONTINUE", "C"});
 }
 
 }  // namespace

@@ -17,6 +17,14 @@ Exit scoreFile(Machine& pc, LessonState& state);
 
 // Shared by the screens.
 void waitForKey(Machine& pc, LessonState& state, const std::string& wanted);
+// A prompt to go on, shown after a pause to read the screen, and its key.
+struct Prompt {
+    int row;
+    int column;
+    const char* text;
+    const char* key;
+};
+void pauseThenPrompt(Machine& pc, LessonState& state, const Prompt& prompt);
 // The position of a failing step in the run-time error report.
 void atStep(Machine& pc, Step screen, int step);
 

@@ -1,9 +1,9 @@
 #include "host/sdl/key_mapping.h"
 
-#include <algorithm>
 #include <array>
-#include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/pc_key_rules.h"
 #include "platform/code_page.h"
@@ -104,24 +104,6 @@ bool isModifierKey(SDL_Scancode scancode)
     return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) ||
            scancode == SDL_SCANCODE_MODE || scancode == SDL_SCANCODE_CAPSLOCK ||
            scancode == SDL_SCANCODE_NUMLOCKCLEAR || scancode == SDL_SCANCODE_SCROLLLOCK;
-}
-
-// The length of the UTF-8 sequence that starts with this byte.
-std::size_t sequenceLength(unsigned char lead)
-{
-    if (lead < 0x80) {
-        return 1;
-    }
-    if ((lead & 0xE0) == 0xC0) {
-        return 2;
-    }
-    if ((lead & 0xF0) == 0xE0) {
-        return 3;
-    }
-    if ((lead & 0xF8) == 0xF0) {
-        return 4;
-    }
-    return 1;
 }
 
 // What a key event is to the text rule, and what it gives.
@@ -240,15 +222,15 @@ KeyInput KeyMapper::takeText(const char* utf8)
     if (!advance(KeyEvent::Text, input).takeText) {
         return input;
     }
-    const std::size_t size = std::strlen(utf8);
-    for (std::size_t i = 0; i < size;) {
-        const std::size_t length = std::min(sequenceLength(static_cast<unsigned char>(utf8[i])), size - i);
-        if (std::optional<std::string> codes = codesFromUtf8(std::string_view(utf8 + i, length))) {
-            for (const char code : *codes) {
-                input.keys.push_back(characterKey(static_cast<unsigned char>(code)));
-            }
+    // Each character the code page has; the others are passed over.
+    const std::string_view text(utf8);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::optional<char32_t> character = decodeUtf8(text, at);
+        if (!character) {
+            ++at;
+        } else if (const std::optional<unsigned char> code = codeOfUnicode(*character)) {
+            input.keys.push_back(characterKey(*code));
         }
-        i += length;
     }
     return input;
 }
