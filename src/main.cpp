@@ -15,6 +15,7 @@
 #include "platform/format.h"
 #include "platform/run_time_errors.h"
 #include "report/report.h"
+#include "score_file/score_file_format.h"
 #include "server/serve.h"
 
 #include <CLI/CLI.hpp>

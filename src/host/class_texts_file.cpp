@@ -7,7 +7,7 @@
 
 #include "host/file_bytes.h"
 #include "host/screen_text.h"
-#include "platform/code_page.h"
+#include "score_file/code_page.h"
 #include "platform/screen.h"
 
 namespace {

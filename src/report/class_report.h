@@ -6,13 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "lesson/lesson_state.h"
 #include "report/score_folder.h"
+#include "score_file/score_file_format.h"
 
 // The report shows the seven texts of the catalogue, and the class's own
 // texts of slots 8 to 10 as well when some file has an accuracy above 0 there.
-inline constexpr int kCatalogueTexts = kCatalogueSize;
-inline constexpr int kAllTexts = kReportSlots;
 inline constexpr char kClassTextsLegend[] =
     "T8 to T10: the accuracy in % of the class's own texts, slots 8 to 10 of the menu (from a texts "
     "file, quorvane --texts).";
@@ -24,7 +22,7 @@ struct SectionSummary {
     std::size_t students = 0;  // different login names
     double averageScore = 0;
     // Over the files whose accuracy for the text is above 0; empty when none is.
-    std::array<std::optional<double>, kAllTexts> averageAccuracy;
+    std::array<std::optional<double>, kSlotCount> averageAccuracy;
 };
 
 struct ClassReport {
@@ -32,7 +30,7 @@ struct ClassReport {
     std::vector<SectionSummary> sections;
     std::vector<SkippedFile> skipped;
     bool someAccuraciesUnknown = false;
-    int textCount = kCatalogueTexts;  // the texts shown: kCatalogueTexts or kAllTexts
+    int textCount = kCatalogueSize;  // the texts shown: kCatalogueSize or kSlotCount
 };
 
 ClassReport buildClassReport(std::vector<ScoreFileRow> rows, std::vector<SkippedFile> skipped);

@@ -5,6 +5,7 @@
 
 #include "report/class_report.h"
 #include "report/report_text.h"
+#include "score_file/score_file_format.h"
 
 namespace {
 
@@ -16,7 +17,6 @@ constexpr double kAccuracyPlotHeightPx = 200;
 constexpr double kBarWidthPx = 14;
 constexpr double kGroupGapPx = 18;
 constexpr double kScorePlotWidthPx = 400;
-constexpr int kHighestScore = 500;
 constexpr double kScoreRowPx = 18;
 constexpr std::size_t kLongestLabel = 24;
 
@@ -89,7 +89,7 @@ std::string table(const ClassReport& report)
 std::string legend(const ClassReport& report)
 {
     std::string titles;
-    for (int text = 1; text <= kCatalogueTexts; ++text) {
+    for (int text = 1; text <= kCatalogueSize; ++text) {
         titles += (text > 1 ? ", " : "") + textColumnName(text) + " " + htmlEscaped(textTitle(text));
     }
     std::string html = "<ul class=\"legend\">\n<li>T1 to T7: the accuracy in % of the texts " + titles +
@@ -99,7 +99,7 @@ std::string legend(const ClassReport& report)
                        "<li>Under each section: its students and files, the average score of the files and "
                        "the average accuracy of each text over the files where it is above 0 (- where none "
                        "is).</li>\n";
-    if (report.textCount > kCatalogueTexts) {
+    if (report.textCount > kCatalogueSize) {
         html += "<li>" + htmlEscaped(kClassTextsLegend) + "</li>\n";
     }
     if (report.someAccuraciesUnknown) {

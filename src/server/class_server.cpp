@@ -4,8 +4,8 @@
 
 #include <boost/json.hpp>
 
-#include "platform/code_page.h"
-#include "report/score_file_parser.h"
+#include "score_file/code_page.h"
+#include "score_file/score_file_parser.h"
 #include "server/teacher_key.h"
 
 namespace {

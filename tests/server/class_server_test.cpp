@@ -264,7 +264,7 @@ TEST_F(ClassServerTest, LosesNothingWhenKilledDuringUploads)
         client.join();
     }
     server = std::make_unique<ServerProcess>(folder_);
-    std::multiset<std::string> kept;
+    std::set<std::string> kept;
     for (const auto& [path, bytes] : folderContents(folder_)) {
         EXPECT_TRUE(path == ".teacher-key" || path == "earlier" || path.ends_with(".QV7")) << path;
         kept.insert(bytes);
@@ -277,6 +277,14 @@ TEST_F(ClassServerTest, LosesNothingWhenKilledDuringUploads)
         const HttpAnswer answer = askServer(server->port(), requestOf("POST", "/scores", unanswered[client]));
         EXPECT_TRUE(answer.status == 200 || answer.status == 201) << answer.status << " " << answer.body;
         EXPECT_EQ(readFile(folder_ + "/AKID" + std::to_string(100 + client) + ".QV7"), unanswered[client]);
+    }
+    // Each lesson once: a move to earlier/ cut short is not made twice.
+    std::multiset<std::string> copies;
+    for (const auto& [path, bytes] : folderContents(folder_)) {
+        copies.insert(bytes);
+    }
+    for (const std::string& file : answered) {
+        EXPECT_EQ(copies.count(file), 1u) << file;
     }
 }
 

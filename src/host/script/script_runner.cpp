@@ -17,7 +17,7 @@
 #include "host/script/script_parser.h"
 #include "host/screen_text.h"
 #include "lesson/lesson.h"
-#include "platform/code_page.h"
+#include "score_file/code_page.h"
 #include "platform/machine.h"
 
 namespace {
