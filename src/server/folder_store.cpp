@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -82,12 +83,14 @@ std::string earlierName(const std::string& name, const ScoreRecord& record, int 
     const std::string& date = record.date;  // MM-DD-YYYY
     std::string time = record.time;
     std::replace(time.begin(), time.end(), ':', '-');
-    std::string stem = name.substr(0, name.size() - kScoreFileExtension.size());
-    stem += " " + date.substr(6, 4) + "-" + date.substr(0, 2) + "-" + date.substr(3, 2) + " " + time;
+    std::ostringstream earlier;
+    earlier << name.substr(0, name.size() - kScoreFileExtension.size()) << ' ' << date.substr(6, 4) << '-'
+            << date.substr(0, 2) << '-' << date.substr(3, 2) << ' ' << time;
     if (copy > 1) {
-        stem += " (" + std::to_string(copy) + ")";
+        earlier << " (" << copy << ')';
     }
-    return stem + std::string(kScoreFileExtension);
+    earlier << kScoreFileExtension;
+    return earlier.str();
 }
 
 KeptScore failure(int error)
