@@ -3,8 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
-#include <optional>
+#include <utility>
 
 #include "report/class_report.h"
 #include "report/report_text.h"
@@ -12,68 +11,26 @@
 
 namespace {
 
-constexpr char kUsage[] =
-    "usage: quorvane --report [DIR] [--csv FILE] [--html FILE]\n"
-    "\n"
-    "Prints the table of every score file (*.QV7) in DIR, the current directory\n"
-    "by default.\n"
-    "\n"
-    "  --csv FILE    also write the rows as CSV to FILE\n"
-    "  --html FILE   also write a page with the table and two charts to FILE\n"
-    "  --help        print this help and exit\n";
-
-struct ReportOptions {
-    std::optional<std::string> folder;
-    std::optional<std::string> csvFile;
-    std::optional<std::string> htmlFile;
-    bool help = false;
-};
-
-struct ParsedOptions {
-    ReportOptions options;
-    std::string error;  // empty when the arguments are good
-};
-
-ParsedOptions parseOptions(const std::vector<std::string>& args)
+// Why the report cannot be made as asked, or nothing.
+std::string optionsProblem(const ReportOptions& options)
 {
-    ParsedOptions parsed;
-    ReportOptions& options = parsed.options;
-    for (std::size_t k = 0; k < args.size() && parsed.error.empty(); ++k) {
-        const std::string& arg = args[k];
-        if (arg == "--csv" || arg == "--html") {
-            std::optional<std::string>& file = arg == "--csv" ? options.csvFile : options.htmlFile;
-            if (k + 1 == args.size() || args[k + 1].empty()) {
-                parsed.error = arg + " takes the name of a file";
-            } else if (file) {
-                parsed.error = arg + " given twice";
-            } else {
-                file = args[++k];
-            }
-        } else if (arg == "--help") {
-            options.help = true;
-        } else if (arg.empty()) {
-            parsed.error = "an empty folder name";
-        } else if (arg[0] == '-') {
-            parsed.error = "unknown option: " + printableFileName(arg);
-        } else if (options.folder) {
-            parsed.error = "one folder only, not also " + printableFileName(arg);
-        } else {
-            options.folder = arg;
+    if (options.folder && options.folder->empty()) {
+        return "an empty folder name";
+    }
+    for (const auto& [option, file] :
+         {std::pair{"--csv", &options.csvFile}, std::pair{"--html", &options.htmlFile}}) {
+        if (*file && (*file)->empty()) {
+            return std::string(option) + " takes the name of a file";
         }
-    }
-    if (!parsed.error.empty()) {
-        return parsed;
-    }
-    // The report never writes over a score file.
-    for (const std::optional<std::string>* file : {&options.csvFile, &options.htmlFile}) {
+        // The report never writes over a score file.
         if (*file && isScoreFileName(**file)) {
-            parsed.error = "will not write over a score file: " + printableFileName(**file);
+            return "will not write over a score file: " + printableFileName(**file);
         }
     }
     if (options.csvFile && options.htmlFile && *options.csvFile == *options.htmlFile) {
-        parsed.error = "the CSV and the page cannot go to the same file";
+        return "the CSV and the page cannot go to the same file";
     }
-    return parsed;
+    return {};
 }
 
 // The name a skipped file is listed under: the path as the teacher gave the folder.
@@ -103,17 +60,12 @@ std::string writeFile(const std::string& path, const std::string& text)
 
 }  // namespace
 
-int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int runReport(const ReportOptions& options, std::ostream& out, std::ostream& err)
 {
-    const ParsedOptions parsed = parseOptions(args);
-    if (!parsed.error.empty()) {
-        err << "quorvane: " << parsed.error << "\n" << kUsage;
+    const std::string problem = optionsProblem(options);
+    if (!problem.empty()) {
+        err << "quorvane: " << problem << "\n";
         return kReportBadArguments;
-    }
-    const ReportOptions& options = parsed.options;
-    if (options.help) {
-        out << kUsage;
-        return 0;
     }
     const std::string folder = options.folder.value_or(".");
     FolderScan scan = scanFolder(folder);
@@ -132,7 +84,6 @@ int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     } else {
         out << classTableText(report);
     }
-    out.flush();
 
     int status = 0;
     const auto write = [&](const std::optional<std::string>& path, const std::string& text) {
@@ -150,9 +101,4 @@ int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         write(options.htmlFile, classReportPage(report, printableFileName(folder)));
     }
     return status;
-}
-
-int runReport(const std::vector<std::string>& args)
-{
-    return runReport(args, std::cout, std::cerr);
 }

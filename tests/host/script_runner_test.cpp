@@ -338,6 +338,14 @@ TEST_F(ScriptRunnerTest, ReportsTheEndOfTheProgramAndGoesOnWithTheLastFrame)
     EXPECT_EQ(report[1], "the program has ended");
 }
 
+TEST_F(ScriptRunnerTest, EndsWithTheStatusOfTheProgram)
+{
+    const Outcome o = run("type E\nrun 1s\nscreen\n");
+    EXPECT_EQ(o.status, 61);
+    EXPECT_EQ(lines(o.out)[0], "ended with status 61");
+    EXPECT_EQ(o.err, "");
+}
+
 TEST_F(ScriptRunnerTest, EveryCommandThatNeedsTheProgramFailsAfterItsEnd)
 {
     for (const char* command : {"run 1s", "wait READY", "type a", "key ENTER"}) {

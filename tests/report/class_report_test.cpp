@@ -84,7 +84,7 @@ TEST(ClassReport, PrintsTheTableOfASmallClass)
     }
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(runReport({folder.path()}, out, err), 0);
+    EXPECT_EQ(runReport({.folder = folder.path()}, out, err), 0);
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(
         out.str(),

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "report/class_report.h"
 #include "report_fixtures.h"
@@ -20,11 +19,11 @@ struct Outcome {
     std::string err;
 };
 
-Outcome reportWith(const std::vector<std::string>& args)
+Outcome reportWith(const ReportOptions& options)
 {
     std::ostringstream out;
     std::ostringstream err;
-    const int status = runReport(args, out, err);
+    const int status = runReport(options, out, err);
     return {status, out.str(), err.str()};
 }
 
@@ -35,45 +34,32 @@ const std::string& oneLesson()
     return file;
 }
 
-TEST(ReportCommand, RefusesBadArguments)
+TEST(ReportCommand, RefusesOptionsItCannotFollow)
 {
     struct Case {
-        std::vector<std::string> args;
+        ReportOptions options;
         std::string error;
     };
     const Case cases[] = {
-        {{"--csv"}, "--csv takes the name of a file"},
-        {{"--html", ""}, "--html takes the name of a file"},
-        {{"--csv", "a.csv", "--csv", "b.csv"}, "--csv given twice"},
-        {{"--bogus"}, "unknown option: --bogus"},
-        {{"-"}, "unknown option: -"},
-        {{""}, "an empty folder name"},
-        {{"one", "two"}, "one folder only, not also two"},
-        {{"--csv", "class/ABARDOX.qv7"}, "will not write over a score file: class/ABARDOX.qv7"},
-        {{"--csv", "same", "--html", "same"}, "the CSV and the page cannot go to the same file"},
-        {{"--\x1b]0;x\a"}, "unknown option: --?]0;x?"},
+        {{.folder = ""}, "an empty folder name"},
+        {{.csvFile = ""}, "--csv takes the name of a file"},
+        {{.htmlFile = ""}, "--html takes the name of a file"},
+        {{.csvFile = "class/ABARDOX.qv7"}, "will not write over a score file: class/ABARDOX.qv7"},
+        {{.htmlFile = "\x1b]0;x\a.QV7"}, "will not write over a score file: ?]0;x?.QV7"},
+        {{.csvFile = "same", .htmlFile = "same"}, "the CSV and the page cannot go to the same file"},
     };
     for (const Case& c : cases) {
-        const Outcome outcome = reportWith(c.args);
+        const Outcome outcome = reportWith(c.options);
         EXPECT_EQ(outcome.status, kReportBadArguments) << c.error;
-        EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), "quorvane: " + c.error);
-        EXPECT_NE(outcome.err.find("usage: quorvane --report [DIR]"), std::string::npos) << c.error;
+        EXPECT_EQ(outcome.err, "quorvane: " + c.error + "\n");
         EXPECT_EQ(outcome.out, "") << c.error;
     }
-}
-
-TEST(ReportCommand, PrintsItsHelp)
-{
-    const Outcome outcome = reportWith({"--help"});
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out.substr(0, 58), "usage: quorvane --report [DIR] [--csv FILE] [--html FILE]\n");
-    EXPECT_EQ(outcome.err, "");
 }
 
 TEST(ReportCommand, AFolderThatCannotBeReadEndsWithStatus1)
 {
     TempFolder folder;
-    const Outcome outcome = reportWith({folder.file("missing")});
+    const Outcome outcome = reportWith({.folder = folder.file("missing")});
     EXPECT_EQ(outcome.status, kReportFailed);
     EXPECT_EQ(outcome.err,
               "quorvane: cannot read the folder " + folder.file("missing") + ": No such file or directory\n");
@@ -87,7 +73,7 @@ TEST(ReportCommand, ListsSkippedFilesAndGoesOn)
     folder.write("EMPTY.QV7", "");
     folder.write("\x1b[2JCLEAR.QV7", "\x1b[2J");
     std::filesystem::create_directory(folder.file("OLD.QV7"));
-    const Outcome outcome = reportWith({folder.path() + "/"});
+    const Outcome outcome = reportWith({.folder = folder.path() + "/"});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "skipped " + folder.file("?[2JCLEAR.QV7") + ": not a score file: no line end\n" +
                                "skipped " + folder.file("EMPTY.QV7") + ": empty file\n" + "skipped " +
@@ -114,8 +100,7 @@ TEST(ReportCommand, WritesTheCsvAndThePage)
     TempFolder folder;
     TempFolder output;
     folder.write("BKIM.QV7", oneLesson());
-    const Outcome outcome =
-        reportWith({"--csv", output.file("class.csv"), folder.path(), "--html", output.file("class.html")});
+    const Outcome outcome = reportWith({folder.path(), output.file("class.csv"), output.file("class.html")});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     const ClassReport report = buildClassReport({{"BKIM.QV7", *parseScoreFile(oneLesson()).record}}, {});
     EXPECT_EQ(outcome.out, classTableText(report));
@@ -127,7 +112,8 @@ TEST(ReportCommand, AnOutputThatCannotBeWrittenEndsWithStatus1)
 {
     TempFolder folder;
     folder.write("BKIM.QV7", oneLesson());
-    const Outcome outcome = reportWith({folder.path(), "--html", folder.file("no/such/page.html")});
+    const Outcome outcome =
+        reportWith({.folder = folder.path(), .htmlFile = folder.file("no/such/page.html")});
     EXPECT_EQ(outcome.status, kReportFailed);
     EXPECT_EQ(outcome.err,
               "quorvane: cannot write " + folder.file("no/such/page.html") + ": No such file or directory\n");

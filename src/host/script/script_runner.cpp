@@ -87,7 +87,7 @@ public:
             }
             ++next_;
             advance(pc, Boundary::step);
-            return 0;
+            return status;
         } catch (const ScriptFailure& failure) {
             report(pc, failure);
             return 1;
