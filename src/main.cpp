@@ -221,7 +221,7 @@ void addServe(CLI::App& app, Run& run)
         ->type_name("");
     serve.add_option("--port", options.port, "the port, 8080 by default; 0 picks a free one")
         ->type_name("N")
-        ->check(CLI::Range(0, 65535));
+        ->check(CLI::Range(0, 65535).description(""));
     serve.add_option("--listen", options.listen, "the one address to serve on (default: every address)")
         ->type_name("ADDRESS");
     CLI::Option* certificate = addFileOption(serve, "--tls-cert", options.tlsCertificate,
