@@ -10,6 +10,7 @@
 
 #include "host/class_texts_file.h"
 #include "host/home_folder.h"
+#include "host/local_time.h"
 #include "host/script/script_runner.h"
 #include "host/sdl/window_host.h"
 #include "platform/format.h"
@@ -27,7 +28,7 @@ constexpr char kUsage[] =
     "                [--score-folder]\n"
     "       quorvane --script FILE [--texts FILE] [--score-folder]\n"
     "       quorvane --check-texts FILE\n"
-    "       quorvane --report [DIR] [--csv FILE] [--html FILE]\n"
+    "       quorvane --report [DIR] [--csv FILE] [--html FILE] [--progress-csv FILE]\n"
     "\n"
     "Opens the lesson in a window.\n"
     "\n"
@@ -127,7 +128,8 @@ Parsed parse(int argc, char** argv)
 int run(int argc, char** argv)
 {
     if (argc >= 2 && std::string_view(argv[1]) == "--report") {
-        return runReport(std::vector<std::string>(argv + 2, argv + argc));
+        const ReportSurroundings surroundings{localCalendarTime(wallClockUs()), scoreFolderPath()};
+        return runReport(std::vector<std::string>(argv + 2, argv + argc), surroundings, std::cout, std::cerr);
     }
     if (argc >= 2 && std::string_view(argv[1]) == "--check-texts") {
         if (argc != 3) {

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
+#include <filesystem>
 #include <optional>
 
 #include "report/class_report.h"
@@ -12,19 +12,22 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: quorvane --report [DIR] [--csv FILE] [--html FILE]\n"
+    "usage: quorvane --report [DIR] [--csv FILE] [--html FILE] [--progress-csv FILE]\n"
     "\n"
     "Prints the table of every score file (*.QV7) in DIR, the current directory\n"
     "by default.\n"
     "\n"
-    "  --csv FILE    also write the rows as CSV to FILE\n"
-    "  --html FILE   also write a page with the table and two charts to FILE\n"
-    "  --help        print this help and exit\n";
+    "  --csv FILE            also write the rows as CSV to FILE\n"
+    "  --html FILE           also write a page with the table and the charts to FILE\n"
+    "  --progress-csv FILE   also write each student's first and latest score as\n"
+    "                        CSV to FILE\n"
+    "  --help                print this help and exit\n";
 
 struct ReportOptions {
     std::optional<std::string> folder;
     std::optional<std::string> csvFile;
     std::optional<std::string> htmlFile;
+    std::optional<std::string> progressCsvFile;
     bool help = false;
 };
 
@@ -39,8 +42,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args)
     ReportOptions& options = parsed.options;
     for (std::size_t k = 0; k < args.size() && parsed.error.empty(); ++k) {
         const std::string& arg = args[k];
-        if (arg == "--csv" || arg == "--html") {
-            std::optional<std::string>& file = arg == "--csv" ? options.csvFile : options.htmlFile;
+        if (arg == "--csv" || arg == "--html" || arg == "--progress-csv") {
+            std::optional<std::string>& file = arg == "--csv"    ? options.csvFile
+                                               : arg == "--html" ? options.htmlFile
+                                                                 : options.progressCsvFile;
             if (k + 1 == args.size() || args[k + 1].empty()) {
                 parsed.error = arg + " takes the name of a file";
             } else if (file) {
@@ -64,13 +69,17 @@ ParsedOptions parseOptions(const std::vector<std::string>& args)
         return parsed;
     }
     // The report never writes over a score file.
-    for (const std::optional<std::string>* file : {&options.csvFile, &options.htmlFile}) {
+    const std::optional<std::string>* outputs[] = {&options.csvFile, &options.htmlFile,
+                                                   &options.progressCsvFile};
+    for (const std::optional<std::string>* file : outputs) {
         if (*file && isScoreFileName(**file)) {
             parsed.error = "will not write over a score file: " + printableFileName(**file);
         }
-    }
-    if (options.csvFile && options.htmlFile && *options.csvFile == *options.htmlFile) {
-        parsed.error = "the CSV and the page cannot go to the same file";
+        for (const std::optional<std::string>* other : outputs) {
+            if (other < file && *other && *file && **other == **file) {
+                parsed.error = "the CSV, the page and the progress CSV cannot go to the same file";
+            }
+        }
     }
     return parsed;
 }
@@ -83,6 +92,37 @@ std::string listedName(const ReportOptions& options, const std::string& fileName
     }
     const std::string& folder = *options.folder;
     return folder.back() == '/' ? folder + fileName : folder + "/" + fileName;
+}
+
+// The folder as a full path, without "." and ".." parts.
+std::string absoluteFolder(const std::string& folder)
+{
+    std::error_code error;
+    std::string path = std::filesystem::absolute(folder, error).lexically_normal().string();
+    if (error) {
+        return folder;
+    }
+    if (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+// Where the folder read holds no score file: which folder that was, and the
+// folder of the desktop's lessons when it is another one and holds some.
+std::string noScoreFilesText(const std::string& folderRead, const std::string& scoreFolder)
+{
+    std::string text = "No score files in " + printableFileName(folderRead) + ".\n";
+    if (scoreFolder.empty() || absoluteFolder(scoreFolder) == folderRead) {
+        return text;
+    }
+    const std::size_t kept = scanFolder(scoreFolder).rows.size();
+    if (kept > 0) {
+        const std::string shown = printableFileName(scoreFolder);
+        text += "Lessons started from the desktop menu keep their score files in " + shown + " (" +
+                std::to_string(kept) + " there): quorvane --report " + shown + "\n";
+    }
+    return text;
 }
 
 // Writes the whole text or says why not.
@@ -106,7 +146,8 @@ std::string writeFile(const std::string& path, const std::string& text)
 
 }  // namespace
 
-int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int runReport(const std::vector<std::string>& args, const ReportSurroundings& surroundings, std::ostream& out,
+              std::ostream& err)
 {
     const ParsedOptions parsed = parseOptions(args);
     if (!parsed.error.empty()) {
@@ -129,9 +170,9 @@ int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         err << "skipped " << printableFileName(file.fileName) << ": " << file.reason << "\n";
     }
     const ClassReport report = buildClassReport(std::move(scan.rows), std::move(scan.skipped));
+    const std::string folderRead = absoluteFolder(folder);
     if (report.rows.empty()) {
-        out << "No score files in " << (options.folder ? printableFileName(folder) : "the current directory")
-            << ".\n";
+        out << noScoreFilesText(folderRead, surroundings.scoreFolder);
     } else {
         out << classTableText(report);
     }
@@ -149,13 +190,9 @@ int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         }
     };
     write(options.csvFile, classTableCsv(report));
+    write(options.progressCsvFile, progressCsv(report));
     if (options.htmlFile) {
-        write(options.htmlFile, classReportPage(report, printableFileName(folder)));
+        write(options.htmlFile, classReportPage(report, {printableFileName(folderRead), surroundings.now}));
     }
     return status;
-}
-
-int runReport(const std::vector<std::string>& args)
-{
-    return runReport(args, std::cout, std::cerr);
 }

@@ -20,11 +20,13 @@ struct Outcome {
     std::string err;
 };
 
-Outcome reportWith(const std::vector<std::string>& args)
+constexpr CalendarTime kMade{2024, 3, 14, 15, 30, 0, 0};
+
+Outcome reportWith(const std::vector<std::string>& args, const std::string& scoreFolder = "")
 {
     std::ostringstream out;
     std::ostringstream err;
-    const int status = runReport(args, out, err);
+    const int status = runReport(args, {kMade, scoreFolder}, out, err);
     return {status, out.str(), err.str()};
 }
 
@@ -50,7 +52,11 @@ TEST(ReportCommand, RefusesBadArguments)
         {{""}, "an empty folder name"},
         {{"one", "two"}, "one folder only, not also two"},
         {{"--csv", "class/ABARDOX.qv7"}, "will not write over a score file: class/ABARDOX.qv7"},
-        {{"--csv", "same", "--html", "same"}, "the CSV and the page cannot go to the same file"},
+        {{"--csv", "same", "--html", "same"},
+         "the CSV, the page and the progress CSV cannot go to the same file"},
+        {{"--progress-csv", "same", "--csv", "same"},
+         "the CSV, the page and the progress CSV cannot go to the same file"},
+        {{"--progress-csv"}, "--progress-csv takes the name of a file"},
         {{"--\x1b]0;x\a"}, "unknown option: --?]0;x?"},
     };
     for (const Case& c : cases) {
@@ -66,7 +72,8 @@ TEST(ReportCommand, PrintsItsHelp)
 {
     const Outcome outcome = reportWith({"--help"});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out.substr(0, 58), "usage: quorvane --report [DIR] [--csv FILE] [--html FILE]\n");
+    EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n')),
+              "usage: quorvane --report [DIR] [--csv FILE] [--html FILE] [--progress-csv FILE]");
     EXPECT_EQ(outcome.err, "");
 }
 
@@ -105,8 +112,46 @@ TEST(ReportCommand, ReadsTheCurrentDirectoryByDefault)
     const Outcome outcome = reportWith({});
     std::filesystem::current_path(before);
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, "No score files in the current directory.\n");
+    EXPECT_EQ(outcome.out, "No score files in " +
+                               std::filesystem::path(folder.path()).lexically_normal().string() + ".\n");
     EXPECT_EQ(outcome.err, "skipped EMPTY.qv7: empty file\n");
+}
+
+// An empty folder read: which one it was, and where the desktop's lessons keep
+// their files when that is another folder that holds some.
+TEST(ReportCommand, SaysWhichFolderHeldNoScoreFilesAndWhereTheDesktopKeepsThem)
+{
+    TempFolder empty;
+    TempFolder desktop;
+    desktop.write("BKIM.QV7", oneLesson());
+    desktop.write("BLIN.QV7", oneLesson());
+    TempFolder emptyDesktop;
+    const std::string noFiles = "No score files in " + empty.path() + ".\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string scoreFolder;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{empty.path()},
+         desktop.path(),
+         noFiles + "Lessons started from the desktop menu keep their score files in " + desktop.path() +
+             " (2 there): quorvane --report " + desktop.path() + "\n"},
+        {{empty.path() + "/./"},
+         desktop.path(),
+         noFiles + "Lessons started from the desktop menu keep their score files in " + desktop.path() +
+             " (2 there): quorvane --report " + desktop.path() + "\n"},
+        {{empty.path()}, emptyDesktop.path(), noFiles},
+        {{empty.path()}, "", noFiles},
+        {{emptyDesktop.path() + "/"},
+         emptyDesktop.path(),
+         "No score files in " + emptyDesktop.path() + ".\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = reportWith(c.args, c.scoreFolder);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, c.out) << c.args[0] << " with " << c.scoreFolder;
+    }
 }
 
 TEST(ReportCommand, WritesTheCsvAndThePage)
@@ -115,12 +160,15 @@ TEST(ReportCommand, WritesTheCsvAndThePage)
     TempFolder output;
     folder.write("BKIM.QV7", oneLesson());
     const Outcome outcome =
-        reportWith({"--csv", output.file("class.csv"), folder.path(), "--html", output.file("class.html")});
+        reportWith({"--csv", output.file("class.csv"), folder.path() + "/", "--html",
+                    output.file("class.html"), "--progress-csv", output.file("progress.csv")});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     const ClassReport report = buildClassReport({{"BKIM.QV7", *parseScoreFile(oneLesson()).record}}, {});
     EXPECT_EQ(outcome.out, classTableText(report));
     EXPECT_EQ(output.read("class.csv"), classTableCsv(report));
-    EXPECT_EQ(output.read("class.html"), classReportPage(report, folder.path()));
+    EXPECT_EQ(output.read("progress.csv"), progressCsv(report));
+    EXPECT_EQ(output.read("class.html"), classReportPage(report, {folder.path(), kMade}))
+        << "the folder without its last slash, and when the page was made";
 }
 
 TEST(ReportCommand, AnOutputThatCannotBeWrittenEndsWithStatus1)

@@ -37,7 +37,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_class_report_page()
 {
     FolderScan scan = keptFiles();
     const ClassReport report = buildClassReport(std::move(scan.rows), std::move(scan.skipped));
-    reply = classReportPage(report, "this browser");
+    reply = classReportPage(report, {"this browser", BrowserClock().now(0)});
     return reply.c_str();
 }
 
