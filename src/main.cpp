@@ -24,8 +24,8 @@ constexpr int kNoScoreFolderStatus = 1;
 constexpr int kLargestScale = 16;
 
 constexpr char kUsage[] =
-    "usage: quorvane [--fullscreen] [--scale N] [--square-pixels] [--mute] [--texts FILE]\n"
-    "                [--score-folder]\n"
+    "usage: quorvane [--fullscreen] [--scale N] [--square-pixels] [--mute]\n"
+    "                [--contrast high] [--texts FILE] [--score-folder]\n"
     "       quorvane --script FILE [--texts FILE] [--score-folder]\n"
     "       quorvane --check-texts FILE\n"
     "       quorvane --report [DIR] [--csv FILE] [--html FILE] [--progress-csv FILE]\n"
@@ -37,6 +37,8 @@ constexpr char kUsage[] =
     "                    (default: the largest that fits on the desktop)\n"
     "  --square-pixels   show the 320 x 200 pixels square instead of at 4:3\n"
     "  --mute            no sound\n"
+    "  --contrast high   white text on black and a bright box (F12 switches the\n"
+    "                    view); --contrast faithful is the PC's own colours\n"
     "  --score-folder    run in the folder ~/QUORVANE (made when missing), so that\n"
     "                    the score files go there (the desktop menu does this)\n"
     "  --script FILE     run without a window, driven by the script in FILE\n"
@@ -92,6 +94,13 @@ Parsed parse(int argc, char** argv)
             options.window.window.squarePixels = true;
         } else if (arg == "--mute") {
             options.window.mute = true;
+        } else if (arg == "--contrast") {
+            const std::string_view view = hasValue ? std::string_view(argv[++i]) : "";
+            if (view != "high" && view != "faithful") {
+                parsed.error = "--contrast takes high or faithful";
+                return parsed;
+            }
+            options.window.contrast = view == "high" ? Contrast::high : Contrast::faithful;
         } else if (arg == "--score-folder") {
             options.scoreFolder = true;
         } else if (arg == "--scale") {

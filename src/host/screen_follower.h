@@ -22,6 +22,9 @@ public:
     // True once after each change of the picture.
     bool takeChange();
     void keyPressed(const Machine& pc);
+    // The view the picture is shown in; a change shows at the next interval.
+    void setContrast(Contrast contrast) { blender_.setContrast(contrast); }
+    Contrast contrast() const { return blender_.contrast(); }
     bool awaitingAnswer(const Machine& pc) const;
     const std::vector<std::uint32_t>& picture() const { return blender_.picture(); }
 

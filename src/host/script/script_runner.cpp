@@ -193,14 +193,15 @@ private:
         }
     }
 
-    // The picture as the window shows it, were a frame due now; or with --exact
-    // the framebuffer.
+    // The picture as the window shows it, were a frame due now, in the view
+    // asked for; or with --exact the framebuffer.
     void snap(const Machine& pc, const Command& command)
     {
         const Screen& screen = pc.screen();
         const std::string error =
             command.exact ? writePng(command.fileName, screen.framebuffer(), displayColours(screen.state()))
-                          : writePng(command.fileName, blender_->pictureAt(screen.state(), pc.nowUs()));
+                          : writePng(command.fileName,
+                                     blender_->pictureAt(screen.state(), pc.nowUs(), command.contrast));
         if (!error.empty()) {
             fail("cannot write " + quoted(command.fileName) + ": " + error);
         }

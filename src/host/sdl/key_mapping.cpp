@@ -176,6 +176,11 @@ KeyInput KeyMapper::takeKeyDown(const SDL_Keysym& keysym)
         dropText_ = true;
         return input;
     }
+    if (scancode == SDL_SCANCODE_F12) {
+        input.toggleContrast = true;
+        dropText_ = true;
+        return input;
+    }
     if (isModifierKey(scancode)) {
         return input;
     }

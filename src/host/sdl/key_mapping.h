@@ -8,10 +8,12 @@
 #include "platform/keyboard.h"
 
 // What a batch of the window's events gives the program: keys in the order
-// typed, and whether the window's fullscreen state is to be toggled.
+// typed, and whether the window's fullscreen state or its contrast is to be
+// toggled.
 struct KeyInput {
     std::vector<Key> keys;
     bool toggleFullscreen = false;
+    bool toggleContrast = false;
 };
 
 // Turns the window's key and text events into the keys of a PC keyboard.
