@@ -46,9 +46,26 @@ std::string textListing(const ClassText& text, int slot)
            counted(marks, "mark") + "\n";
 }
 
+// The texts of a parsed file, or nothing after its errors went to `err`.
+std::optional<ClassTexts> takenClassTexts(ClassTextsFile file, std::ostream& err)
+{
+    for (const std::string& error : file.errors) {
+        err << error << '\n';
+    }
+    if (!file.errors.empty()) {
+        return std::nullopt;
+    }
+    return std::move(file.texts);
+}
+
 }  // namespace
 
 ClassTextsFile readClassTextsFile(const std::string& path)
+{
+    return readClassTextsFile(path, path);
+}
+
+ClassTextsFile readClassTextsFile(const std::string& path, const std::string& shownName)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     const std::optional<std::string> bytes =
@@ -58,9 +75,9 @@ ClassTextsFile readClassTextsFile(const std::string& path)
         std::fclose(file);
     }
     if (!bytes) {
-        return {{}, {path + ": cannot be read: " + std::strerror(error)}};
+        return {{}, {shownName + ": cannot be read: " + std::strerror(error)}};
     }
-    return parseClassTexts(path, *bytes);
+    return parseClassTexts(shownName, *bytes);
 }
 
 std::string classTextsListing(const ClassTexts& texts)
@@ -77,22 +94,20 @@ std::string classTextsListing(const ClassTexts& texts)
 
 std::optional<ClassTexts> loadClassTexts(const std::string& path, std::ostream& err)
 {
-    ClassTextsFile file = readClassTextsFile(path);
-    for (const std::string& error : file.errors) {
-        err << error << '\n';
-    }
-    if (!file.errors.empty()) {
-        return std::nullopt;
-    }
-    return std::move(file.texts);
+    return takenClassTexts(readClassTextsFile(path), err);
 }
 
-int checkClassTexts(const std::string& path, std::ostream& out, std::ostream& err)
+int checkClassTexts(ClassTextsFile file, std::ostream& out, std::ostream& err)
 {
-    const std::optional<ClassTexts> texts = loadClassTexts(path, err);
+    const std::optional<ClassTexts> texts = takenClassTexts(std::move(file), err);
     if (!texts) {
         return kUnfitStatus;
     }
     out << classTextsListing(*texts);
     return 0;
+}
+
+int checkClassTexts(const std::string& path, std::ostream& out, std::ostream& err)
+{
+    return checkClassTexts(readClassTextsFile(path), out, err);
 }

@@ -10,6 +10,9 @@
 // "FILE: cannot be read: reason". No more than one byte past the largest
 // file that is taken is read.
 ClassTextsFile readClassTextsFile(const std::string& path);
+// The same, the file named `shownName` in every error (the page's copy of the
+// file a teacher chose bears the chosen file's name).
+ClassTextsFile readClassTextsFile(const std::string& path, const std::string& shownName);
 
 // The texts as the student sees them, in UTF-8: for each its slot and title,
 // the exercise version between | marks with ^ under its mistakes, and the
@@ -22,3 +25,6 @@ std::optional<ClassTexts> loadClassTexts(const std::string& path, std::ostream& 
 // `quorvane --check-texts FILE`: the listing, or the errors; 0 when the file
 // is good, 2 when not.
 int checkClassTexts(const std::string& path, std::ostream& out, std::ostream& err);
+// The same of a texts file already parsed (the page's, from the bytes the
+// teacher chose).
+int checkClassTexts(ClassTextsFile file, std::ostream& out, std::ostream& err);

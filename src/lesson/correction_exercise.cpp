@@ -2,6 +2,7 @@
 // correct the character under it.
 #include <string>
 
+#include "lesson/scoring.h"
 #include "lesson/steps.h"
 #include "platform/pc_keys.h"
 
@@ -158,7 +159,7 @@ Attempt correctionAttempt(Machine& pc, LessonState& state, TextSlot& slot)
         // The last correction, the done mark and the accuracy are kept together:
         // F10 or a close never finds a finished text without the other two.
         slot.doneMark = kDoneMark;
-        slot.accuracy = textAccuracy(pc, state);
+        slot.accuracy = textAccuracy(state);
         return Attempt::Completed;
     }
     pc.checkTraps();
@@ -167,7 +168,7 @@ Attempt correctionAttempt(Machine& pc, LessonState& state, TextSlot& slot)
 
 }  // namespace
 
-Step correctionExercise(Machine& pc, LessonState& state)
+Exit correctionExercise(Machine& pc, LessonState& state)
 {
     atStep(pc, Step::CorrectionExercise, 1);
     TextSlot& slot = state.slot(static_cast<int>(state.chosenSlot));
@@ -196,7 +197,7 @@ Step correctionExercise(Machine& pc, LessonState& state)
             idleUntilKey(pc, state, slot);
         } while (dispatchKey(pc, state) != kEnter);
         if (correctionAttempt(pc, state, slot) == Attempt::Completed) {
-            return Step::ResultsScreen;
+            return Exit::Done;
         }
     }
 }

@@ -1,11 +1,30 @@
 #include "lesson/lesson.h"
 
+#include <cassert>
+#include <optional>
+
+#include "lesson/scoring.h"
 #include "lesson/steps.h"
 #include "platform/program_exits.h"
 
 namespace {
 
-Step runStep(Step step, Machine& pc, LessonState& state, const ClassTexts& classTexts)
+// A run the host closes keeps its score: once a login name is accepted, the
+// score file is written as the end of the lesson would write it.
+Exit keepScore(Machine& pc, LessonState& state)
+{
+    if (state.student(1).loginName.empty()) {
+        return Exit::Done;
+    }
+    const LessonSummary summary = summarize(state);
+    keepTotals(state, summary);
+    keepSummaryTexts(state, summary);
+    buildReportLines(pc, state);
+    scoreFile(pc, state);
+    return Exit::Done;
+}
+
+Exit runScreen(Step step, Machine& pc, LessonState& state, const ClassTexts& classTexts)
 {
     switch (step) {
         case Step::StartLesson:
@@ -22,41 +41,28 @@ Step runStep(Step step, Machine& pc, LessonState& state, const ClassTexts& class
             return scoreFile(pc, state);
         case Step::TeachersMenu:
             teachersMenu(pc, state);
-    }
-    return Step::StartLesson;
-}
-
-// A run the host closes keeps its score: once a login name is accepted, the
-// score file is written as the end of the lesson would write it.
-void keepScore(Machine& pc, LessonState& state, Step interrupted)
-{
-    if (state.student(1).loginName.empty() || interrupted == Step::TeachersMenu) {
-        return;
-    }
-    if (interrupted != Step::LessonEnd) {
-        totalScore(state);
-    }
-    buildSummaryTexts(pc, state);
-    buildReportLines(pc, state);
-    scoreFile(pc, state);
-}
-
-[[noreturn]] void runLesson(Machine& pc, const ClassTexts& classTexts, LessonWatch* watch)
-{
-    LessonState state;
-    if (watch != nullptr) {
-        watch->state = &state;
-    }
-    Step step = Step::StartLesson;
-    for (;;) {
-        try {
-            step = runStep(step, pc, state, classTexts);
-        } catch (const TrapEntered& trap) {
-            step = static_cast<Step>(trap.routine);
-        } catch (const CloseRequested&) {
-            keepScore(pc, state, step);
+        case Step::KeepScore:
+            return keepScore(pc, state);
+        case Step::ProgramEnd:
             pc.endProgram();
-        }
+    }
+    assert(false);
+    return Exit::Done;
+}
+
+// Runs a step to its end, plain or unwound. The end of the program (and a
+// run-time error) passes on to runProgram.
+Exit runStep(Step step, Machine& pc, LessonState& state, const ClassTexts& classTexts)
+{
+    try {
+        return runScreen(step, pc, state, classTexts);
+    } catch (const TrapEntered& trap) {
+        assert(trap.routine == static_cast<int>(Step::LessonEnd));
+        return Exit::TrapEntered;
+    } catch (const CloseRequested&) {
+        return Exit::CloseRequested;
+    } catch (const ProgramRestart&) {
+        return Exit::Restart;
     }
 }
 
@@ -70,6 +76,16 @@ void waitForKey(Machine& pc, LessonState& state, const std::string& wanted)
     } while (state.lastKey != wanted);
 }
 
+void pauseThenPrompt(Machine& pc, LessonState& state, const Prompt& prompt)
+{
+    pc.pause(4000);
+    pc.checkTraps();
+    pc.moveCursor(prompt.row, prompt.column);
+    pc.printText(prompt.text);
+    pc.newLine();
+    waitForKey(pc, state, prompt.key);
+}
+
 void atStep(Machine& pc, Step screen, int step)
 {
     pc.setProgramCounter(100 * static_cast<int>(screen) + step);
@@ -77,12 +93,22 @@ void atStep(Machine& pc, Step screen, int step)
 
 int runProgram(Machine& pc, const ClassTexts& classTexts, LessonWatch* watch)
 {
-    for (;;) {
-        try {
-            runLesson(pc, classTexts, watch);
-        } catch (const ProgramRestart&) {
-        } catch (const ProgramExit& exit) {
-            return exit.status;
+    LessonState state;
+    if (watch != nullptr) {
+        watch->state = &state;
+    }
+    Step step = Step::StartLesson;
+    try {
+        for (;;) {
+            if (step == Step::StartLesson && watch != nullptr && watch->runStarted) {
+                watch->runStarted();
+            }
+            const Exit exit = runStep(step, pc, state, classTexts);
+            const std::optional<Step> next = nextStep(step, exit);
+            assert(next.has_value());
+            step = *next;
         }
+    } catch (const ProgramExit& exit) {
+        return exit.status;
     }
 }

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <functional>
+
 #include "lesson/lesson_state.h"
 
 class Machine;
 
-// Lets a caller look at the records of the run in progress (tests do).
+// Lets a caller look at the records of the run in progress (tests do), and
+// tells it when each run begins (the page clears its notes then).
 struct LessonWatch {
     const LessonState* state = nullptr;
+    std::function<void()> runStarted;
 };
 
 // Runs the lesson, and again after each restart, until the program ends;

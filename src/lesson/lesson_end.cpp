@@ -1,13 +1,12 @@
 // The end of the lesson: totals, the stop screen, the call for the teacher.
 #include <string>
 
+#include "lesson/scoring.h"
 #include "lesson/steps.h"
 
 namespace {
 
-constexpr int kScoredSlots = 5;
-
-void stopScreen(Machine& pc, LessonState& state, int questionReached)
+void stopScreen(Machine& pc, LessonState& state)
 {
     pc.checkTraps();
     pc.clearScreen();
@@ -21,7 +20,7 @@ void stopScreen(Machine& pc, LessonState& state, int questionReached)
     pc.moveCursor(9, 1);
     pc.printText("STOPPED AT QUESTION ");
     // Kept on purpose: the totals' slot counter past slot 5, so 6 in every run.
-    pc.printNumber(static_cast<Number>(questionReached));
+    pc.printNumber(static_cast<Number>(kScoredSlots + 1));
     pc.newLine();
     pc.newLine();
     for (int j = 1; j <= state.studentCount; ++j) {
@@ -50,37 +49,13 @@ void callTheTeacher(Machine& pc)
 
 }  // namespace
 
-// Adds the accuracies of slots 1 to 5 to the score and counts their done
-// marks; returns the slot counter as the loop leaves it.
-int totalScore(LessonState& state)
-{
-    state.doneCount = 0;
-    int slot = 1;
-    for (; slot <= kScoredSlots; ++slot) {
-        state.student(1).score = state.student(1).score + state.slot(slot).accuracy;
-        if (state.slot(slot).doneMark == kDoneMark) {
-            state.doneCount = state.doneCount + 1;
-        }
-    }
-    return slot;
-}
-
-void buildSummaryTexts(Machine& pc, LessonState& state)
-{
-    for (int j = 1; j <= state.studentCount; ++j) {
-        const Student& student = state.student(j);
-        state.namesAndSections += student.loginName + student.classSection;
-        state.overallScores +=
-            "OVERALL SCORES FOR " + student.loginName + ": " + pc.numberText(student.score);
-    }
-}
-
-Step lessonEnd(Machine& pc, LessonState& state)
+Exit lessonEnd(Machine& pc, LessonState& state)
 {
     atStep(pc, Step::LessonEnd, 1);
     pc.suspendTrap(FunctionKey::F10);
-    const int questionReached = totalScore(state);
-    stopScreen(pc, state, questionReached);
+    const LessonSummary summary = summarize(state);
+    keepTotals(state, summary);
+    stopScreen(pc, state);
     callTheTeacher(pc);
     pc.checkTraps();
     pc.moveCursor(20, 1);
@@ -88,8 +63,8 @@ Step lessonEnd(Machine& pc, LessonState& state)
     pc.newLine();
     pc.readLine("");
     pc.checkTraps();
-    buildSummaryTexts(pc, state);
+    keepSummaryTexts(state, summary);
     // The report lines carry the accuracies the score was totalled from.
     buildReportLines(pc, state);
-    return Step::ScoreFile;
+    return Exit::Done;
 }

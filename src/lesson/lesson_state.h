@@ -19,6 +19,8 @@ struct TextSlot {
     Number mistakeCount = 0;
     std::string doneMark;
     Number accuracy = 0;
+    // Kept as a record, as the menu (and the end of the lesson) last built it
+    // from the accuracy, because the score file writes the record.
     std::string reportLine;
 };
 
@@ -34,7 +36,9 @@ struct BoxCursor {
 };
 
 // Everything one run of the lesson remembers. Slots and students are numbered
-// from 1, as the screens count them.
+// from 1, as the screens count them. The counters are Numbers (stored in single
+// precision, computed wide) and the keys and texts strings of the code page,
+// as the lesson's arithmetic and comparisons are defined on them.
 struct LessonState {
     std::array<TextSlot, kSlotCount> slots;
     std::array<Student, 1> students;
@@ -45,6 +49,8 @@ struct LessonState {
     Number doneCount = 0;
     std::string lastKey;
     BoxCursor cursor;
+    // What summarize() makes of the students, kept as records because the
+    // score file writes them as the end of the lesson left them.
     std::string namesAndSections;
     std::string overallScores;
 

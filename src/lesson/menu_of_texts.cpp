@@ -43,16 +43,16 @@ int chooseSlot(Machine& pc, LessonState& state)
     }
 }
 
-Step refuseChoice(Machine& pc, const char* message)
+Exit refuseChoice(Machine& pc, const char* message)
 {
     pc.moveCursor(21, 1);
     pc.printText(message);
     pc.newLine();
     pc.pause(40000);
-    return Step::MenuOfTexts;
+    return Exit::ChoiceRefused;
 }
 
-Step acceptChoice(Machine& pc, LessonState& state)
+Exit acceptChoice(Machine& pc, LessonState& state)
 {
     const std::string prompt = " YOU CHOSE TEXT NUMBER ";
     const std::string number = pc.displayText(state.chosenSlot);
@@ -66,12 +66,12 @@ Step acceptChoice(Machine& pc, LessonState& state)
     pc.printText(std::string(kTextColumns, ' '));
     pc.newLine();
     pc.pause(2000);
-    return Step::CorrectionExercise;
+    return Exit::TextChosen;
 }
 
 }  // namespace
 
-Step menuOfTexts(Machine& pc, LessonState& state)
+Exit menuOfTexts(Machine& pc, LessonState& state)
 {
     atStep(pc, Step::MenuOfTexts, 1);
     pc.checkTraps();
@@ -98,7 +98,7 @@ Step menuOfTexts(Machine& pc, LessonState& state)
     }
     pc.checkTraps();
     if (state.doneCount == kSlotCount) {
-        return Step::LessonEnd;
+        return Exit::AllTextsDone;
     }
     pc.checkTraps();
     pc.moveCursor(17, 1);

@@ -1,22 +1,8 @@
 // The results screen: the corrected text, the tries and the accuracy.
 #include "lesson/steps.h"
-#include "platform/format.h"
-#include "platform/run_time_errors.h"
-
-Number textAccuracy(Machine& pc, const LessonState& state)
-{
-    // tries is at least 1 here (every correction needs its RETURN); the guard
-    // keeps a division by zero from passing silently.
-    if (state.tries == 0) {
-        atStep(pc, Step::ResultsScreen, 1);
-        pc.runtimeError(kDivisionByZero);
-    }
-    return roundDown(static_cast<WideNumber>(state.correctionsFound) / static_cast<WideNumber>(state.tries) *
-                     100);
-}
 
 // The exercise has stored the accuracy with the done mark; this screen shows them.
-Step resultsScreen(Machine& pc, LessonState& state)
+Exit resultsScreen(Machine& pc, LessonState& state)
 {
     atStep(pc, Step::ResultsScreen, 1);
     const TextSlot& slot = state.slot(static_cast<int>(state.chosenSlot));
@@ -47,11 +33,6 @@ Step resultsScreen(Machine& pc, LessonState& state)
     pc.printNumber(slot.accuracy);
     pc.printText(" %");
     pc.newLine();
-    pc.pause(4000);
-    pc.checkTraps();
-    pc.moveCursor(21, 1);
-    pc.printText("PRESS G TO CONTINUE");
-    pc.newLine();
-    waitForKey(pc, state, "G");
-    return Step::MenuOfTexts;
+    pauseThenPrompt(pc, state, {21, 1, "PRESS G TO CONTINUE", "G"});
+    return Exit::Done;
 }

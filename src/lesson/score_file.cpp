@@ -32,7 +32,7 @@ void buildReportLines(Machine& pc, LessonState& state)
     }
 }
 
-Step scoreFile(Machine& pc, LessonState& state)
+Exit scoreFile(Machine& pc, LessonState& state)
 {
     const std::string name = scoreFileName(state);
     atStep(pc, Step::ScoreFile, 2);
@@ -66,5 +66,5 @@ Step scoreFile(Machine& pc, LessonState& state)
 
     atStep(pc, Step::ScoreFile, 6);
     pc.closeFile(kFile);
-    return Step::TeachersMenu;
+    return Exit::Done;
 }

@@ -104,17 +104,12 @@ void directionsScreen(Machine& pc, LessonState& state)
     pc.checkTraps();
     pc.printText("LOOK FOR CAPITAL LETTERS, COMMAS, AND   OTHER SIGNS WE USE IN SENTENCES.");
     pc.newLine();
-    pc.pause(4000);
-    pc.checkTraps();
-    pc.moveCursor(21, 4);
-    pc.printText("PRESS C TO CONTINUE");
-    pc.newLine();
-    waitForKey(pc, state, "C");
+    pauseThenPrompt(pc, state, {21, 4, "PRESS C TO CONTINUE", "C"});
 }
 
 }  // namespace
 
-Step startLesson(Machine& pc, LessonState& state, const ClassTexts& classTexts)
+Exit startLesson(Machine& pc, LessonState& state, const ClassTexts& classTexts)
 {
     atStep(pc, Step::StartLesson, 1);
     state = LessonState{};
@@ -132,5 +127,5 @@ Step startLesson(Machine& pc, LessonState& state, const ClassTexts& classTexts)
     directionsScreen(pc, state);
     pc.checkTraps();
     loadCatalogue(state, classTexts);
-    return Step::MenuOfTexts;
+    return Exit::Done;
 }

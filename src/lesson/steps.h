@@ -2,42 +2,32 @@
 
 #include <string>
 
+#include "lesson/lesson_flow.h"
 #include "lesson/lesson_state.h"
 #include "platform/machine.h"
 
-// The screens of the lesson pass control by returning the next one; the
-// dispatcher in lesson.cpp runs them. The numbers also name the screens in a
-// run-time error report, and LessonEnd is the routine of the F10 trap.
-enum class Step {
-    StartLesson = 1,
-    MenuOfTexts,
-    CorrectionExercise,
-    ResultsScreen,
-    LessonEnd,
-    ScoreFile,
-    TeachersMenu,
-};
-
-Step startLesson(Machine& pc, LessonState& state, const ClassTexts& classTexts);
-Step menuOfTexts(Machine& pc, LessonState& state);
-Step correctionExercise(Machine& pc, LessonState& state);
-Step resultsScreen(Machine& pc, LessonState& state);
-Step lessonEnd(Machine& pc, LessonState& state);
-Step scoreFile(Machine& pc, LessonState& state);
+// Each screen returns how it ended; nextStep says which step follows.
+Exit startLesson(Machine& pc, LessonState& state, const ClassTexts& classTexts);
+Exit menuOfTexts(Machine& pc, LessonState& state);
+Exit correctionExercise(Machine& pc, LessonState& state);
+Exit resultsScreen(Machine& pc, LessonState& state);
+Exit lessonEnd(Machine& pc, LessonState& state);
+Exit scoreFile(Machine& pc, LessonState& state);
 [[noreturn]] void teachersMenu(Machine& pc, LessonState& state);
 
 // Shared by the screens.
 void waitForKey(Machine& pc, LessonState& state, const std::string& wanted);
-// The accuracy of the text just finished: correctionsFound per try in per cent,
-// rounded down.
-Number textAccuracy(Machine& pc, const LessonState& state);
+// A prompt to go on, shown after a pause to read the screen, and its key.
+struct Prompt {
+    int row;
+    int column;
+    const char* text;
+    const char* key;
+};
+void pauseThenPrompt(Machine& pc, LessonState& state, const Prompt& prompt);
 // The position of a failing step in the run-time error report.
 void atStep(Machine& pc, Step screen, int step);
 
-// The end of the lesson in parts, for the dispatcher that keeps the score of a
-// run the host closes.
-int totalScore(LessonState& state);
-void buildSummaryTexts(Machine& pc, LessonState& state);
 // The report line of each slot, lines 3 to 12 of the score file ("N. PERCENT
 // ACCURACY: A"); the menu builds them at each entry, the end of the lesson again.
 void buildReportLines(Machine& pc, LessonState& state);

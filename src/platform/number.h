@@ -30,7 +30,7 @@ struct WideNumber {
 };
 
 WideNumber operator*(const WideNumber& a, const WideNumber& b);
-// The divisor is never 0: the lesson reports a division by zero before it divides.
+// The divisor is never 0: the lesson divides only by a count of tries, at least 1.
 WideNumber operator/(const WideNumber& a, const WideNumber& b);
 
 // The largest whole number not greater than x, computed before x is stored.

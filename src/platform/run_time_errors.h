@@ -9,7 +9,6 @@ constexpr int kIllegalArgument = 5;
 // A number too large, or not finite where its text is asked for.
 constexpr int kOverflow = 6;
 constexpr int kOutOfMemory = 7;
-constexpr int kDivisionByZero = 11;
 
 // Output files.
 constexpr int kOtherSystemFailure = 51;  // a failure of the system that has no code of its own

@@ -8,6 +8,7 @@
 
 #include "report/class_report.h"
 #include "report/report_text.h"
+#include "report/score_folder.h"
 
 namespace {
 
@@ -87,11 +88,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args)
 // The name a skipped file is listed under: the path as the teacher gave the folder.
 std::string listedName(const ReportOptions& options, const std::string& fileName)
 {
-    if (!options.folder) {
-        return fileName;
-    }
-    const std::string& folder = *options.folder;
-    return folder.back() == '/' ? folder + fileName : folder + "/" + fileName;
+    return joinedPath(options.folder.value_or(""), fileName);
 }
 
 // The folder as a full path, without "." and ".." parts.

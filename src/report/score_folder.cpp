@@ -38,6 +38,8 @@ private:
     int descriptor_;
 };
 
+}  // namespace
+
 std::string joinedPath(const std::string& folder, const std::string& name)
 {
     if (folder.empty()) {
@@ -45,8 +47,6 @@ std::string joinedPath(const std::string& folder, const std::string& name)
     }
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
-
-}  // namespace
 
 bool isScoreFileName(const std::string& name)
 {

@@ -26,6 +26,9 @@ struct FolderScan {
     std::vector<SkippedFile> skipped;
 };
 
+// The path of a file in a folder; the name alone for no folder.
+std::string joinedPath(const std::string& folder, const std::string& name);
+
 // True for a name ending in ".QV7" in any case.
 bool isScoreFileName(const std::string& name);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -176,6 +177,55 @@ TEST(KeyMapping, TakesEachPressOnceAcrossBatches)
                                       text("b")})
                         .keys),
               shown({ch(29), ch('b')}));
+}
+
+// The text rule's whole table: every state and every event.
+TEST(KeyMapping, TextRuleForEveryStateAndEvent)
+{
+    using R = TextRule;
+    using E = KeyEvent;
+    struct Row {
+        R rule;
+        E event;
+        TextRuleStep step;
+    };
+    const Row rows[] = {
+        {R::Take, E::Answered, {R::Drop, false, false}},
+        {R::Take, E::Typing, {R::Take, false, false}},
+        {R::Take, E::AltGr, {R::Hold, false, false}},
+        {R::Take, E::Modifier, {R::Take, false, false}},
+        {R::Take, E::Text, {R::Take, false, true}},  // several texts of one press all count
+        {R::Take, E::BatchEnd, {R::Take, false, false}},
+        {R::Drop, E::Answered, {R::Drop, false, false}},
+        {R::Drop, E::Typing, {R::Take, false, false}},
+        {R::Drop, E::AltGr, {R::Hold, false, false}},
+        {R::Drop, E::Modifier, {R::Drop, false, false}},  // Alt+X, then Shift: X's text is still dropped
+        {R::Drop, E::Text, {R::Drop, false, false}},
+        {R::Drop, E::BatchEnd, {R::Drop, false, false}},
+        // A key held back counts as Alt at the next key or the batch's end, and
+        // then its late text is dropped; a text before that is the character.
+        {R::Hold, E::Answered, {R::Drop, true, false}},
+        {R::Hold, E::Typing, {R::Take, true, false}},
+        {R::Hold, E::AltGr, {R::Hold, true, false}},
+        {R::Hold, E::Modifier, {R::Drop, true, false}},
+        {R::Hold, E::Text, {R::Take, false, true}},
+        {R::Hold, E::BatchEnd, {R::Drop, true, false}},
+    };
+    const char* ruleNames[] = {"Take", "Drop", "Hold"};
+    const char* eventNames[] = {"Answered", "Typing", "AltGr", "Modifier", "Text", "BatchEnd"};
+    for (R rule : {R::Take, R::Drop, R::Hold}) {
+        for (E event : {E::Answered, E::Typing, E::AltGr, E::Modifier, E::Text, E::BatchEnd}) {
+            const std::string what =
+                std::string(ruleNames[static_cast<int>(rule)]) + " + " + eventNames[static_cast<int>(event)];
+            const auto row = std::find_if(std::begin(rows), std::end(rows),
+                                          [&](const Row& r) { return r.rule == rule && r.event == event; });
+            ASSERT_NE(row, std::end(rows)) << "no row for " << what;
+            const TextRuleStep step = nextTextRule(rule, event);
+            EXPECT_EQ(step.next, row->step.next) << what;
+            EXPECT_EQ(step.releaseHeld, row->step.releaseHeld) << what;
+            EXPECT_EQ(step.takeText, row->step.takeText) << what;
+        }
+    }
 }
 
 }  // namespace

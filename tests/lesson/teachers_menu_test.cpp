@@ -41,9 +41,12 @@ TEST(TeachersMenu, AsksAgainForAnythingButOneOrThree)
 TEST(TeachersMenu, ThreeRunsTheLessonAgainForTheNextStudent)
 {
     LessonDriver run;
+    int runs = 0;
+    run.watch.runStarted = [&] { ++runs; };
     loginAs(run, "ANNA", "OPC");
     endTheLesson(run).type("3\r");
     run.waitFor("PRESS S TO START THE LESSON").then([&] {
+        EXPECT_EQ(runs, 2) << "the watch is told of each run";
         const LessonState& s = run.state();
         EXPECT_EQ(s.studentCount, 0) << "a new state";
         EXPECT_EQ(s.student(1).loginName, "");
@@ -57,6 +60,7 @@ TEST(TeachersMenu, ThreeRunsTheLessonAgainForTheNextStudent)
     ASSERT_EQ(run.m.files.files.count("DBEN.QV7"), 1u);
     EXPECT_NE(run.m.files.files["DBEN.QV7"].find("OVERALL SCORES FOR BEN:  0\r\n"), std::string::npos);
     EXPECT_TRUE(run.m.files.openHandles.empty());
+    EXPECT_EQ(runs, 2);
 }
 
 }  // namespace

@@ -44,4 +44,58 @@ function waitForScreen(page, text, timeoutMs) {
     text, { timeout: timeoutMs, polling: 10 });
 }
 
-module.exports = { kSkipped, openBrowser, openPage, screenOf, waitForScreen };
+// Fills the browser's storage of the page's origin to the last byte.
+function fillStorage(page) {
+  return page.evaluate(() => {
+    const block = 'x'.repeat(1 << 20);
+    for (let i = 0; ; i++) {
+      try {
+        localStorage.setItem('filler' + i, block);
+      } catch (error) {
+        break;
+      }
+    }
+    for (let size = 1 << 19; size > 0; size >>= 1) {
+      try {
+        localStorage.setItem('small' + size, 'x'.repeat(size));
+      } catch (error) {
+      }
+    }
+  });
+}
+
+// From the title screen to the menu of texts as this student; the login's
+// keys are typed one by one (playwright's names, such as 'ArrowUp').
+async function logIn(page, loginKeys, section) {
+  await waitForScreen(page, 'PRESS S TO START THE LESSON', 10000);
+  await page.keyboard.press('S');
+  await waitForScreen(page, 'WRITE YOUR LOGIN NAME, PLEASE.', 10000);
+  for (const key of loginKeys) {
+    await page.keyboard.press(key);
+  }
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'WRITE YOUR CLASS SECTION, PLEASE', 10000);
+  await page.keyboard.type(section);
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'PRESS C TO CONTINUE', 10000);
+  await page.keyboard.press('C');
+  await waitForScreen(page, 'PRESS THE NUMBER OF THE TEXT YOU CHOOSE.', 10000);
+}
+
+// F10 and the ENTER of the stop screen, which writes the score file: returns
+// its download once the teacher's menu asks.
+async function endLesson(page) {
+  await page.keyboard.press('F10');
+  await waitForScreen(page, 'PRESS <ENTER> PLEASE.', 10000);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
+  await waitForScreen(page, 'YOUR CHOICE: ?', 10000);
+  return download;
+}
+
+function check(condition, message) {
+  if (!condition) {
+    throw new Error(message);
+  }
+}
+
+module.exports = { kSkipped, openBrowser, openPage, screenOf, waitForScreen, fillStorage, logIn, endLesson, check };

@@ -7,13 +7,7 @@
 //   node close_and_teacher.js PAGE.html E2E_DIR
 'use strict';
 const path = require('path');
-const { openBrowser, openPage, waitForScreen } = require('./browser');
-
-function check(condition, message) {
-  if (!condition) {
-    throw new Error(message);
-  }
-}
+const { openBrowser, openPage, waitForScreen, fillStorage, logIn, check } = require('./browser');
 
 async function main() {
   const pageFile = process.argv[2];
@@ -22,17 +16,7 @@ async function main() {
   try {
     const context = await browser.newContext({ acceptDownloads: true });
     const lesson = await openPage(browser, pageFile, context);
-    await waitForScreen(lesson, 'PRESS S TO START THE LESSON', 10000);
-    await lesson.keyboard.press('S');
-    await waitForScreen(lesson, 'WRITE YOUR LOGIN NAME, PLEASE.', 10000);
-    await lesson.keyboard.type('BARDOX');
-    await lesson.keyboard.press('Enter');
-    await waitForScreen(lesson, 'WRITE YOUR CLASS SECTION, PLEASE', 10000);
-    await lesson.keyboard.type('OPA');
-    await lesson.keyboard.press('Enter');
-    await waitForScreen(lesson, 'PRESS C TO CONTINUE', 10000);
-    await lesson.keyboard.press('C');
-    await waitForScreen(lesson, 'PRESS THE NUMBER OF THE TEXT YOU CHOOSE.', 10000);
+    await logIn(lesson, 'BARDOX'.split(''), 'OPA');
     await lesson.keyboard.press('1');
     await waitForScreen(lesson, 'MISTAKES TO CORRECT :  10   TRIES : 0', 10000);
     await lesson.close();
@@ -54,7 +38,8 @@ async function main() {
     check(/OPA/.test(reportRow), 'the report shows ' + reportRow);
 
     teacher.once('dialog', (dialog) => dialog.accept());
-    await Promise.all([teacher.waitForNavigation(), teacher.click('#kept button')]);
+    await teacher.click('#kept button');
+    await teacher.waitForFunction(() => document.querySelectorAll('#kept tr').length === 0);
     const left = await teacher.evaluate(() => localStorage.getItem('quorvane:ABARDOX.QV7'));
     check(left === null, 'the deleted file is still kept');
 
@@ -71,22 +56,7 @@ async function main() {
     check(listing === expected, 'the texts are listed as\n' + listing);
 
     const full = await openPage(browser, pageFile, await browser.newContext({ acceptDownloads: true }));
-    await full.evaluate(() => {
-      const block = 'x'.repeat(1 << 20);
-      for (let i = 0; ; i++) {
-        try {
-          localStorage.setItem('filler' + i, block);
-        } catch (error) {
-          break;
-        }
-      }
-      for (let size = 1 << 19; size > 0; size >>= 1) {
-        try {
-          localStorage.setItem('small' + size, 'x'.repeat(size));
-        } catch (error) {
-        }
-      }
-    });
+    await fillStorage(full);
     await waitForScreen(full, 'PRESS S TO START THE LESSON', 10000);
     await full.keyboard.press('F10');
     await waitForScreen(full, 'PRESS <ENTER> PLEASE.', 10000);

@@ -1,7 +1,6 @@
 #include "host/script/script_parser.h"
 
 #include <algorithm>
-#include <map>
 
 #include "host/script/script_keys.h"
 #include "platform/code_page.h"
@@ -93,7 +92,10 @@ Line splitLine(std::string_view text)
 
 class LineParser {
 public:
-    LineParser(Command& command, std::string_view rest) : command_(command), rest_(rest) {}
+    LineParser(Command& command, std::string_view word, std::string_view rest)
+        : command_(command), word_(word), rest_(rest)
+    {
+    }
 
     // Each returns an error message, or an empty one when the line is sound.
     std::string type()
@@ -155,9 +157,9 @@ public:
         return screenText(text);
     }
 
-    std::string noArguments(std::string_view name)
+    std::string noArguments()
     {
-        return words(rest_).empty() ? std::string() : std::string(name) + " takes no arguments";
+        return words(rest_).empty() ? std::string() : std::string(word_) + " takes no arguments";
     }
 
     std::string pixel()
@@ -241,46 +243,41 @@ private:
     }
 
     Command& command_;
+    std::string_view word_;
     std::string_view rest_;
+};
+
+// The commands: each word, the kind of command it makes and what reads the
+// rest of its line.
+struct CommandWord {
+    std::string_view word;
+    CommandKind kind;
+    std::string (LineParser::*parse)();
+};
+
+constexpr CommandWord kCommandWords[] = {
+    {"type", CommandKind::Type, &LineParser::type},
+    {"key", CommandKind::Key, &LineParser::key},
+    {"run", CommandKind::Run, &LineParser::run},
+    {"wait", CommandKind::Wait, &LineParser::wait},
+    {"screen", CommandKind::Screen, &LineParser::noArguments},
+    {"pixel", CommandKind::Pixel, &LineParser::pixel},
+    {"snap", CommandKind::Snap, &LineParser::snap},
+    {"clock", CommandKind::Clock, &LineParser::clock},
+    {"beeps", CommandKind::Beeps, &LineParser::noArguments},
+    {"expect", CommandKind::Expect, &LineParser::expect},
 };
 
 std::string parseCommand(Command& command, const Line& line)
 {
-    static const std::map<std::string, CommandKind> kinds = {
-        {"type", CommandKind::Type},     {"key", CommandKind::Key},       {"run", CommandKind::Run},
-        {"wait", CommandKind::Wait},     {"screen", CommandKind::Screen}, {"pixel", CommandKind::Pixel},
-        {"snap", CommandKind::Snap},     {"clock", CommandKind::Clock},   {"beeps", CommandKind::Beeps},
-        {"expect", CommandKind::Expect},
-    };
-    const auto found = kinds.find(line.word);
-    if (found == kinds.end()) {
-        return "unknown command \"" + std::string(line.written) + "\"";
+    for (const CommandWord& entry : kCommandWords) {
+        if (entry.word == line.word) {
+            command.kind = entry.kind;
+            LineParser parser(command, entry.word, line.rest);
+            return (parser.*entry.parse)();
+        }
     }
-    command.kind = found->second;
-    LineParser parser(command, line.rest);
-    switch (command.kind) {
-        case CommandKind::Type:
-            return parser.type();
-        case CommandKind::Key:
-            return parser.key();
-        case CommandKind::Run:
-            return parser.run();
-        case CommandKind::Wait:
-            return parser.wait();
-        case CommandKind::Screen:
-            return parser.noArguments("screen");
-        case CommandKind::Pixel:
-            return parser.pixel();
-        case CommandKind::Snap:
-            return parser.snap();
-        case CommandKind::Clock:
-            return parser.clock();
-        case CommandKind::Beeps:
-            return parser.noArguments("beeps");
-        case CommandKind::Expect:
-            return parser.expect();
-    }
-    return {};
+    return "unknown command \"" + std::string(line.written) + "\"";
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "host/sdl/key_mapping.h"
 
-#include <algorithm>
 #include <array>
-#include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/pc_key_rules.h"
 #include "platform/code_page.h"
@@ -106,32 +106,86 @@ bool isModifierKey(SDL_Scancode scancode)
            scancode == SDL_SCANCODE_NUMLOCKCLEAR || scancode == SDL_SCANCODE_SCROLLLOCK;
 }
 
-void add(KeyInput& input, const PcCode& code)
-{
-    if (std::optional<Key> key = code.key()) {
-        input.keys.push_back(*key);
-    }
-}
+// What a key event is to the text rule, and what it gives.
+struct KeyDown {
+    KeyEvent event;
+    std::optional<Key> key;
+    bool toggleFullscreen = false;
+    bool toggleContrast = false;
+};
 
-// The length of the UTF-8 sequence that starts with this byte.
-std::size_t sequenceLength(unsigned char lead)
+KeyDown classify(const SDL_Keysym& keysym)
 {
-    if (lead < 0x80) {
-        return 1;
+    const Uint16 mod = keysym.mod;
+    const SDL_Scancode scancode = withoutNumLock(keysym.scancode, mod);
+    const bool shift = (mod & KMOD_SHIFT) != 0;
+    const bool ctrl = (mod & KMOD_CTRL) != 0;
+    const bool leftAlt = (mod & KMOD_LALT) != 0;
+    const bool anyAlt = (mod & KMOD_ALT) != 0;
+
+    const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
+    if (scancode == SDL_SCANCODE_F11 || (enter && anyAlt)) {
+        return {KeyEvent::Answered, std::nullopt, true};
     }
-    if ((lead & 0xE0) == 0xC0) {
-        return 2;
+    if (scancode == SDL_SCANCODE_F12) {
+        return {KeyEvent::Answered, std::nullopt, false, true};
     }
-    if ((lead & 0xF0) == 0xE0) {
-        return 3;
+    if (isModifierKey(scancode)) {
+        return {KeyEvent::Modifier, std::nullopt};
     }
-    if ((lead & 0xF8) == 0xF0) {
-        return 4;
+    const KeyPlace place = placeOf(scancode);
+    if (const std::optional<PcCode> code = commandCode(place, {shift, ctrl, anyAlt})) {
+        return {KeyEvent::Answered, code->key()};
     }
-    return 1;
+    // A key that types a character. Without Ctrl and Alt its text event gives
+    // the character; with them the key event alone counts.
+    if (!ctrl && !anyAlt) {
+        return {KeyEvent::Typing, std::nullopt};
+    }
+    const PcCode code = ctrl && anyAlt ? PcCode{} : anyAlt ? altCode(place) : ctrlCode(place);
+    if (leftAlt || (ctrl && !anyAlt)) {
+        return {KeyEvent::Answered, code.key()};
+    }
+    // Right Alt alone, or Ctrl with Alt, is AltGr on many layouts: a text
+    // event that follows is the character, otherwise the key counts as Alt.
+    return {KeyEvent::AltGr, code.key()};
 }
 
 }  // namespace
+
+TextRuleStep nextTextRule(TextRule rule, KeyEvent event)
+{
+    // A key held back is settled by the next key or the end of the batch: no
+    // text came for it.
+    const bool settle = rule == TextRule::Hold && event != KeyEvent::Text;
+    switch (event) {
+        case KeyEvent::Answered:
+            return {TextRule::Drop, settle, false};
+        case KeyEvent::Typing:
+            return {TextRule::Take, settle, false};
+        case KeyEvent::AltGr:
+            return {TextRule::Hold, settle, false};
+        case KeyEvent::Modifier:
+        case KeyEvent::BatchEnd:
+            return {settle ? TextRule::Drop : rule, settle, false};
+        case KeyEvent::Text:
+            return {rule == TextRule::Drop ? TextRule::Drop : TextRule::Take, false, rule != TextRule::Drop};
+    }
+    return {rule, false, false};
+}
+
+TextRuleStep KeyMapper::advance(KeyEvent event, KeyInput& input)
+{
+    const TextRuleStep step = nextTextRule(rule_, event);
+    if (step.releaseHeld && heldBack_) {
+        input.keys.push_back(*heldBack_);
+    }
+    if (rule_ == TextRule::Hold) {
+        heldBack_.reset();
+    }
+    rule_ = step.next;
+    return step;
+}
 
 KeyInput KeyMapper::take(const SDL_Event& event)
 {
@@ -148,88 +202,40 @@ KeyInput KeyMapper::take(const SDL_Event& event)
 KeyInput KeyMapper::flush()
 {
     KeyInput input;
-    if (holding_) {
-        if (heldBack_) {
-            input.keys.push_back(*heldBack_);
-        }
-        holding_ = false;
-        heldBack_.reset();
-        dropText_ = true;
-    }
+    advance(KeyEvent::BatchEnd, input);
     return input;
 }
 
 KeyInput KeyMapper::takeKeyDown(const SDL_Keysym& keysym)
 {
-    // A key held back is settled by the next key: no text came for it.
-    KeyInput input = flush();
-    const Uint16 mod = keysym.mod;
-    const SDL_Scancode scancode = withoutNumLock(keysym.scancode, mod);
-    const bool shift = (mod & KMOD_SHIFT) != 0;
-    const bool ctrl = (mod & KMOD_CTRL) != 0;
-    const bool leftAlt = (mod & KMOD_LALT) != 0;
-    const bool anyAlt = (mod & KMOD_ALT) != 0;
-
-    const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
-    if (scancode == SDL_SCANCODE_F11 || (enter && anyAlt)) {
-        input.toggleFullscreen = true;
-        dropText_ = true;
-        return input;
+    const KeyDown down = classify(keysym);
+    KeyInput input;
+    advance(down.event, input);
+    input.toggleFullscreen = down.toggleFullscreen;
+    input.toggleContrast = down.toggleContrast;
+    if (down.event == KeyEvent::AltGr) {
+        heldBack_ = down.key;
+    } else if (down.key) {
+        input.keys.push_back(*down.key);
     }
-    if (scancode == SDL_SCANCODE_F12) {
-        input.toggleContrast = true;
-        dropText_ = true;
-        return input;
-    }
-    if (isModifierKey(scancode)) {
-        return input;
-    }
-
-    const KeyPlace place = placeOf(scancode);
-    if (const std::optional<PcCode> code = commandCode(place, {shift, ctrl, anyAlt})) {
-        add(input, *code);
-        dropText_ = true;
-        return input;
-    }
-
-    // A key that types a character. Without Ctrl and Alt its text event gives
-    // the character; with them the key event alone counts.
-    if (!ctrl && !anyAlt) {
-        dropText_ = false;
-        return input;
-    }
-    const PcCode code = ctrl && anyAlt ? PcCode{} : anyAlt ? altCode(place) : ctrlCode(place);
-    if (leftAlt || (ctrl && !anyAlt)) {
-        add(input, code);
-        dropText_ = true;
-        return input;
-    }
-    // Right Alt alone, or Ctrl with Alt, is AltGr on many layouts: a text
-    // event that follows is the character, otherwise the key counts as Alt.
-    holding_ = true;
-    heldBack_ = code.key();
-    dropText_ = false;
     return input;
 }
 
 KeyInput KeyMapper::takeText(const char* utf8)
 {
     KeyInput input;
-    if (holding_) {
-        holding_ = false;
-        heldBack_.reset();
-    } else if (dropText_) {
+    if (!advance(KeyEvent::Text, input).takeText) {
         return input;
     }
-    const std::size_t size = std::strlen(utf8);
-    for (std::size_t i = 0; i < size;) {
-        const std::size_t length = std::min(sequenceLength(static_cast<unsigned char>(utf8[i])), size - i);
-        if (std::optional<std::string> codes = codesFromUtf8(std::string_view(utf8 + i, length))) {
-            for (const char code : *codes) {
-                input.keys.push_back(characterKey(static_cast<unsigned char>(code)));
-            }
+    // Each character the code page has; the others are passed over.
+    const std::string_view text(utf8);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::optional<char32_t> character = decodeUtf8(text, at);
+        if (!character) {
+            ++at;
+        } else if (const std::optional<unsigned char> code = codeOfUnicode(*character)) {
+            input.keys.push_back(characterKey(*code));
         }
-        i += length;
     }
     return input;
 }

@@ -28,6 +28,8 @@ void qv_silence();
 void qv_local_time(int* fields);
 // Keeps a written file in the browser and offers it as a download.
 void qv_keep_file(const char* name, const char* data, std::size_t size);
+// A run of the lesson begins: when the page opens and after each restart.
+void qv_lesson_started();
 // The program ended with this exit status.
 void qv_ended(int status);
 // 1 when the page opened the teacher's view instead of the lesson.

@@ -46,6 +46,9 @@ mergeInto(LibraryManager.library, {
   qv_keep_file: function (name, data, size) {
     quorvanePage.keepFile(UTF8ToString(name), HEAPU8.slice(data, data + size));
   },
+  qv_lesson_started: function () {
+    quorvanePage.lessonStarted();
+  },
   qv_ended: function (status) {
     quorvanePage.ended(status);
   },

@@ -11,9 +11,9 @@
 #include "host/web/browser_services.h"
 #include "host/web/page.h"
 #include "lesson/lesson.h"
-#include "platform/code_page.h"
 #include "platform/machine.h"
 #include "report/class_report.h"
+#include "report/score_files_json.h"
 #include "report/score_folder.h"
 
 namespace {
@@ -41,26 +41,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_class_report_page()
     return reply.c_str();
 }
 
-// One line for each kept score file: name, date, time, login and section,
-// separated by tabs, in UTF-8.
+// The kept score files as JSON (scoreFilesJson): what the view lists.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_kept_files()
 {
-    reply.clear();
-    for (const ScoreFileRow& row : keptFiles().rows) {
-        const ScoreRecord& record = row.record;
-        reply += row.fileName + "\t" + record.date + "\t" + record.time + "\t" + utf8FromCodes(record.login) +
-                 "\t" + utf8FromCodes(record.section) + "\n";
-    }
+    reply = scoreFilesJson(keptFiles());
     return reply.c_str();
 }
 
-// What --check-texts says of the texts file the teacher chose: its texts, or
-// its errors after a first line "errors".
-extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_check_texts()
+// The largest texts file taken, in bytes; the page reads no more than one
+// byte past it.
+extern "C" EMSCRIPTEN_KEEPALIVE std::size_t qv_largest_texts_bytes()
+{
+    return kLargestClassTextsBytes;
+}
+
+// What --check-texts says of the texts file the teacher chose, whose bytes the
+// page put in the class's folder: its texts, or its errors after a first line
+// "errors", the file named as the teacher's was.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_check_texts(const char* chosenName)
 {
     std::ostringstream out;
     std::ostringstream err;
-    const int status = checkClassTexts(kClassTextsFile, out, err);
+    const int status = checkClassTexts(readClassTextsFile(kClassTextsFile, chosenName), out, err);
     reply = status == 0 ? out.str() : "errors\n" + err.str();
     return reply.c_str();
 }
@@ -80,7 +82,9 @@ int main()
     KeptFileSystem files;
     Machine machine(MachineHost{pacer, clock, tones, files});
     pacer.start(machine);
-    const int status = runProgram(machine, classTexts);
+    LessonWatch watch;
+    watch.runStarted = [] { qv_lesson_started(); };
+    const int status = runProgram(machine, classTexts, &watch);
     pacer.showFinalScreen(machine);
     qv_ended(status);
     return status;

@@ -1,0 +1,61 @@
+#include "report/score_files_json.h"
+
+#include <initializer_list>
+#include <utility>
+
+#include "report/report_text.h"
+
+namespace {
+
+// {"name":value,...} of the pairs given.
+std::string object(std::initializer_list<std::pair<const char*, std::string>> members)
+{
+    std::string json = "{";
+    for (const auto& [name, utf8] : members) {
+        if (json.size() > 1) {
+            json += ',';
+        }
+        json += jsonString(name);
+        json += ':';
+        json += jsonString(utf8);
+    }
+    json += '}';
+    return json;
+}
+
+std::string fileEntry(const ScoreFileRow& row)
+{
+    const ScoreRecord& record = row.record;
+    return object({{"file", printableFileName(row.fileName)},
+                   {"date", record.date},
+                   {"time", record.time},
+                   {"login", shownName(record.login)},
+                   {"section", shownName(record.section)}});
+}
+
+std::string skippedEntry(const SkippedFile& file)
+{
+    return object({{"file", printableFileName(file.fileName)}, {"reason", printableFileName(file.reason)}});
+}
+
+template <typename Item, typename Entry>
+std::string array(const std::vector<Item>& items, Entry entry)
+{
+    std::string json = "[";
+    for (const Item& item : items) {
+        if (json.size() > 1) {
+            json += ',';
+        }
+        json += entry(item);
+    }
+    json += ']';
+    return json;
+}
+
+}  // namespace
+
+std::string scoreFilesJson(const FolderScan& scan)
+{
+    return "{\"files\":" + array(scan.rows, fileEntry) + ",\"skipped\":" + array(scan.skipped, skippedEntry) +
+           "}";
+}
