@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "report/class_report.h"
-#include "report/score_file_parser.h"
+#include "score_file/score_file_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -19,12 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const ScoreRecord& record = *parsed.record;
-    if (record.date.size() != 10 || record.time.size() != 8 || record.score < 0 || record.score > 500) {
+    if (record.date.size() != 10 || record.time.size() != 8 || record.score < 0 ||
+        record.score > kHighestScore) {
         std::abort();
     }
     if (record.accuracies) {
         for (const int accuracy : *record.accuracies) {
-            if (accuracy < 0 || accuracy > 100) {
+            if (accuracy < 0 || accuracy > kHighestAccuracy) {
                 std::abort();
             }
         }

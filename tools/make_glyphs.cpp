@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "font_reader.h"
-#include "platform/code_page.h"
+#include "score_file/code_page.h"
 
 namespace {
 

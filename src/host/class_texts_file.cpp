@@ -5,9 +5,13 @@
 #include <cstring>
 #include <ostream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "host/file_bytes.h"
 #include "host/screen_text.h"
-#include "platform/code_page.h"
+#include "score_file/code_page.h"
 #include "platform/screen.h"
 
 namespace {
@@ -46,6 +50,38 @@ std::string textListing(const ClassText& text, int slot)
            counted(marks, "mark") + "\n";
 }
 
+// The texts file open for reading, or why it cannot be read. It is opened
+// without waiting, so that a FIFO or a device is refused instead of blocking.
+struct OpenedFile {
+    std::FILE* file = nullptr;
+    std::string problem;
+};
+
+OpenedFile openTextsFile(const std::string& path)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return {nullptr, std::strerror(errno)};
+    }
+    struct stat info {};
+    std::string problem;
+    if (::fstat(descriptor, &info) != 0) {
+        problem = std::strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        problem = std::strerror(EISDIR);
+    } else if (!S_ISREG(info.st_mode)) {
+        problem = "not a regular file";
+    }
+    std::FILE* file = problem.empty() ? ::fdopen(descriptor, "rb") : nullptr;
+    if (file == nullptr) {
+        if (problem.empty()) {
+            problem = std::strerror(errno);
+        }
+        ::close(descriptor);
+    }
+    return {file, problem};
+}
+
 // The texts of a parsed file, or nothing after its errors went to `err`.
 std::optional<ClassTexts> takenClassTexts(ClassTextsFile file, std::ostream& err)
 {
@@ -67,13 +103,13 @@ ClassTextsFile readClassTextsFile(const std::string& path)
 
 ClassTextsFile readClassTextsFile(const std::string& path, const std::string& shownName)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    const std::optional<std::string> bytes =
-        file != nullptr ? readBytes(file, kLargestClassTextsBytes) : std::nullopt;
-    const int error = errno;
-    if (file != nullptr) {
-        std::fclose(file);
+    const OpenedFile opened = openTextsFile(path);
+    if (opened.file == nullptr) {
+        return {{}, {shownName + ": cannot be read: " + opened.problem}};
     }
+    const std::optional<std::string> bytes = readBytes(opened.file, kLargestClassTextsBytes);
+    const int error = errno;
+    std::fclose(opened.file);
     if (!bytes) {
         return {{}, {shownName + ": cannot be read: " + std::strerror(error)}};
     }

@@ -1,6 +1,6 @@
 #include "host/screen_text.h"
 
-#include "platform/code_page.h"
+#include "score_file/code_page.h"
 #include "platform/screen_reader.h"
 
 namespace {

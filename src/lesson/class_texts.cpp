@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/code_page.h"
+#include "score_file/code_page.h"
 #include "platform/screen.h"
 
 namespace {

@@ -5,9 +5,8 @@
 #include <vector>
 
 #include "platform/number.h"
+#include "score_file/score_file_format.h"
 
-inline constexpr int kSlotCount = 10;
-inline constexpr int kCatalogueSize = 7;
 // The mark of a finished (or empty) slot.
 inline const std::string kDoneMark = "X";
 

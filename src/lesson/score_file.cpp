@@ -3,23 +3,13 @@
 
 #include "lesson/steps.h"
 #include "platform/format.h"
+#include "score_file/score_file_format.h"
+#include "score_file/score_file_name.h"
 
 namespace {
 
 constexpr int kFile = 1;
 constexpr int kRecordLength = 128;
-constexpr std::size_t kNameLetters = 6;
-
-std::string scoreFileName(const LessonState& state)
-{
-    const Student& student = state.student(1);
-    std::string name;
-    if (!student.classSection.empty()) {
-        name += student.classSection.back();
-    }
-    name += student.loginName.substr(0, kNameLetters);
-    return name + ".QV7";
-}
 
 }  // namespace
 
@@ -27,14 +17,15 @@ void buildReportLines(Machine& pc, LessonState& state)
 {
     for (int s = 1; s <= kSlotCount; ++s) {
         TextSlot& slot = state.slot(s);
-        slot.reportLine =
-            pc.numberText(static_cast<Number>(s)) + ". PERCENT ACCURACY: " + pc.numberText(slot.accuracy);
+        slot.reportLine = pc.numberText(static_cast<Number>(s)) + std::string(kAccuracyLabel) +
+                          pc.numberText(slot.accuracy);
     }
 }
 
 Exit scoreFile(Machine& pc, LessonState& state)
 {
-    const std::string name = scoreFileName(state);
+    const Student& student = state.student(1);
+    const std::string name = scoreFileName(student.classSection, student.loginName);
     atStep(pc, Step::ScoreFile, 2);
     pc.openOutput(name, kFile, kRecordLength);
 
@@ -53,7 +44,7 @@ Exit scoreFile(Machine& pc, LessonState& state)
     pc.endRecord(kFile);
 
     atStep(pc, Step::ScoreFile, 4);
-    pc.writeItem(kFile, "SCORE=");
+    pc.writeItem(kFile, kScoreLabel);
     pc.nextZone(kFile);
     pc.writeItem(kFile, state.student(1).score);
     pc.endRecord(kFile);

@@ -33,7 +33,8 @@ LessonSummary summarize(const LessonState& state)
     for (int j = 1; j <= state.studentCount; ++j) {
         const Student& student = state.student(j);
         summary.namesAndSections += student.loginName + student.classSection;
-        summary.overallScores += "OVERALL SCORES FOR " + student.loginName + ": " + numberText(summary.score);
+        summary.overallScores +=
+            std::string(kOverallScoresLabel) + student.loginName + ": " + numberText(summary.score);
     }
     return summary;
 }

@@ -1,7 +1,7 @@
 #include "lesson/lesson_state.h"
 
 const std::array<CatalogueText, kCatalogueSize> kTextCatalogue = {{
-    {"Do Me First",
+    {kCatalogueTitles[0],
      "This is the first paragraph. You will   "
      "have to find the mistakes and correct   "
      "them, too. I'll help you get started.   "
@@ -13,7 +13,7 @@ const std::array<CatalogueText, kCatalogueSize> kTextCatalogue = {{
      "there are ten mistakes in this          "
      "paragraph ",
      10},
-    {"American TV",
+    {kCatalogueTitles[1],
      "For many years America had three big TV "
      "networks, NBC, CBS and ABC. Most early  "
      "shows came from New York and were in    "
@@ -25,7 +25,7 @@ const std::array<CatalogueText, kCatalogueSize> kTextCatalogue = {{
      "black and white  color shows became     "
      "common later ",
      22},
-    {"Mr. Vorl",
+    {kCatalogueTitles[2],
      "Mr. Vorl teaches our class. He's kind,  "
      "but he won't let a mistake slip by. In  "
      "his room it's a well-known rule that I  "
@@ -35,7 +35,7 @@ const std::array<CatalogueText, kCatalogueSize> kTextCatalogue = {{
      "his room it s a well known rule that i  "
      "check my work ",
      14},
-    {"Weather Maps",
+    {kCatalogueTitles[3],
      "A weather map shows what the air is     "
      "doing over a wide area. Blue lines with "
      "little spikes mark cold fronts, where   "
@@ -47,7 +47,7 @@ const std::array<CatalogueText, kCatalogueSize> kTextCatalogue = {{
      "cold air pushes in  tomorrow s map can  "
      "warn you about rain or ice ",
      8},
-    {"Arkansas",
+    {kCatalogueTitles[4],
      "Arkansas (you say ar-kan-saw) is a      "
      "southern state known for its rice and   "
      "hot springs. Its capital and largest    "
@@ -59,7 +59,7 @@ const std::array<CatalogueText, kCatalogueSize> kTextCatalogue = {{
      "city is little rock  the mississippi    "
      "river forms most of its eastern border ",
      10},
-    {"Lightning",
+    {kCatalogueTitles[5],
      "Lightning is a giant electric spark in  "
      "the sky. It heats the air around it so  "
      "fast that the air bursts outward, and   "
@@ -71,7 +71,7 @@ const std::array<CatalogueText, kCatalogueSize> kTextCatalogue = {{
      "that makes thunder  light moves faster  "
      "than sound  you see the lightning first ",
      9},
-    {"At Sea",
+    {kCatalogueTitles[6],
      "Out at sea there is no land in sight.   "
      "Long ago sailors found their way by the "
      "sun and the stars. Today a ship's crew  "

@@ -2,34 +2,16 @@
 
 #include <cerrno>
 
-#include "platform/code_page.h"
 #include "platform/run_time_errors.h"
+#include "score_file/score_file_format.h"
+#include "score_file/score_file_name.h"
 
 namespace {
 
 constexpr int kLowestFileNumber = 1;
 constexpr int kHighestFileNumber = 255;
-constexpr int kZoneWidth = 14;
 
 }  // namespace
-
-std::string diskFileName(std::string_view name)
-{
-    std::string disk;
-    for (const char character : name) {
-        const auto code = static_cast<unsigned char>(character);
-        if (code >= 'a' && code <= 'z') {
-            disk += static_cast<char>(code - 'a' + 'A');
-        } else if (code < 32 || code == '/' || code == '\\') {
-            disk += '_';
-        } else if (code >= 128) {
-            disk += utf8FromCodes(std::string_view(&character, 1));
-        } else {
-            disk += character;
-        }
-    }
-    return disk;
-}
 
 // Only files are created, so a missing part of the path is "path not found"
 // rather than "file not found". A name that is a directory or a symbolic link
@@ -114,7 +96,7 @@ int OutputFiles::nextZone(int fileNumber)
         return kFileNumberNotOpen;
     }
     OutputFile& file = found->second;
-    const std::string blanks(static_cast<std::size_t>(kZoneWidth - file.lineLength % kZoneWidth), ' ');
+    const std::string blanks(zoneFill(static_cast<std::size_t>(file.lineLength)), ' ');
     return write(file, blanks);
 }
 

@@ -13,11 +13,6 @@ struct OutputFile {
     int handle = -1;
 };
 
-// The name a file gets on disk: letters a-z made capitals, every character that
-// would change the path or that a name cannot hold made "_", codes 128-255
-// written in UTF-8. A name never leaves the current directory.
-std::string diskFileName(std::string_view name);
-
 // The run-time error code for an errno value of the file system.
 int errorCodeOfErrno(int error);
 

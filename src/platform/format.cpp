@@ -22,22 +22,6 @@ std::string twoDigits(int value)
 
 }  // namespace
 
-std::optional<int> decimalNumber(std::string_view digits, std::size_t maxDigits)
-{
-    assert(maxDigits <= 9);
-    if (digits.empty() || digits.size() > maxDigits) {
-        return std::nullopt;
-    }
-    int value = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
 int daysInMonth(int year, int month)
 {
     constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

@@ -13,10 +13,6 @@ std::string numberText(Number n);
 // numberText and one blank: 100 gives " 100 ".
 std::string displayText(Number n);
 
-// A whole number written as 1 to `maxDigits` (at most 9) decimal digits and
-// nothing else.
-std::optional<int> decimalNumber(std::string_view digits, std::size_t maxDigits);
-
 // The days of a month of the Gregorian calendar, month 1 to 12.
 int daysInMonth(int year, int month);
 

@@ -35,8 +35,8 @@ SectionSummary summaryOf(const std::vector<ScoreFileRow>& rows, std::size_t firs
     summary.rowCount = count;
     std::set<std::string> logins;
     long long scoreSum = 0;
-    std::array<long long, kAllTexts> accuracySum{};
-    std::array<int, kAllTexts> accuracyCount{};
+    std::array<long long, kSlotCount> accuracySum{};
+    std::array<int, kSlotCount> accuracyCount{};
     for (std::size_t k = first; k < first + count; ++k) {
         const ScoreRecord& record = rows[k].record;
         logins.insert(record.login);
@@ -44,7 +44,7 @@ SectionSummary summaryOf(const std::vector<ScoreFileRow>& rows, std::size_t firs
         if (!record.accuracies) {
             continue;
         }
-        for (std::size_t text = 0; text < kAllTexts; ++text) {
+        for (std::size_t text = 0; text < kSlotCount; ++text) {
             const int accuracy = (*record.accuracies)[text];
             if (accuracy > 0) {
                 accuracySum[text] += accuracy;
@@ -54,7 +54,7 @@ SectionSummary summaryOf(const std::vector<ScoreFileRow>& rows, std::size_t firs
     }
     summary.students = logins.size();
     summary.averageScore = static_cast<double>(scoreSum) / static_cast<double>(count);
-    for (std::size_t text = 0; text < kAllTexts; ++text) {
+    for (std::size_t text = 0; text < kSlotCount; ++text) {
         if (accuracyCount[text] > 0) {
             summary.averageAccuracy[text] =
                 static_cast<double>(accuracySum[text]) / static_cast<double>(accuracyCount[text]);
@@ -118,7 +118,7 @@ std::string wrapped(const std::string& text, std::size_t indent)
 std::string textsLegend()
 {
     std::string titles;
-    for (int text = 1; text <= kCatalogueTexts; ++text) {
+    for (int text = 1; text <= kCatalogueSize; ++text) {
         std::string title = std::to_string(text) + " " + textTitle(text);
         std::replace(title.begin(), title.end(), ' ', kKeptBlank);
         titles += (text > 1 ? ", " : "") + title;
@@ -134,7 +134,7 @@ bool hasClassTexts(const std::vector<ScoreFileRow>& rows)
             continue;
         }
         const auto& accuracies = *row.record.accuracies;
-        if (std::any_of(accuracies.begin() + kCatalogueTexts, accuracies.end(),
+        if (std::any_of(accuracies.begin() + kCatalogueSize, accuracies.end(),
                         [](int accuracy) { return accuracy > 0; })) {
             return true;
         }
@@ -167,7 +167,7 @@ ClassReport buildClassReport(std::vector<ScoreFileRow> rows, std::vector<Skipped
     std::sort(rows.begin(), rows.end(), comesBefore);
     report.rows = std::move(rows);
     report.skipped = std::move(skipped);
-    report.textCount = hasClassTexts(report.rows) ? kAllTexts : kCatalogueTexts;
+    report.textCount = hasClassTexts(report.rows) ? kSlotCount : kCatalogueSize;
     for (std::size_t first = 0; first < report.rows.size();) {
         std::size_t end = first;
         while (end < report.rows.size() &&
@@ -192,10 +192,10 @@ std::string textColumnName(int text)
 
 std::string textTitle(int text)
 {
-    if (text > kCatalogueTexts) {
+    if (text > kCatalogueSize) {
         return "the class's own text " + std::to_string(text);
     }
-    return shownName(kTextCatalogue[static_cast<std::size_t>(text) - 1].title);
+    return shownName(kCatalogueTitles[static_cast<std::size_t>(text) - 1]);
 }
 
 std::string accuracyText(const ScoreRecord& record, std::size_t text)
@@ -307,7 +307,7 @@ std::string classTableText(const ClassReport& report)
 
     table += "\n";
     table += wrapped(textsLegend(), 10);
-    if (report.textCount > kCatalogueTexts) {
+    if (report.textCount > kCatalogueSize) {
         table += wrapped(kClassTextsLegend, 11);
     }
     table += wrapped("Score: the sum of the accuracies of texts 1 to 5.", 7);

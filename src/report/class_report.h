@@ -6,17 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "lesson/lesson_state.h"
-#include "platform/host_interfaces.h"
 #include "report/score_folder.h"
+#include "score_file/score_file_format.h"
 
 // The report shows the seven texts of the catalogue, and the class's own
 // texts of slots 8 to 10 as well when some file has an accuracy above 0 there.
-inline constexpr int kCatalogueTexts = kCatalogueSize;
-inline constexpr int kAllTexts = kReportSlots;
-// The score is the sum of the accuracies of texts 1 to 5.
-inline constexpr int kScoredTexts = 5;
-inline constexpr int kHighestScore = kScoredTexts * 100;
 // An accuracy of 0 in the grid, which the legend explains.
 inline constexpr char kZeroShown[] = "\u00b7";
 inline constexpr char kZeroLegend[] = "0: not finished, or finished with 0 %";
@@ -31,7 +25,7 @@ struct SectionSummary {
     std::size_t students = 0;  // different login names
     double averageScore = 0;
     // Over the files whose accuracy for the text is above 0; empty when none is.
-    std::array<std::optional<double>, kAllTexts> averageAccuracy;
+    std::array<std::optional<double>, kSlotCount> averageAccuracy;
 };
 
 // The files of one student (a login name in a section), oldest first.
@@ -47,7 +41,7 @@ struct ClassReport {
     std::vector<StudentFiles> students;  // in the order of the rows
     std::vector<SkippedFile> skipped;
     bool someAccuraciesUnknown = false;
-    int textCount = kCatalogueTexts;  // the texts shown: kCatalogueTexts or kAllTexts
+    int textCount = kCatalogueSize;  // the texts shown: kCatalogueSize or kSlotCount
 };
 
 ClassReport buildClassReport(std::vector<ScoreFileRow> rows, std::vector<SkippedFile> skipped);
@@ -81,10 +75,19 @@ std::string classTableCsv(const ClassReport& report);
 // One line per student: the first and latest file and the change of score.
 std::string progressCsv(const ClassReport& report);
 
+// A moment of the local time, to the minute.
+struct ReportTime {
+    int year = 2000;
+    int month = 1;
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+};
+
 // Where the files were read from, as the page names it, and when.
 struct PageHeading {
     std::string folder;
-    CalendarTime made;
+    ReportTime made;
 };
 // One page with the table, bar charts and a small chart for each student's
 // progress, in inline SVG.

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <optional>
+#include <utility>
 
 #include "report/class_report.h"
 #include "report/report_text.h"
@@ -12,77 +12,31 @@
 
 namespace {
 
-constexpr char kUsage[] =
-    "usage: quorvane --report [DIR] [--csv FILE] [--html FILE] [--progress-csv FILE]\n"
-    "\n"
-    "Prints the table of every score file (*.QV7) in DIR, the current directory\n"
-    "by default.\n"
-    "\n"
-    "  --csv FILE            also write the rows as CSV to FILE\n"
-    "  --html FILE           also write a page with the table and the charts to FILE\n"
-    "  --progress-csv FILE   also write each student's first and latest score as\n"
-    "                        CSV to FILE\n"
-    "  --help                print this help and exit\n";
-
-struct ReportOptions {
-    std::optional<std::string> folder;
-    std::optional<std::string> csvFile;
-    std::optional<std::string> htmlFile;
-    std::optional<std::string> progressCsvFile;
-    bool help = false;
-};
-
-struct ParsedOptions {
-    ReportOptions options;
-    std::string error;  // empty when the arguments are good
-};
-
-ParsedOptions parseOptions(const std::vector<std::string>& args)
+// Why the report cannot be made as asked, or nothing.
+std::string optionsProblem(const ReportOptions& options)
 {
-    ParsedOptions parsed;
-    ReportOptions& options = parsed.options;
-    for (std::size_t k = 0; k < args.size() && parsed.error.empty(); ++k) {
-        const std::string& arg = args[k];
-        if (arg == "--csv" || arg == "--html" || arg == "--progress-csv") {
-            std::optional<std::string>& file = arg == "--csv"    ? options.csvFile
-                                               : arg == "--html" ? options.htmlFile
-                                                                 : options.progressCsvFile;
-            if (k + 1 == args.size() || args[k + 1].empty()) {
-                parsed.error = arg + " takes the name of a file";
-            } else if (file) {
-                parsed.error = arg + " given twice";
-            } else {
-                file = args[++k];
-            }
-        } else if (arg == "--help") {
-            options.help = true;
-        } else if (arg.empty()) {
-            parsed.error = "an empty folder name";
-        } else if (arg[0] == '-') {
-            parsed.error = "unknown option: " + printableFileName(arg);
-        } else if (options.folder) {
-            parsed.error = "one folder only, not also " + printableFileName(arg);
-        } else {
-            options.folder = arg;
+    if (options.folder && options.folder->empty()) {
+        return "an empty folder name";
+    }
+    const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
+        {"--csv", &options.csvFile},
+        {"--html", &options.htmlFile},
+        {"--progress-csv", &options.progressCsvFile}};
+    for (const auto& [option, file] : outputs) {
+        if (*file && (*file)->empty()) {
+            return std::string(option) + " takes the name of a file";
         }
-    }
-    if (!parsed.error.empty()) {
-        return parsed;
-    }
-    // The report never writes over a score file.
-    const std::optional<std::string>* outputs[] = {&options.csvFile, &options.htmlFile,
-                                                   &options.progressCsvFile};
-    for (const std::optional<std::string>* file : outputs) {
+        // The report never writes over a score file.
         if (*file && isScoreFileName(**file)) {
-            parsed.error = "will not write over a score file: " + printableFileName(**file);
+            return "will not write over a score file: " + printableFileName(**file);
         }
-        for (const std::optional<std::string>* other : outputs) {
+        for (const auto& [otherOption, other] : outputs) {
             if (other < file && *other && *file && **other == **file) {
-                parsed.error = "the CSV, the page and the progress CSV cannot go to the same file";
+                return "the CSV, the page and the progress CSV cannot go to the same file";
             }
         }
     }
-    return parsed;
+    return {};
 }
 
 // The name a skipped file is listed under: the path as the teacher gave the folder.
@@ -117,7 +71,7 @@ std::string noScoreFilesText(const std::string& folderRead, const std::string& s
     if (kept > 0) {
         const std::string shown = printableFileName(scoreFolder);
         text += "Lessons started from the desktop menu keep their score files in " + shown + " (" +
-                std::to_string(kept) + " there): quorvane --report " + shown + "\n";
+                std::to_string(kept) + " there): quorvane report " + shown + "\n";
     }
     return text;
 }
@@ -143,18 +97,13 @@ std::string writeFile(const std::string& path, const std::string& text)
 
 }  // namespace
 
-int runReport(const std::vector<std::string>& args, const ReportSurroundings& surroundings, std::ostream& out,
+int runReport(const ReportOptions& options, const ReportSurroundings& surroundings, std::ostream& out,
               std::ostream& err)
 {
-    const ParsedOptions parsed = parseOptions(args);
-    if (!parsed.error.empty()) {
-        err << "quorvane: " << parsed.error << "\n" << kUsage;
+    const std::string problem = optionsProblem(options);
+    if (!problem.empty()) {
+        err << "quorvane: " << problem << "\n";
         return kReportBadArguments;
-    }
-    const ReportOptions& options = parsed.options;
-    if (options.help) {
-        out << kUsage;
-        return 0;
     }
     const std::string folder = options.folder.value_or(".");
     FolderScan scan = scanFolder(folder);
@@ -173,7 +122,6 @@ int runReport(const std::vector<std::string>& args, const ReportSurroundings& su
     } else {
         out << classTableText(report);
     }
-    out.flush();
 
     int status = 0;
     const auto write = [&](const std::optional<std::string>& path, const std::string& text) {

@@ -7,6 +7,7 @@
 
 #include "report/class_report.h"
 #include "report/report_text.h"
+#include "score_file/score_file_format.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ std::string table(const ClassReport& report)
 std::string legend(const ClassReport& report)
 {
     std::string titles;
-    for (int text = 1; text <= kCatalogueTexts; ++text) {
+    for (int text = 1; text <= kCatalogueSize; ++text) {
         titles += (text > 1 ? ", " : "") + textColumnName(text) + " " + htmlEscaped(textTitle(text));
     }
     std::string html = "<ul class=\"legend\">\n<li>T1 to T7: the accuracy in % of the texts " + titles +
@@ -124,7 +125,7 @@ std::string legend(const ClassReport& report)
                        "<li>Under each section: its students and files, the average score of the files and "
                        "the average accuracy of each text over the files where it is above 0 (- where none "
                        "is).</li>\n";
-    if (report.textCount > kCatalogueTexts) {
+    if (report.textCount > kCatalogueSize) {
         html += "<li>" + htmlEscaped(kClassTextsLegend) + "</li>\n";
     }
     if (report.someAccuraciesUnknown) {
@@ -385,7 +386,7 @@ std::string twoDigits(int value)
     return (value < 10 ? "0" : "") + std::to_string(value);
 }
 
-std::string madeText(const CalendarTime& made)
+std::string madeText(const ReportTime& made)
 {
     return std::to_string(made.year) + "-" + twoDigits(made.month) + "-" + twoDigits(made.day) + " at " +
            twoDigits(made.hour) + ":" + twoDigits(made.minute);
@@ -422,7 +423,7 @@ std::string classReportPage(const ClassReport& report, const PageHeading& headin
     html += figure("scores", "Score of each student",
                    "The latest file of each student. The axis runs to " + std::to_string(axisEnd) +
                        "; the most a score can be is " + std::to_string(kHighestScore) +
-                       " (100 % in each of texts 1 to " + std::to_string(kScoredTexts) + ").",
+                       " (100 % in each of texts 1 to 5).",
                    scoreChart(report, axisEnd));
     html += "<section id=\"progress\">\n<h2>Progress of each student</h2>\n" + studentCharts(report) +
             "</section>\n";

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/code_page.h"
+#include "score_file/code_page.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "report/score_file_parser.h"
+#include "score_file/score_file_parser.h"
 
 // No score file comes near this; a bigger file is not read further.
 inline constexpr std::size_t kLargestScoreFileBytes = 64 * 1024;

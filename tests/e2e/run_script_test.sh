@@ -7,6 +7,8 @@
 #   NAME.status   expected exit status (none: 0)
 #   NAME.files/   expected files left in the current folder (none: no files)
 #   NAME.texts    the class's own texts, passed with --texts (none: no option)
+#   NAME.fsize    the largest file the program may write, in KiB (ulimit -f;
+#                 none: no limit), as on a full disk
 # A mismatch writes NAME.out.actual, NAME.err.actual or NAME.files/FILE.actual
 # beside the expected file. With --stdin the script is read from standard input.
 set -u
@@ -32,12 +34,24 @@ if [ -f "$case_path.texts" ]; then
     cp "$case_path.texts" "$work/our-texts.txt"
     texts=(--texts ../our-texts.txt)
 fi
+script=$case_path.script
+input=/dev/null
 if [ "$from_stdin" = "--stdin" ]; then
-    (cd "$work/run" && "$binary" --script - "${texts[@]}" <"$case_path.script" >"$work/stdout" 2>"$work/stderr")
-else
-    (cd "$work/run" && "$binary" --script "$case_path.script" "${texts[@]}" >"$work/stdout" 2>"$work/stderr")
+    script=-
+    input=$case_path.script
 fi
+# The limit holds for the program alone; what it prints goes through pipes,
+# which the limit does not bound, and a file too large fails as on a full disk
+# instead of stopping the program.
+fsize=unlimited
+[ -f "$case_path.fsize" ] && fsize=$(cat "$case_path.fsize")
+set -o pipefail
+{
+    (cd "$work/run" && ulimit -f "$fsize" && trap '' XFSZ &&
+        exec "$binary" --script "$script" "${texts[@]}" <"$input" 2>&1 1>&3 3>&-) | cat >"$work/stderr"
+} 3>&1 | cat >"$work/stdout"
 status=$?
+set +o pipefail
 
 failed=0
 expected_status=0

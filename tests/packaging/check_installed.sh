@@ -29,7 +29,7 @@ report=$(man --warnings -l "$manual" 2>&1 >/dev/null)
 page=$(MANWIDTH=200 man -l "$manual" 2>/dev/null)
 # Each option of --help has an entry of its own in the manual page.
 for option in $("$prefix/bin/quorvane" --help 2>/dev/null | grep -o -- '--[a-z-]*' | sort -u); do
-    grep -qE -- "^ {5}$option( |\$)" <<<"$page" || fail "the manual page has no entry for $option"
+    grep -qE -- "^ {5}(-[a-z], )?$option( |\$)" <<<"$page" || fail "the manual page has no entry for $option"
 done
 grep -q "^QUORVANE $("$prefix/bin/quorvane" --version | head -1 | cut -d' ' -f2) " <<<"$page" ||
     fail "the manual page is not of version $("$prefix/bin/quorvane" --version)"

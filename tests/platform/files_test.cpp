@@ -10,34 +10,6 @@
 #include "platform/fake_file_system.h"
 #include "platform/run_time_errors.h"
 
-TEST(DiskFileName, CapitalizesAndKeepsTheNameInOneDirectory)
-{
-    struct Case {
-        std::string name;
-        std::string disk;
-    };
-    const Case cases[] = {
-        {"score.qv7", "SCORE.QV7"},
-        {"ASmith.QV7", "ASMITH.QV7"},
-        {"A../../X.QV7", "A.._.._X.QV7"},
-        {"/etc/passwd", "_ETC_PASSWD"},
-        {"a\\b", "A_B"},
-        {std::string("a\0b", 3), "A_B"},
-        {"a\x01\x1f\x7f"
-         "b",
-         "A__\x7f"
-         "B"},
-        {"1 -{}~.qv7", "1 -{}~.QV7"},
-        // Codes above 127 in UTF-8; only a-z become capitals.
-        {"\x80\x87.qv7", "\xc3\x87\xc3\xa7.QV7"},
-        {"\xe1\xff", "\xc3\x9f\xc2\xa0"},
-        {"..", ".."},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(diskFileName(c.name), c.disk) << "for " << c.name;
-    }
-}
-
 TEST(ErrorCodeOfErrno, MapsTheSystemErrorsByKind)
 {
     struct Case {

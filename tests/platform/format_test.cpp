@@ -18,29 +18,6 @@ std::string dateAndTime(const CalendarTime& time)
            std::to_string(time.second) + "." + std::to_string(time.hundredths);
 }
 
-TEST(DecimalNumber, TakesOnlyDigitsUpToTheirLimit)
-{
-    struct Case {
-        std::string text;
-        std::size_t maxDigits;
-        std::optional<int> value;
-    };
-    const Case cases[] = {
-        {"0", 1, 0},
-        {"007", 3, 7},
-        {"255", 3, 255},
-        {"1000", 3, std::nullopt},
-        {"999999999", 9, 999999999},
-        {"", 3, std::nullopt},
-        {"12a", 3, std::nullopt},
-        {"-1", 3, std::nullopt},
-        {" 1", 3, std::nullopt},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(decimalNumber(c.text, c.maxDigits), c.value) << '"' << c.text << '"';
-    }
-}
-
 TEST(DaysInMonth, KnowsTheLeapYears)
 {
     EXPECT_EQ(daysInMonth(2024, 2), 29);

@@ -8,7 +8,9 @@
 #include "platform/files.h"
 #include "platform/format.h"
 #include "platform/screen_reader.h"
-#include "report/score_file_parser.h"
+#include "score_file/score_file_format.h"
+#include "score_file/score_file_name.h"
+#include "score_file/score_file_parser.h"
 
 namespace {
 

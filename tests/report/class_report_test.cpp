@@ -84,7 +84,7 @@ TEST(ClassReport, PrintsTheTableOfASmallClass)
     }
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(runReport({folder.path()}, {}, out, err), 0);
+    EXPECT_EQ(runReport({.folder = folder.path()}, {}, out, err), 0);
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(out.str(),
               "Section  Login     Date        Time      Score    T1    T2    T3    T4    T5    T6    T7\n"
@@ -155,7 +155,7 @@ TEST(ClassReport, ShowsTheClassTextsOnlyWhenSomeFileHasThem)
               "text 10,file\r\n"
               "OPA,KIM,2000-03-14,10:05:27,100,0,100,0,0,0,0,0,0,75,0,AKIM.QV7\r\n"
               "OPA,LIN,2000-03-14,10:05:27,100,100,0,0,0,0,0,0,0,0,0,ALIN.QV7\r\n");
-    const std::string page = classReportPage(report, {"class", clock});
+    const std::string page = classReportPage(report, {"class", {2000, 3, 14, 10, 5}});
     EXPECT_NE(page.find("<th title=\"the class&#39;s own text 9\">T9</th>"), std::string::npos);
     EXPECT_EQ(barsOf(page, "accuracy-chart", "data-text", "height").count("OPA 9"), 1U);
 }
@@ -204,7 +204,7 @@ TEST(ClassReport, EscapesEveryTextOfTheFilesInThePage)
         {"A.QV7", scoreFileOfLesson({"<script>", "OPA", clock, {{1, 0}}}).second},
         {"B.QV7", scoreFileOfLessonEndedEarly("'&amp;\"<img src=x onerror=alert(1)>").second},
     });
-    const std::string page = classReportPage(report, {"<folder>", clock});
+    const std::string page = classReportPage(report, {"<folder>", {2000, 3, 14, 10, 5}});
     EXPECT_EQ(page.find("<script"), std::string::npos);
     EXPECT_EQ(page.find("<img"), std::string::npos);
     EXPECT_EQ(page.find("<folder>"), std::string::npos);
@@ -217,7 +217,7 @@ TEST(ClassReport, EscapesEveryTextOfTheFilesInThePage)
 
 TEST(ClassReport, DrawsBarsAtTheAveragesAndTheLatestScores)
 {
-    const std::string page = classReportPage(reportOn(smallClass()), {"class", {2000, 3, 14, 12, 0, 0, 0}});
+    const std::string page = classReportPage(reportOn(smallClass()), {"class", {2000, 3, 14, 12, 0}});
     EXPECT_EQ(countOf(page, "<tr class=\"summary\">"), 2u);
     EXPECT_EQ(countOf(page, "<tr>"), 6u) << "the header and five files";
     EXPECT_EQ(countOf(page, "<tr class=\"progress\">"), 1u) << "BARDOX.0 has two files";
@@ -280,7 +280,7 @@ TEST(ClassReport, FollowsTheProgressOfAStudentWithThreeFiles)
               "OPA,KIM,3,2024-03-07,09:00:00,76,2024-03-21,09:00:00,200,124\r\n"
               "OPA,LIN,1,2024-03-14,09:05:00,100,2024-03-14,09:05:00,100,0\r\n");
 
-    const std::string page = classReportPage(report, {"class", {2024, 3, 21, 10, 0, 0, 0}});
+    const std::string page = classReportPage(report, {"class", {2024, 3, 21, 10, 0}});
     EXPECT_NE(page.find("<tr class=\"progress\"><td>OPA</td><td>KIM</td><td colspan=\"2\">from 76 to 200</td>"
                         "<td class=\"n\">+124</td>"),
               std::string::npos);

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "report/class_report.h"
 #include "report_fixtures.h"
@@ -20,13 +19,13 @@ struct Outcome {
     std::string err;
 };
 
-constexpr CalendarTime kMade{2024, 3, 14, 15, 30, 0, 0};
+constexpr ReportTime kMade{2024, 3, 14, 15, 30};
 
-Outcome reportWith(const std::vector<std::string>& args, const std::string& scoreFolder = "")
+Outcome reportWith(const ReportOptions& options, const std::string& scoreFolder = "")
 {
     std::ostringstream out;
     std::ostringstream err;
-    const int status = runReport(args, {kMade, scoreFolder}, out, err);
+    const int status = runReport(options, {kMade, scoreFolder}, out, err);
     return {status, out.str(), err.str()};
 }
 
@@ -37,50 +36,36 @@ const std::string& oneLesson()
     return file;
 }
 
-TEST(ReportCommand, RefusesBadArguments)
+TEST(ReportCommand, RefusesOptionsItCannotFollow)
 {
     struct Case {
-        std::vector<std::string> args;
+        ReportOptions options;
         std::string error;
     };
     const Case cases[] = {
-        {{"--csv"}, "--csv takes the name of a file"},
-        {{"--html", ""}, "--html takes the name of a file"},
-        {{"--csv", "a.csv", "--csv", "b.csv"}, "--csv given twice"},
-        {{"--bogus"}, "unknown option: --bogus"},
-        {{"-"}, "unknown option: -"},
-        {{""}, "an empty folder name"},
-        {{"one", "two"}, "one folder only, not also two"},
-        {{"--csv", "class/ABARDOX.qv7"}, "will not write over a score file: class/ABARDOX.qv7"},
-        {{"--csv", "same", "--html", "same"},
+        {{.folder = ""}, "an empty folder name"},
+        {{.csvFile = ""}, "--csv takes the name of a file"},
+        {{.htmlFile = ""}, "--html takes the name of a file"},
+        {{.csvFile = "class/ABARDOX.qv7"}, "will not write over a score file: class/ABARDOX.qv7"},
+        {{.htmlFile = "\x1b]0;x\a.QV7"}, "will not write over a score file: ?]0;x?.QV7"},
+        {{.progressCsvFile = ""}, "--progress-csv takes the name of a file"},
+        {{.csvFile = "same", .htmlFile = "same"},
          "the CSV, the page and the progress CSV cannot go to the same file"},
-        {{"--progress-csv", "same", "--csv", "same"},
+        {{.csvFile = "same", .progressCsvFile = "same"},
          "the CSV, the page and the progress CSV cannot go to the same file"},
-        {{"--progress-csv"}, "--progress-csv takes the name of a file"},
-        {{"--\x1b]0;x\a"}, "unknown option: --?]0;x?"},
     };
     for (const Case& c : cases) {
-        const Outcome outcome = reportWith(c.args);
+        const Outcome outcome = reportWith(c.options);
         EXPECT_EQ(outcome.status, kReportBadArguments) << c.error;
-        EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), "quorvane: " + c.error);
-        EXPECT_NE(outcome.err.find("usage: quorvane --report [DIR]"), std::string::npos) << c.error;
+        EXPECT_EQ(outcome.err, "quorvane: " + c.error + "\n");
         EXPECT_EQ(outcome.out, "") << c.error;
     }
-}
-
-TEST(ReportCommand, PrintsItsHelp)
-{
-    const Outcome outcome = reportWith({"--help"});
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n')),
-              "usage: quorvane --report [DIR] [--csv FILE] [--html FILE] [--progress-csv FILE]");
-    EXPECT_EQ(outcome.err, "");
 }
 
 TEST(ReportCommand, AFolderThatCannotBeReadEndsWithStatus1)
 {
     TempFolder folder;
-    const Outcome outcome = reportWith({folder.file("missing")});
+    const Outcome outcome = reportWith({.folder = folder.file("missing")});
     EXPECT_EQ(outcome.status, kReportFailed);
     EXPECT_EQ(outcome.err,
               "quorvane: cannot read the folder " + folder.file("missing") + ": No such file or directory\n");
@@ -94,7 +79,7 @@ TEST(ReportCommand, ListsSkippedFilesAndGoesOn)
     folder.write("EMPTY.QV7", "");
     folder.write("\x1b[2JCLEAR.QV7", "\x1b[2J");
     std::filesystem::create_directory(folder.file("OLD.QV7"));
-    const Outcome outcome = reportWith({folder.path() + "/"});
+    const Outcome outcome = reportWith({.folder = folder.path() + "/"});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "skipped " + folder.file("?[2JCLEAR.QV7") + ": not a score file: no line end\n" +
                                "skipped " + folder.file("EMPTY.QV7") + ": empty file\n" + "skipped " +
@@ -128,29 +113,25 @@ TEST(ReportCommand, SaysWhichFolderHeldNoScoreFilesAndWhereTheDesktopKeepsThem)
     TempFolder emptyDesktop;
     const std::string noFiles = "No score files in " + empty.path() + ".\n";
     struct Case {
-        std::vector<std::string> args;
+        std::string folder;
         std::string scoreFolder;
         std::string out;
     };
     const Case cases[] = {
-        {{empty.path()},
-         desktop.path(),
+        {empty.path(), desktop.path(),
          noFiles + "Lessons started from the desktop menu keep their score files in " + desktop.path() +
-             " (2 there): quorvane --report " + desktop.path() + "\n"},
-        {{empty.path() + "/./"},
-         desktop.path(),
+             " (2 there): quorvane report " + desktop.path() + "\n"},
+        {empty.path() + "/./", desktop.path(),
          noFiles + "Lessons started from the desktop menu keep their score files in " + desktop.path() +
-             " (2 there): quorvane --report " + desktop.path() + "\n"},
-        {{empty.path()}, emptyDesktop.path(), noFiles},
-        {{empty.path()}, "", noFiles},
-        {{emptyDesktop.path() + "/"},
-         emptyDesktop.path(),
-         "No score files in " + emptyDesktop.path() + ".\n"},
+             " (2 there): quorvane report " + desktop.path() + "\n"},
+        {empty.path(), emptyDesktop.path(), noFiles},
+        {empty.path(), "", noFiles},
+        {emptyDesktop.path() + "/", emptyDesktop.path(), "No score files in " + emptyDesktop.path() + ".\n"},
     };
     for (const Case& c : cases) {
-        const Outcome outcome = reportWith(c.args, c.scoreFolder);
+        const Outcome outcome = reportWith({.folder = c.folder}, c.scoreFolder);
         EXPECT_EQ(outcome.status, 0);
-        EXPECT_EQ(outcome.out, c.out) << c.args[0] << " with " << c.scoreFolder;
+        EXPECT_EQ(outcome.out, c.out) << c.folder << " with " << c.scoreFolder;
     }
 }
 
@@ -159,9 +140,8 @@ TEST(ReportCommand, WritesTheCsvAndThePage)
     TempFolder folder;
     TempFolder output;
     folder.write("BKIM.QV7", oneLesson());
-    const Outcome outcome =
-        reportWith({"--csv", output.file("class.csv"), folder.path() + "/", "--html",
-                    output.file("class.html"), "--progress-csv", output.file("progress.csv")});
+    const Outcome outcome = reportWith({folder.path() + "/", output.file("class.csv"),
+                                        output.file("class.html"), output.file("progress.csv")});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     const ClassReport report = buildClassReport({{"BKIM.QV7", *parseScoreFile(oneLesson()).record}}, {});
     EXPECT_EQ(outcome.out, classTableText(report));
@@ -175,7 +155,8 @@ TEST(ReportCommand, AnOutputThatCannotBeWrittenEndsWithStatus1)
 {
     TempFolder folder;
     folder.write("BKIM.QV7", oneLesson());
-    const Outcome outcome = reportWith({folder.path(), "--html", folder.file("no/such/page.html")});
+    const Outcome outcome =
+        reportWith({.folder = folder.path(), .htmlFile = folder.file("no/such/page.html")});
     EXPECT_EQ(outcome.status, kReportFailed);
     EXPECT_EQ(outcome.err,
               "quorvane: cannot write " + folder.file("no/such/page.html") + ": No such file or directory\n");

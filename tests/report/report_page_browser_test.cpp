@@ -81,7 +81,7 @@ TEST(ReportPageInABrowser, ShowsTheTableAndBothCharts)
     }
     const ClassReport report = buildClassReport(std::move(rows), {});
     TempFolder folder;
-    folder.write("class.html", classReportPage(report, {"class", clock}));
+    folder.write("class.html", classReportPage(report, {"class", {2000, 3, 14, 10, 5}}));
     ASSERT_TRUE(runChromium(folder, chromium, "--dump-dom", "class.html", "dom.html"));
     const std::string dom = folder.read("dom.html");
 
@@ -105,7 +105,7 @@ ClassReport classOfForty()
             record.login = "STUDENT" + std::to_string(10 + student);
             record.date = "03-" + std::to_string(10 + 7 * week) + "-2024";
             record.time = "10:" + std::to_string(10 + student) + ":00";
-            record.accuracies = std::array<int, kReportSlots>{};
+            record.accuracies = std::array<int, kSlotCount>{};
             for (int text = 0; text < 5; ++text) {
                 const int accuracy =
                     (student * 7 + week * 13 + text * 29) % 3 == 0 ? 0 : 40 + (student + text) % 61;
@@ -152,7 +152,7 @@ TEST(ReportPageInABrowser, PrintsNoHeadingAloneAtTheFootOfAPage)
     if (std::system("command -v pdftotext >/dev/null") != 0) {
         GTEST_SKIP() << "pdftotext is not installed (scripts/install-deps installs poppler-utils)";
     }
-    const std::string page = classReportPage(classOfForty(), {"/srv/class", {2024, 3, 24, 16, 0, 0, 0}});
+    const std::string page = classReportPage(classOfForty(), {"/srv/class", {2024, 3, 24, 16, 0}});
     const std::string headings[] = {"Class report", "Average accuracy of each text per section",
                                     "Score of each student", "Progress of each student"};
     const std::regex tableRow("^OP[ABC] +STUDENT[0-9]+ +[0-9]{2}-[0-9]{2}-2024 .*");

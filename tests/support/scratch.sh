@@ -9,3 +9,15 @@ fail()
     echo "FAIL: $*"
     exit 1
 }
+
+# run EXPECTED-STATUS ARGS...: runs $quorvane with ARGS and no input, standard
+# output into $work/out and standard error into $work/err; fails unless it
+# ends with EXPECTED-STATUS.
+run()
+{
+    local expected=$1
+    shift
+    local status=0
+    "$quorvane" "$@" >"$work/out" 2>"$work/err" </dev/null || status=$?
+    [ "$status" -eq "$expected" ] || fail "quorvane $* ended with $status, not $expected: $(cat "$work/err")"
+}

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/pc_keys.h"
-#include "platform/format.h"
+#include "score_file/score_file_format.h"
 
 namespace {
 

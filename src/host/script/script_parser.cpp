@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "host/script/script_keys.h"
-#include "platform/code_page.h"
+#include "score_file/code_page.h"
 #include "platform/format.h"
 #include "platform/screen.h"
+#include "score_file/score_file_format.h"
 
 namespace {
 

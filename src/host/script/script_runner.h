@@ -15,8 +15,9 @@ class Machine;
 using ScriptProgram = std::function<int(Machine&)>;
 
 // Runs a script against the program headless, printing what its commands
-// print to `out` and failures to `err`. Returns the exit status: 0 when every
-// command succeeded, 1 when one failed, 2 when the script cannot run.
+// print to `out` and failures to `err`. Returns the exit status: 1 when a
+// command failed, 2 when the script cannot run; else the program's own when it
+// ended, as the window would, or 0 when the script ran out first.
 int runScriptText(std::string_view script, std::ostream& out, std::ostream& err, const ScriptProgram& program,
                   FileSystem& files);
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "host/pc_key_rules.h"
-#include "platform/code_page.h"
+#include "score_file/code_page.h"
 
 namespace {
 

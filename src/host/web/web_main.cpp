@@ -37,7 +37,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_class_report_page()
 {
     FolderScan scan = keptFiles();
     const ClassReport report = buildClassReport(std::move(scan.rows), std::move(scan.skipped));
-    reply = classReportPage(report, {"this browser", BrowserClock().now(0)});
+    const CalendarTime now = BrowserClock().now(0);
+    reply = classReportPage(report, {"this browser", {now.year, now.month, now.day, now.hour, now.minute}});
     return reply.c_str();
 }
 

@@ -5,27 +5,32 @@ set -u
 quorvane=$1
 . "$(dirname "$0")/../../support/scratch.sh"
 
-# run EXPECTED-STATUS ARGS...: the status, standard output in $work/out,
-# standard error in $work/err.
-run()
-{
-    local expected=$1
-    shift
-    local status=0
-    "$quorvane" "$@" >"$work/out" 2>"$work/err" </dev/null || status=$?
-    [ "$status" -eq "$expected" ] || fail "quorvane $* ended with $status, not $expected"
-}
-
 run 0 --help
 grep -q -- "--square-pixels" "$work/out" || fail "--help does not list the options"
 [ -s "$work/err" ] && fail "--help wrote to standard error"
+# ARGS|USAGE: the help of each command, on standard output.
+while IFS='|' read -r args usage; do
+    # shellcheck disable=SC2086
+    run 0 $args
+    grep -q "^usage: $usage" "$work/out" || fail "quorvane $args: $(cat "$work/out")"
+    [ -s "$work/err" ] && fail "quorvane $args wrote to standard error"
+done <<'EOF_CASES'
+-h|quorvane \[OPTIONS\] \[COMMAND\]
+script -h|quorvane script \[OPTIONS\] FILE
+check-texts --help|quorvane check-texts \[OPTIONS\] FILE
+--report --help|quorvane report \[OPTIONS\] \[DIR\]
+EOF_CASES
+grep -q -- "--csv FILE" "$work/out" || fail "the report's help does not list its options"
+run 0 -v
+cp "$work/out" "$work/v.out"
 run 0 --version
+cmp -s "$work/out" "$work/v.out" || fail "-v and --version differ"
 head -1 "$work/out" | grep -q "^quorvane [0-9]" || fail "--version printed: $(cat "$work/out")"
 grep -q "GPL-3.0-or-later.*/usr/share/common-licenses/GPL-3" <(tr '\n' ' ' <"$work/out") ||
     fail "--version does not name the licence: $(cat "$work/out")"
 
 for wrong in "--bogus" "--scale" "--scale 0" "--scale 17" "--scale 2x" "--scale -1" "--script" "lesson" \
-    "--texts" "--texts a --texts b" "--check-texts" "--check-texts a b"; do
+    "--texts" "--texts a --texts b" "--check-texts" "--check-texts a b" "--contrast" "--contrast low"; do
     # shellcheck disable=SC2086
     run 2 $wrong
     grep -q "^usage: quorvane" "$work/err" || fail "no usage on standard error for: $wrong"
@@ -33,13 +38,17 @@ for wrong in "--bogus" "--scale" "--scale 0" "--scale 17" "--scale 2x" "--scale 
 done
 run 2 --scale 1 --scale 16 --bogus
 
-# No display at all: SDL would fall back to a driver without one.
-env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$quorvane" --mute \
-    >"$work/out" 2>"$work/err" </dev/null
-status=$?
-[ "$status" -eq 1 ] || fail "without a display the status is $status, not 1"
-grep -q "^quorvane: cannot open a window: ." "$work/err" || fail "no reason given: $(cat "$work/err")"
-grep -q -- "--script" "$work/err" || fail "no hint of --script: $(cat "$work/err")"
+# No display at all: SDL would fall back to a driver without one. Every
+# option of the window is taken, in either spelling.
+for options in "--mute" "--scale=3 --mute --fullscreen --square-pixels --score-folder"; do
+    # shellcheck disable=SC2086
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy HOME="$work" "$quorvane" $options \
+        >"$work/out" 2>"$work/err" </dev/null
+    status=$?
+    [ "$status" -eq 1 ] || fail "quorvane $options without a display: status $status, not 1: $(cat "$work/err")"
+    grep -q "^quorvane: cannot open a window: ." "$work/err" || fail "no reason given: $(cat "$work/err")"
+    grep -q -- "--script" "$work/err" || fail "no hint of --script: $(cat "$work/err")"
+done
 # A texts file with errors is refused before any window is tried.
 printf 'Title: No mistakes\nA plain text.\n' >"$work/texts.txt"
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$quorvane" --texts "$work/texts.txt" \

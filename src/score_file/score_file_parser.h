@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-// A score file has a report line for each of the ten slots of the menu.
-inline constexpr int kReportSlots = 10;
+#include "score_file/score_file_format.h"
 
 // What one score file tells. Names are code page 437, as in the file.
 struct ScoreRecord {
@@ -18,12 +17,15 @@ struct ScoreRecord {
     int score = 0;
     // The accuracy of slots 1 to 10; empty when the file has no report lines
     // (the lesson ended before the menu of texts was shown).
-    std::optional<std::array<int, kReportSlots>> accuracies;
+    std::optional<std::array<int, kSlotCount>> accuracies;
 };
 
 struct ParsedScoreFile {
     std::optional<ScoreRecord> record;
     std::string problem;  // why the bytes are no score file, when record is empty
+    // The file of a lesson that ended on its title screen: whole, but no
+    // student's.
+    bool noStudent = false;
 };
 
 ParsedScoreFile parseScoreFile(std::string_view bytes);

@@ -1,15 +1,15 @@
-#include "report/score_file_parser.h"
+#include "score_file/score_file_parser.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
-#include "report_fixtures.h"
+#include "report/report_fixtures.h"
 
 namespace {
 
-using Accuracies = std::array<int, kReportSlots>;
+using Accuracies = std::array<int, kSlotCount>;
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)
 {
@@ -168,7 +168,8 @@ TEST(ScoreFileParser, NamesWhatIsWrongWithAFile)
         {"an end mark", good + "\x1a", "data after line 12"},
         {"twelve lines of text", linesOf("x", 12),
          notAScoreFile + "line 1 does not begin with the file's name"},
-        {"moved by a blank", " " + good, notAScoreFile + "line 1 does not begin with the file's name"},
+        {"moved by a blank", " " + good, notAScoreFile + "no date at column 15 of line 1"},
+        {"moved by three blanks", "   " + good, notAScoreFile + "line 1 does not begin with the file's name"},
         {"month 13", replaced(good, "03-14-2000", "13-14-2000"),
          notAScoreFile + "no date at column 15 of line 1"},
         {"hour 24", replaced(good, "10:05:27", "24:05:27"), notAScoreFile + "no time at column 29 of line 1"},

@@ -1,4 +1,4 @@
-#include "platform/code_page.h"
+#include "score_file/code_page.h"
 
 #include <gtest/gtest.h>
 

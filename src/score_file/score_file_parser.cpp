@@ -1,25 +1,12 @@
-#include "report/score_file_parser.h"
+#include "score_file/score_file_parser.h"
 
 #include <vector>
 
-#include "platform/format.h"
+#include "score_file/score_file_format.h"
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::size_t kLineCount = 12;
-constexpr std::size_t kZone = 14;
-// Where the items of line 1 begin, counted from 0.
-constexpr std::size_t kDateAt = 14;
-constexpr std::size_t kTimeAt = 28;
-constexpr std::size_t kNamesAt = 42;
-constexpr std::size_t kLongestFileName = 11;
-constexpr std::string_view kOverallLabel = "OVERALL SCORES FOR ";
-constexpr std::string_view kScoreLabel = "SCORE=";
-constexpr std::string_view kAccuracyLabel = ". PERCENT ACCURACY: ";
 constexpr std::size_t kLongestNumber = 9;
-constexpr int kHighestScore = 500;
-constexpr int kHighestAccuracy = 100;
 
 ParsedScoreFile problem(std::string text)
 {
@@ -102,10 +89,10 @@ struct Student {
 // one and a login may hold ": " itself.
 std::optional<Student> studentAt(std::string_view line, std::size_t at)
 {
-    if (line[at - 1] != ' ' || line.substr(at, kOverallLabel.size()) != kOverallLabel) {
+    if (line[at - 1] != ' ' || line.substr(at, kOverallScoresLabel.size()) != kOverallScoresLabel) {
         return std::nullopt;
     }
-    const std::string_view scores = line.substr(at + kOverallLabel.size());
+    const std::string_view scores = line.substr(at + kOverallScoresLabel.size());
     std::size_t digitsAt = scores.size();
     while (digitsAt > 0 && isDigit(scores[digitsAt - 1])) {
         --digitsAt;
@@ -133,8 +120,8 @@ std::optional<Student> studentAt(std::string_view line, std::size_t at)
 ParsedScoreFile withFirstLine(std::string_view line, ScoreRecord& record)
 {
     const std::string_view fileName = trimmedRight(line.substr(0, kDateAt));
-    if (line.size() < kNamesAt || fileName.size() > kLongestFileName || fileName.size() < 4 ||
-        fileName.substr(fileName.size() - 4) != ".QV7") {
+    if (line.size() < kNamesAt || fileName.size() > kLongestScoreFileName ||
+        fileName.size() < kScoreFileExtension.size() || !fileName.ends_with(kScoreFileExtension)) {
         return notAScoreFile("line 1 does not begin with the file's name");
     }
     record.date = line.substr(kDateAt, 10);
@@ -145,10 +132,13 @@ ParsedScoreFile withFirstLine(std::string_view line, ScoreRecord& record)
     if (!isTime(record.time) || !allBlanks(line.substr(kTimeAt + 8, kNamesAt - kTimeAt - 8))) {
         return notAScoreFile("no time at column 29 of line 1");
     }
-    if (line.size() == kNamesAt + kZone && allBlanks(line.substr(kNamesAt))) {
-        return problem("no student in it (the lesson ended on its title screen)");
+    if (line.size() == kNamesAt + kZoneWidth && allBlanks(line.substr(kNamesAt))) {
+        ParsedScoreFile nobody = problem("no student in it (the lesson ended on its title screen)");
+        nobody.noStudent = true;
+        return nobody;
     }
-    for (std::size_t at = kNamesAt + kZone; at + kOverallLabel.size() <= line.size(); at += kZone) {
+    for (std::size_t at = kNamesAt + kZoneWidth; at + kOverallScoresLabel.size() <= line.size();
+         at += kZoneWidth) {
         if (std::optional<Student> student = studentAt(line, at)) {
             record.login = std::move(student->login);
             record.section = std::move(student->section);
@@ -162,11 +152,11 @@ ParsedScoreFile withFirstLine(std::string_view line, ScoreRecord& record)
 bool isScoreLine(std::string_view line)
 {
     const std::string_view label = line.substr(0, kScoreLabel.size());
-    if (line.size() < kZone + 3 || label != kScoreLabel ||
-        !allBlanks(line.substr(label.size(), kZone - label.size()))) {
+    if (line.size() < kZoneWidth + 3 || label != kScoreLabel ||
+        !allBlanks(line.substr(label.size(), kZoneWidth - label.size()))) {
         return false;
     }
-    const std::string_view number = line.substr(kZone);
+    const std::string_view number = line.substr(kZoneWidth);
     return number.back() == ' ' && numberTextValue(number.substr(0, number.size() - 1)).has_value();
 }
 
@@ -201,8 +191,9 @@ std::string lineProblem(std::string_view bytes, std::size_t fullLines, bool tail
     if (fullLines == 0) {
         return "not a score file: no line end";
     }
-    if (fullLines < kLineCount) {
-        return "truncated: " + std::to_string(fullLines) + " of 12 lines" + (tail ? " and part of one" : "");
+    if (fullLines < kScoreFileLines) {
+        return "truncated: " + std::to_string(fullLines) + " of " + std::to_string(kScoreFileLines) +
+               " lines" + (tail ? " and part of one" : "");
     }
     return tail ? "data after line 12" : "more than 12 lines";
 }
@@ -222,7 +213,7 @@ ParsedScoreFile parseScoreFile(std::string_view bytes)
         start = end + kLineEnd.size();
     }
     const bool tail = start < bytes.size();
-    if (lines.size() != kLineCount || tail) {
+    if (lines.size() != kScoreFileLines || tail) {
         return problem(lineProblem(bytes, lines.size(), tail));
     }
 
@@ -235,12 +226,12 @@ ParsedScoreFile parseScoreFile(std::string_view bytes)
         return notAScoreFile("line 2 is not \"SCORE=\" and a number at column 15");
     }
     bool noReportLines = true;
-    for (std::size_t k = 2; k < kLineCount; ++k) {
+    for (std::size_t k = 2; k < kScoreFileLines; ++k) {
         noReportLines = noReportLines && lines[k].empty();
     }
     if (!noReportLines) {
-        std::array<int, kReportSlots> accuracies{};
-        for (int slot = 1; slot <= kReportSlots; ++slot) {
+        std::array<int, kSlotCount> accuracies{};
+        for (int slot = 1; slot <= kSlotCount; ++slot) {
             const std::optional<int> accuracy =
                 accuracyOfReportLine(lines[static_cast<std::size_t>(slot) + 1], slot);
             if (!accuracy) {

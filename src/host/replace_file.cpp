@@ -1,0 +1,164 @@
+#include "host/replace_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+// Tries of a temporary name that another program holds already.
+constexpr int kTemporaryNameTries = 100;
+
+template <typename Call>
+int retriedOnInterrupt(Call call)
+{
+    int result = 0;
+    do {
+        result = call();
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+// Only a regular file may be replaced: a directory, a link (never followed) or
+// a device of that name is refused before anything is written.
+int refusalOfWhatIsThere(const std::string& path, Existing existing)
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        return errno == ENOENT ? 0 : errno;
+    }
+    if (existing == Existing::keep) {
+        return EEXIST;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return EISDIR;
+    }
+    if (S_ISLNK(status.st_mode)) {
+        return ELOOP;
+    }
+    return S_ISREG(status.st_mode) ? 0 : EACCES;
+}
+
+// A folder's entries are on the disk once the folder is synced. A file system
+// that cannot sync a folder (EINVAL) keeps them as well as it can.
+int syncFolder(const std::string& folder)
+{
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return errno;
+    }
+    const int synced = retriedOnInterrupt([&] { return ::fsync(descriptor); });
+    const int error = synced < 0 && errno != EINVAL ? errno : 0;
+    ::close(descriptor);
+    return error;
+}
+
+}  // namespace
+
+PendingFile::PendingFile(std::string folder, std::string name, Existing existing)
+    : folder_(std::move(folder)), name_(std::move(name)), existing_(existing)
+{
+}
+
+PendingFile::~PendingFile()
+{
+    discard();
+}
+
+std::string PendingFile::pathOf(const std::string& name) const
+{
+    return folder_ + "/" + name;
+}
+
+FileResult PendingFile::create()
+{
+    if (const int refused = refusalOfWhatIsThere(pathOf(name_), existing_)) {
+        return {refused};
+    }
+    for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%ld-%d.tmp", static_cast<long>(::getpid()), attempt);
+        const std::string temporary = "." + name_ + suffix;
+        descriptor_ =
+            ::open(pathOf(temporary).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (descriptor_ >= 0) {
+            temporaryName_ = temporary;
+            return {};
+        }
+        if (errno != EEXIST) {
+            return {errno};
+        }
+    }
+    return {EEXIST};
+}
+
+WrittenBytes PendingFile::write(std::string_view bytes)
+{
+    ssize_t written = 0;
+    do {
+        written = ::write(descriptor_, bytes.data(), bytes.size());
+    } while (written < 0 && errno == EINTR);
+    if (written < 0) {
+        return {0, errno};
+    }
+    return {static_cast<std::size_t>(written), 0};
+}
+
+FileResult PendingFile::putInPlace()
+{
+    int error = retriedOnInterrupt([&] { return ::fsync(descriptor_); }) < 0 ? errno : 0;
+    // The descriptor is gone after close even when it reports EINTR, and the
+    // data was synced before, so EINTR is not a failure.
+    if (::close(descriptor_) < 0 && errno != EINTR && error == 0) {
+        error = errno;
+    }
+    descriptor_ = -1;
+    if (error == 0) {
+        error = refusalOfWhatIsThere(pathOf(name_), existing_);
+    }
+    if (error == 0 && ::rename(pathOf(temporaryName_).c_str(), pathOf(name_).c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        discard();
+        return {error};
+    }
+    temporaryName_.clear();
+    return {syncFolder(folder_)};
+}
+
+void PendingFile::discard()
+{
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+        descriptor_ = -1;
+    }
+    if (!temporaryName_.empty()) {
+        ::unlink(pathOf(temporaryName_).c_str());
+        temporaryName_.clear();
+    }
+}
+
+FileResult replaceFile(const std::string& folder, const std::string& name, std::string_view bytes,
+                       Existing existing)
+{
+    PendingFile file(folder, name, existing);
+    if (const FileResult created = file.create(); !created) {
+        return created;
+    }
+    while (!bytes.empty()) {
+        const WrittenBytes written = file.write(bytes);
+        if (!written) {
+            return {written.error};
+        }
+        // A write that takes nothing means the disk is full.
+        if (written.count == 0) {
+            return {ENOSPC};
+        }
+        bytes.remove_prefix(written.count);
+    }
+    return file.putInPlace();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/file_results.h"
+
+// A file that takes its name only once it is whole: it is written under a
+// temporary name in the same folder (made exclusively, never through a link),
+// synced, renamed over its name, and the folder synced. Until then, and after
+// any failure, the name holds what it held before; the temporary file is
+// removed unless the file was put in place.
+class PendingFile {
+public:
+    // `folder` is "." for the current one; `name` has no folder part.
+    PendingFile(std::string folder, std::string name, Existing existing);
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+    ~PendingFile();
+
+    FileResult create();
+    WrittenBytes write(std::string_view bytes);
+    // The file is done with afterwards, whatever the result.
+    FileResult putInPlace();
+    // Removes the temporary file; the name keeps what it held.
+    void discard();
+
+private:
+    std::string pathOf(const std::string& name) const;
+
+    std::string folder_;
+    std::string name_;
+    Existing existing_;
+    std::string temporaryName_;
+    int descriptor_ = -1;
+};
+
+// The whole of `bytes` as the file `name` of `folder`, by way of a PendingFile.
+FileResult replaceFile(const std::string& folder, const std::string& name, std::string_view bytes,
+                       Existing existing = Existing::replace);

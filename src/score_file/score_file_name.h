@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The name of a student's score file: the last character of the class
+// section, the first six characters of the login, ".QV7". Code page 437, as
+// line 1 carries it.
+std::string scoreFileName(std::string_view classSection, std::string_view loginName);
+
+// The name a file gets on disk: letters a-z made capitals, every character that
+// would change the path or that a FAT file system refuses (control characters,
+// / \ : * ? " < > |) made "_", codes 128-255 written in UTF-8. A name never
+// leaves its folder.
+std::string diskFileName(std::string_view name);
+
+// A score file's name numbered before its extension: number 0 is the name
+// itself, 1 to 9 give ABARDOX1.QV7 to ABARDOX9.QV7.
+inline constexpr int kScoreFileNumbers = 10;
+std::string numberedFileName(std::string_view name, int number);
+
+// What a folder holds under a name: nothing (no such file), or its bytes, empty
+// when they cannot be read.
+using FileLook = std::function<std::optional<std::string>(const std::string& diskName)>;
+
+struct ScoreFileChoice {
+    int number = 0;  // of numberedFileName
+    std::string diskName;
+    bool replacesEarlier = false;  // it holds this student's earlier file
+};
+
+// Where a student's score file goes, so that no other file is replaced: of the
+// ten numbered names of `wantedDiskName`, the one that holds this student's
+// earlier score file (its line 1 carries the same `namesAndSections`), else the
+// first that holds nothing. Empty when all ten hold other files: another
+// student's, a damaged one, one that is no score file.
+std::optional<ScoreFileChoice> chooseScoreFileName(std::string_view wantedDiskName,
+                                                   std::string_view namesAndSections, const FileLook& look);
+
+// The names and sections that line 1 of a whole score file carries; "" for the
+// file of a lesson that ended on its title screen, empty for anything else.
+std::optional<std::string> namesAndSectionsOf(std::string_view scoreFile);
+
+// The score file with the name on line 1 replaced by `name` (at most
+// kLongestScoreFileName characters) and everything after it where it was.
+// Empty when the bytes do not begin with a file's name in its zone.
+std::optional<std::string> withFileName(std::string_view scoreFile, std::string_view name);
