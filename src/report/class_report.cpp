@@ -219,7 +219,11 @@ const ScoreRecord& latestOf(const ClassReport& report, const StudentFiles& stude
 
 std::string signedNumber(int value)
 {
-    return (value > 0 ? "+" : "") + std::to_string(value);
+    std::string text = std::to_string(value);
+    if (value > 0) {
+        text.insert(text.begin(), '+');
+    }
+    return text;
 }
 
 std::string isoDate(const std::string& date)

@@ -5,7 +5,7 @@
 // remembers the choice for the next lesson.
 //   node contrast.js PAGE.html
 'use strict';
-const { openBrowser, openPage, waitForScreen, logIn, check } = require('./browser');
+const { openPage, waitForScreen, logIn, check, runWithBrowser } = require('./browser');
 
 // The colour of a canvas pixel as RRGGBB.
 function pixel(page, xPx, yPx) {
@@ -15,11 +15,16 @@ function pixel(page, xPx, yPx) {
   }, [xPx, yPx]);
 }
 
-function waitForPixel(page, xPx, yPx, colour) {
-  return page.waitForFunction(([x, y, wanted]) => {
-    const data = document.getElementById('screen').getContext('2d').getImageData(x, y, 1, 1).data;
-    return Array.from(data.slice(0, 3)).map((v) => v.toString(16).padStart(2, '0').toUpperCase()).join('') === wanted;
-  }, [xPx, yPx, colour], { timeout: 10000, polling: 20 });
+// Waits up to 10 s for a canvas pixel to show a colour.
+async function waitForPixel(page, xPx, yPx, colour) {
+  for (let tries = 0; tries < 500; tries++) {
+    if (await pixel(page, xPx, yPx) === colour) {
+      return;
+    }
+    await page.waitForTimeout(20);
+  }
+  throw new Error('pixel ' + xPx + ',' + yPx + ' never showed ' + colour + ' (it shows ' +
+    await pixel(page, xPx, yPx) + ')');
 }
 
 // The WCAG contrast ratio of two RRGGBB colours.
@@ -52,55 +57,43 @@ async function measureExercise(page, when) {
   }
 }
 
-async function main() {
+runWithBrowser(async (browser) => {
   const pageFile = process.argv[2];
-  const browser = await openBrowser();
-  let failed = false;
-  try {
-    const context = await browser.newContext();
-    const page = await openPage(browser, pageFile, context);
-    await waitForScreen(page, 'PRESS S TO START THE LESSON', 10000);
-    // The title: "V" of "Version 2.0" lights (0, 1), not (3, 1); the frame
-    // runs through (160, 25).
-    await waitForPixel(page, 160, 25, '00AAAA');
-    check(await pixel(page, 0, 1) === 'AAAAAA' && await pixel(page, 3, 1) === '555555',
-      'the faithful title is ' + await pixel(page, 0, 1) + ' on ' + await pixel(page, 3, 1));
+  const context = await browser.newContext();
+  const page = await openPage(browser, pageFile, context);
+  await waitForScreen(page, 'PRESS S TO START THE LESSON', 10000);
+  // The title: "V" of "Version 2.0" lights (0, 1), not (3, 1); the frame
+  // runs through (160, 25).
+  await waitForPixel(page, 160, 25, '00AAAA');
+  check(await pixel(page, 0, 1) === 'AAAAAA' && await pixel(page, 3, 1) === '555555',
+    'the faithful title is ' + await pixel(page, 0, 1) + ' on ' + await pixel(page, 3, 1));
 
-    await page.click('#contrast');
-    await waitForPixel(page, 160, 25, '0090E0');
-    check(await page.getAttribute('#contrast', 'aria-pressed') === 'true', 'the button does not show it is on');
-    const text = await pixel(page, 0, 1);
-    const background = await pixel(page, 3, 1);
-    const frame = await pixel(page, 160, 25);
-    atLeast('title, text against the background', ratio(text, background), 7);
-    atLeast('title, frame against the text', ratio(frame, text), 3);
-    atLeast('title, frame against the background', ratio(frame, background), 3);
+  await page.click('#contrast');
+  await waitForPixel(page, 160, 25, '0090E0');
+  check(await page.getAttribute('#contrast', 'aria-pressed') === 'true', 'the button does not show it is on');
+  const text = await pixel(page, 0, 1);
+  const background = await pixel(page, 3, 1);
+  const frame = await pixel(page, 160, 25);
+  atLeast('title, text against the background', ratio(text, background), 7);
+  atLeast('title, frame against the text', ratio(frame, text), 3);
+  atLeast('title, frame against the background', ratio(frame, background), 3);
 
-    await logIn(page, 'BARDOX'.split(''), 'OPA');
-    await page.keyboard.press('1');
-    await waitForScreen(page, 'MISTAKES TO CORRECT :  10   TRIES : 0', 10000);
-    await waitForPixel(page, 3, 15, '0090E0');
-    await measureExercise(page, 'exercise');
-    await page.keyboard.press('Enter');
-    await waitForScreen(page, 'TYPE THE CORRECT LETTER OR SYMBOL HERE', 10000);
-    await page.waitForTimeout(500);
-    await measureExercise(page, 'waiting for the correction');
-    await page.close();
+  await logIn(page, 'BARDOX'.split(''), 'OPA');
+  await page.keyboard.press('1');
+  await waitForScreen(page, 'MISTAKES TO CORRECT :  10   TRIES : 0', 10000);
+  await waitForPixel(page, 3, 15, '0090E0');
+  await measureExercise(page, 'exercise');
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'TYPE THE CORRECT LETTER OR SYMBOL HERE', 10000);
+  await page.waitForTimeout(500);
+  await measureExercise(page, 'waiting for the correction');
+  await page.close();
 
-    const again = await openPage(browser, pageFile, context);
-    await waitForScreen(again, 'PRESS S TO START THE LESSON', 10000);
-    await waitForPixel(again, 160, 25, '0090E0');
-    check(await again.getAttribute('#contrast', 'aria-pressed') === 'true', 'the choice was not remembered');
-    await again.click('#contrast');
-    await waitForPixel(again, 160, 25, '00AAAA');
-    console.log('the button switches the view, the ratios hold, the choice is remembered');
-  } catch (error) {
-    console.log(error.message);
-    failed = true;
-  } finally {
-    await browser.close();
-  }
-  process.exit(failed ? 1 : 0);
-}
-
-main();
+  const again = await openPage(browser, pageFile, context);
+  await waitForScreen(again, 'PRESS S TO START THE LESSON', 10000);
+  await waitForPixel(again, 160, 25, '0090E0');
+  check(await again.getAttribute('#contrast', 'aria-pressed') === 'true', 'the choice was not remembered');
+  await again.click('#contrast');
+  await waitForPixel(again, 160, 25, '00AAAA');
+  console.log('the button switches the view, the ratios hold, the choice is remembered');
+});
