@@ -1,5 +1,6 @@
 #include "report/class_report.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,6 +13,9 @@
 #include "report_fixtures.h"
 
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 // Five files of two sections, written by real lessons: a student with two
 // lessons either side of a new year, a name with a letter of code page 437, a
@@ -145,10 +149,10 @@ TEST(ClassReport, ShowsTheClassTextsOnlyWhenSomeFileHasThem)
         "     \u00b7\n"
         "OPA      2 students, 2 files          100.0 100.0 100.0     -     -     -     -     -     -  75.0"
         "     -\n");
-    EXPECT_NE(
-        table.find("\nT8 to T10: the accuracy in % of the class's own texts, slots 8 to 10 of the menu\n"
-                   "           (from a texts file, quorvane --texts).\n"),
-        std::string::npos)
+    EXPECT_THAT(
+        table,
+        HasSubstr("\nT8 to T10: the accuracy in % of the class's own texts, slots 8 to 10 of the menu\n"
+                  "           (from a texts file, quorvane --texts).\n"))
         << table;
     EXPECT_EQ(classTableCsv(report),
               "section,login,date,time,score,text 1,text 2,text 3,text 4,text 5,text 6,text 7,text 8,text 9,"
@@ -156,7 +160,7 @@ TEST(ClassReport, ShowsTheClassTextsOnlyWhenSomeFileHasThem)
               "OPA,KIM,2000-03-14,10:05:27,100,0,100,0,0,0,0,0,0,75,0,AKIM.QV7\r\n"
               "OPA,LIN,2000-03-14,10:05:27,100,100,0,0,0,0,0,0,0,0,0,ALIN.QV7\r\n");
     const std::string page = classReportPage(report, {"class", {2000, 3, 14, 10, 5}});
-    EXPECT_NE(page.find("<th title=\"the class&#39;s own text 9\">T9</th>"), std::string::npos);
+    EXPECT_THAT(page, HasSubstr("<th title=\"the class&#39;s own text 9\">T9</th>"));
     EXPECT_EQ(barsOf(page, "accuracy-chart", "data-text", "height").count("OPA 9"), 1U);
 }
 
@@ -205,14 +209,13 @@ TEST(ClassReport, EscapesEveryTextOfTheFilesInThePage)
         {"B.QV7", scoreFileOfLessonEndedEarly("'&amp;\"<img src=x onerror=alert(1)>").second},
     });
     const std::string page = classReportPage(report, {"<folder>", {2000, 3, 14, 10, 5}});
-    EXPECT_EQ(page.find("<script"), std::string::npos);
-    EXPECT_EQ(page.find("<img"), std::string::npos);
-    EXPECT_EQ(page.find("<folder>"), std::string::npos);
-    EXPECT_NE(page.find("<td>&lt;script&gt;</td>"), std::string::npos);
-    EXPECT_NE(page.find("<td>&#39;&amp;amp;&quot;&lt;img src=x onerror=alert(1)&gt;</td>"),
-              std::string::npos);
-    EXPECT_NE(page.find("data-login=\"&lt;script&gt;\""), std::string::npos);
-    EXPECT_NE(page.find("<code>&lt;folder&gt;</code>"), std::string::npos);
+    EXPECT_THAT(page, Not(HasSubstr("<script")));
+    EXPECT_THAT(page, Not(HasSubstr("<img")));
+    EXPECT_THAT(page, Not(HasSubstr("<folder>")));
+    EXPECT_THAT(page, HasSubstr("<td>&lt;script&gt;</td>"));
+    EXPECT_THAT(page, HasSubstr("<td>&#39;&amp;amp;&quot;&lt;img src=x onerror=alert(1)&gt;</td>"));
+    EXPECT_THAT(page, HasSubstr("data-login=\"&lt;script&gt;\""));
+    EXPECT_THAT(page, HasSubstr("<code>&lt;folder&gt;</code>"));
 }
 
 TEST(ClassReport, DrawsBarsAtTheAveragesAndTheLatestScores)
@@ -269,10 +272,8 @@ TEST(ClassReport, FollowsTheProgressOfAStudentWithThreeFiles)
     });
     ASSERT_EQ(report.students.size(), 2u);
     const std::string table = classTableText(report);
-    EXPECT_NE(table.find("OPA      KIM    03-21-2024  09:00:00    200   100   100"), std::string::npos)
-        << table;
-    EXPECT_NE(table.find("\nOPA      KIM    from 76 to 200         +124\nOPA      LIN    03-14-2024"),
-              std::string::npos)
+    EXPECT_THAT(table, HasSubstr("OPA      KIM    03-21-2024  09:00:00    200   100   100")) << table;
+    EXPECT_THAT(table, HasSubstr("\nOPA      KIM    from 76 to 200         +124\nOPA      LIN    03-14-2024"))
         << table;
     EXPECT_EQ(progressCsv(report),
               "section,login,files,first date,first time,first score,latest date,latest time,latest score,"
@@ -281,13 +282,13 @@ TEST(ClassReport, FollowsTheProgressOfAStudentWithThreeFiles)
               "OPA,LIN,1,2024-03-14,09:05:00,100,2024-03-14,09:05:00,100,0\r\n");
 
     const std::string page = classReportPage(report, {"class", {2024, 3, 21, 10, 0}});
-    EXPECT_NE(page.find("<tr class=\"progress\"><td>OPA</td><td>KIM</td><td colspan=\"2\">from 76 to 200</td>"
-                        "<td class=\"n\">+124</td>"),
-              std::string::npos);
+    EXPECT_THAT(
+        page, HasSubstr("<tr class=\"progress\"><td>OPA</td><td>KIM</td><td colspan=\"2\">from 76 to 200</td>"
+                        "<td class=\"n\">+124</td>"));
     const std::size_t chart = page.find("<svg class=\"student\"");
     const std::string kim = page.substr(chart, page.find("</svg>", chart) - chart);
-    EXPECT_NE(kim.find("data-login=\"KIM\" data-first=\"76\" data-latest=\"200\" data-change=\"+124\""),
-              std::string::npos)
+    EXPECT_THAT(kim,
+                HasSubstr("data-login=\"KIM\" data-first=\"76\" data-latest=\"200\" data-change=\"+124\""))
         << kim;
     // The three dates of the folder across the chart, the scores on an axis to 200.
     const std::regex point(
@@ -303,10 +304,10 @@ TEST(ClassReport, FollowsTheProgressOfAStudentWithThreeFiles)
 TEST(ClassReport, APageWithoutFilesStillHoldsTableAndCharts)
 {
     const std::string page = classReportPage(buildClassReport({}, {{"X.QV7", "empty file"}}), {".", {}});
-    EXPECT_NE(page.find("<table id=\"class-table\">"), std::string::npos);
-    EXPECT_NE(page.find("<svg id=\"accuracy-chart\""), std::string::npos);
-    EXPECT_NE(page.find("<svg id=\"score-chart\""), std::string::npos);
-    EXPECT_NE(page.find("<li><code>X.QV7</code>: empty file</li>"), std::string::npos);
+    EXPECT_THAT(page, HasSubstr("<table id=\"class-table\">"));
+    EXPECT_THAT(page, HasSubstr("<svg id=\"accuracy-chart\""));
+    EXPECT_THAT(page, HasSubstr("<svg id=\"score-chart\""));
+    EXPECT_THAT(page, HasSubstr("<li><code>X.QV7</code>: empty file</li>"));
 }
 
 }  // namespace
