@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "report/report_text.h"
+#include "score_file/plain_text.h"
 
 namespace {
 
@@ -63,11 +64,6 @@ SectionSummary summaryOf(const std::vector<ScoreFileRow>& rows, std::size_t firs
     return summary;
 }
 
-std::string counted(std::size_t count, const std::string& one, const std::string& many)
-{
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 std::string padRight(const std::string& text, std::size_t width)
 {
     const std::size_t used = displayWidth(text);
@@ -78,12 +74,6 @@ std::string padLeft(const std::string& text, std::size_t width)
 {
     const std::size_t used = displayWidth(text);
     return used >= width ? text : std::string(width - used, ' ') + text;
-}
-
-std::string withoutTrailingBlanks(std::string text)
-{
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
 }
 
 // Joins the words of a text that a line must not break.
@@ -241,6 +231,20 @@ int scoreAxisEnd(int largestScore)
     return kHighestScore;
 }
 
+// Under a student's several files: the first and latest score, and the change.
+std::string progressLine(const ClassReport& report, const StudentFiles& files, const std::string& login)
+{
+    const int first = firstOf(report, files).score;
+    const int latest = latestOf(report, files).score;
+    std::string line = login;
+    line += padRight("from " + std::to_string(first) + " to " + std::to_string(latest),
+                     kDateWidth + 2 + kTimeWidth);
+    line += "  ";
+    line += padLeft(signedNumber(latest - first), kNumberWidth);
+    line += "\n";
+    return line;
+}
+
 std::string classTableText(const ClassReport& report)
 {
     std::size_t sectionWidth = displayWidth("Section");
@@ -252,8 +256,7 @@ std::string classTableText(const ClassReport& report)
     // A section's summary label stands where the login, date and time do.
     std::vector<std::string> labels;
     for (const SectionSummary& summary : report.sections) {
-        labels.push_back(counted(summary.students, "student", "students") + ", " +
-                         counted(summary.rowCount, "file", "files"));
+        labels.push_back(counted(summary.students, "student") + ", " + counted(summary.rowCount, "file"));
         const std::size_t span = loginWidth + 2 + kDateWidth + 2 + kTimeWidth;
         if (displayWidth(labels.back()) > span) {
             loginWidth += displayWidth(labels.back()) - span;
@@ -285,17 +288,13 @@ std::string classTableText(const ClassReport& report)
                 line += ' ';
                 line += padLeft(accuracyText(record, text), kNumberWidth);
             }
-            table += withoutTrailingBlanks(line) + "\n";
+            table += withoutTrailingBlanks(line);
+            table += "\n";
             const StudentFiles& files = report.students[student];
             if (k + 1 == files.firstRow + files.rowCount) {
                 ++student;
                 if (files.rowCount > 1) {
-                    const int first = firstOf(report, files).score;
-                    const int latest = latestOf(report, files).score;
-                    table += login +
-                             padRight("from " + std::to_string(first) + " to " + std::to_string(latest),
-                                      kDateWidth + 2 + kTimeWidth) +
-                             "  " + padLeft(signedNumber(latest - first), kNumberWidth) + "\n";
+                    table += progressLine(report, files, login);
                 }
             }
         }
@@ -306,7 +305,8 @@ std::string classTableText(const ClassReport& report)
             line += ' ';
             line += padLeft(average ? oneDecimal(*average) : "-", kNumberWidth);
         }
-        table += withoutTrailingBlanks(line) + "\n";
+        table += withoutTrailingBlanks(line);
+        table += "\n";
     }
 
     table += "\n";
