@@ -231,6 +231,8 @@ int scoreAxisEnd(int largestScore)
     return kHighestScore;
 }
 
+namespace {
+
 // Under a student's several files: the first and latest score, and the change.
 std::string progressLine(const ClassReport& report, const StudentFiles& files, const std::string& login)
 {
@@ -244,6 +246,8 @@ std::string progressLine(const ClassReport& report, const StudentFiles& files, c
     line += "\n";
     return line;
 }
+
+}  // namespace
 
 std::string classTableText(const ClassReport& report)
 {
