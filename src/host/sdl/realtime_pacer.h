@@ -25,7 +25,10 @@ bool stopSignalled();
 class RealTimePacer final : public Pacer {
 public:
     // The sound, when the window has it, rests with the program.
-    RealTimePacer(Window& window, SdlTonePlayer* sound) : window_(window), sound_(sound) {}
+    RealTimePacer(Window& window, Contrast contrast, SdlTonePlayer* sound) : window_(window), sound_(sound)
+    {
+        screen_.setContrast(contrast);
+    }
 
     // Before the run: starts the wall clock at the machine's program time.
     void start(const MachineView& pc);

@@ -103,7 +103,7 @@ int runInWindow(const WindowHostOptions& options, const ClassTexts& classTexts)
     ToneSink& tones = player ? static_cast<ToneSink&>(*player) : silent;
     LocalClock clock;
     PosixFileSystem files;
-    RealTimePacer pacer(window, player.get());
+    RealTimePacer pacer(window, options.contrast, player.get());
     Machine machine(MachineHost{pacer, clock, tones, files});
     pacer.start(machine);
 
