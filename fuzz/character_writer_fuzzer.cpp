@@ -9,6 +9,7 @@
 // moveCursor a row byte and a column byte (out of range too), a single step of
 // the rules a row, a column and a code byte; newLine and clearScreen take
 // nothing.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,9 +28,10 @@ void check(bool condition)
     }
 }
 
-struct NoBell final : WriterEvents {
-    void bell() override {}
-};
+int bellsIn(std::string_view text)
+{
+    return static_cast<int>(std::count(text.begin(), text.end(), '\a'));
+}
 
 bool onTheGrid(const Cell& cell)
 {
@@ -75,8 +77,7 @@ void checkCellRepaints(const Framebuffer& pixels, int row, int column)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    NoBell events;
-    Screen screen(events);
+    Screen screen;
     screen.setGraphicsMode();
     screen.clearScreen();
 
@@ -91,9 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             at += length;
             if (operation == 0) {
                 const int lineEnds = startsOnNextRow(before, static_cast<int>(length)) ? 1 : 0;
-                check(screen.printText(text) == static_cast<int>(length) + lineEnds);
+                const Written written = screen.printText(text);
+                check(written.characters == static_cast<int>(length) + lineEnds);
+                check(written.bells == bellsIn(text));
             } else {
-                check(screen.writeRaw(text) == static_cast<int>(length));
+                const Written written = screen.writeRaw(text);
+                check(written.characters == static_cast<int>(length));
+                check(written.bells == bellsIn(text));
             }
         } else if (operation == 2) {
             check(screen.newLine() == 1);

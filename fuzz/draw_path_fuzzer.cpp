@@ -19,10 +19,6 @@ void check(bool condition)
     }
 }
 
-struct NoBell final : WriterEvents {
-    void bell() override {}
-};
-
 bool fitsPen(int coordinate)
 {
     return coordinate >= INT16_MIN && coordinate <= INT16_MAX;
@@ -54,8 +50,7 @@ void paint(Framebuffer& pixels, const PathLine& line)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view commands(reinterpret_cast<const char*>(data), size);
-    NoBell events;
-    Screen screen(events);
+    Screen screen;
     screen.setGraphicsMode();
     screen.clearScreen();
     const Pen start{screen.state().penX, screen.state().penY, screen.state().penColour};

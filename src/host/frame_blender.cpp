@@ -200,14 +200,26 @@ bool FrameBlender::follow(const Framebuffer& pixels, const ScreenState& state, s
         nextIntervalUs_ += kDisplayIntervalUs;
     }
     observe(pixels, generation, nowUs);
-    if (awaitingAnswer(nowUs) && nowUs >= nextAnswerLookUs_ && nowUs > intervalStartUs_) {
-        nextAnswerLookUs_ = nowUs + kAnswerEveryUs;
-        changed = endInterval(state, nowUs) || changed;
-    }
-    if (changed) {
-        answerUntilUs_ = 0;
-    }
     return changed;
+}
+
+void FrameBlender::skip(std::int64_t us)
+{
+    for (std::int64_t& changedUs : changedUs_) {
+        changedUs += us;
+    }
+    for (std::int64_t& changedUs : changedBeforeUs_) {
+        changedUs += us;
+    }
+    observedUs_ += us;
+    intervalStartUs_ += us;
+    nextIntervalUs_ += us;
+}
+
+bool FrameBlender::settled() const
+{
+    const auto any = [](const auto& rows) { return std::find(rows.begin(), rows.end(), true) != rows.end(); };
+    return !coloursChanged_ && !any(rowChanged_) && !any(rowActive_);
 }
 
 std::vector<std::uint32_t> FrameBlender::pictureAt(const ScreenState& state, std::int64_t nowUs) const
@@ -215,11 +227,6 @@ std::vector<std::uint32_t> FrameBlender::pictureAt(const ScreenState& state, std
     FrameBlender interval = *this;
     interval.endInterval(state, nowUs);
     return std::move(interval.picture_);
-}
-
-void FrameBlender::keyPressed(std::int64_t nowUs)
-{
-    answerUntilUs_ = nowUs + kAnswerWithinUs;
 }
 
 void FrameBlender::settle(const Framebuffer& pixels, const ScreenState& state, std::uint64_t generation,
@@ -241,5 +248,4 @@ void FrameBlender::settle(const Framebuffer& pixels, const ScreenState& state, s
     observedUs_ = nowUs;
     intervalStartUs_ = nowUs;
     nextIntervalUs_ = nowUs + kDisplayIntervalUs;
-    answerUntilUs_ = 0;
 }

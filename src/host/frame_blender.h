@@ -16,16 +16,13 @@ inline constexpr std::int64_t kDisplayIntervalUs = 16667;
 // time in linear light, with a short persistence, and a hysteresis holds it
 // still once the flicker is steady: an idle screen stops changing the picture.
 // The picture is new at the end of each display interval: every
-// kDisplayIntervalUs, and after a key at every millisecond until it shows the
-// key's answer. All of it in program time, so every host shows alike.
+// kDisplayIntervalUs, or earlier when asked (after a key, see
+// ScreenFollower). All of it in program time, so every host shows alike.
 class FrameBlender {
 public:
     static constexpr std::int64_t kFlickerWindowUs = 100000;
     static constexpr std::int64_t kPersistenceUs = 50000;
     static constexpr int kHysteresisLevels = 12;
-    // After a key the picture is looked at this often, and for this long.
-    static constexpr std::int64_t kAnswerEveryUs = 1000;
-    static constexpr std::int64_t kAnswerWithinUs = 50000;
 
     FrameBlender();
 
@@ -33,10 +30,15 @@ public:
     // observes the framebuffer. Returns true when the picture changed.
     bool follow(const Framebuffer& pixels, const ScreenState& state, std::uint64_t generation,
                 std::int64_t nowUs);
-    // A key went to the program.
-    void keyPressed(std::int64_t nowUs);
-    // Whether the picture is still to show the answer to a key.
-    bool awaitingAnswer(std::int64_t nowUs) const { return nowUs < answerUntilUs_; }
+    // Ends a display interval at endUs, the last moment followed, before it is
+    // due; returns true when the picture changed.
+    bool endInterval(const ScreenState& state, std::int64_t endUs);
+    std::int64_t intervalStartUs() const { return intervalStartUs_; }
+    // Program time jumped by us while the screen only repeated what it did
+    // before: the picture goes on from where it stood, as if no time had passed.
+    void skip(std::int64_t us);
+    // True when the picture changes no more unless the framebuffer does.
+    bool settled() const;
     // Shows the framebuffer exactly as it stands from now on.
     void settle(const Framebuffer& pixels, const ScreenState& state, std::uint64_t generation,
                 std::int64_t nowUs);
@@ -53,8 +55,6 @@ private:
 
     // Cheap when the generation is the one seen last.
     void observe(const Framebuffer& pixels, std::uint64_t generation, std::int64_t nowUs);
-    // Returns true when the picture changed.
-    bool endInterval(const ScreenState& state, std::int64_t endUs);
     void takeColours(const ScreenState& state);
     Light lightAt(int pixel, std::int64_t atUs) const;
 
@@ -73,6 +73,4 @@ private:
     std::int64_t observedUs_ = 0;
     std::int64_t intervalStartUs_ = 0;
     std::int64_t nextIntervalUs_ = kDisplayIntervalUs;
-    std::int64_t answerUntilUs_ = 0;
-    std::int64_t nextAnswerLookUs_ = 0;
 };

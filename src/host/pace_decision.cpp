@@ -1,5 +1,7 @@
 #include "host/pace_decision.h"
 
+#include <algorithm>
+
 namespace {
 
 int wholeMsAtLeast(std::int64_t us)
@@ -15,6 +17,15 @@ std::int64_t aheadLimitUs(const PaceMoment& moment)
     return moment.answerAwaited ? kAnswerAheadUs : kRunAheadUs;
 }
 
+PaceDecision rest(std::int64_t untilUs, std::int64_t wallUs)
+{
+    PaceDecision decision;
+    decision.action = PaceAction::Rest;
+    decision.waitMs =
+        untilUs == kUntilInput ? kUntilEvent : wholeMsAtLeast(std::max<std::int64_t>(untilUs - wallUs, 0));
+    return decision;
+}
+
 }  // namespace
 
 PaceDecision decidePace(const PaceMoment& moment)
@@ -22,6 +33,9 @@ PaceDecision decidePace(const PaceMoment& moment)
     PaceDecision decision;
     if (moment.keyArrived) {
         return decision;
+    }
+    if (moment.restsUntilUs) {
+        return rest(*moment.restsUntilUs, moment.wallUs);
     }
     const std::int64_t lagUs = moment.wallUs - moment.programUs;
     if (lagUs > kLagLimitUs) {

@@ -1,6 +1,6 @@
 #include "host/screen_follower.h"
 
-#include "platform/machine.h"
+#include "host/pace_decision.h"
 
 namespace {
 
@@ -9,18 +9,37 @@ constexpr std::int64_t kServiceEveryUs = 1000;
 
 }  // namespace
 
-void ScreenFollower::start(const Machine& pc)
+void ScreenFollower::start(const MachineView& pc)
 {
     settle(pc);
     nextServiceUs_ = pc.nowUs();
 }
 
-bool ScreenFollower::follow(const Machine& pc)
+bool ScreenFollower::follow(const MachineView& pc, Boundary boundary)
 {
-    const std::int64_t programUs = pc.nowUs();
     const Screen& screen = pc.screen();
-    changed_ =
-        blender_.follow(screen.framebuffer(), screen.state(), screen.generation(), programUs) || changed_;
+    if (follow(screen.framebuffer(), screen.state(), screen.generation(), pc.nowUs()) ||
+        (restUnasked_ && atRest(boundary))) {
+        restUnasked_ = !atRest(boundary);
+        return true;
+    }
+    return false;
+}
+
+bool ScreenFollower::follow(const Framebuffer& pixels, const ScreenState& state, std::uint64_t generation,
+                            std::int64_t programUs)
+{
+    bool changed = blender_.follow(pixels, state, generation, programUs);
+    if (awaitingAnswer(programUs) && programUs >= nextAnswerLookUs_ &&
+        programUs > blender_.intervalStartUs()) {
+        nextAnswerLookUs_ = programUs + kAnswerEveryUs;
+        changed = blender_.endInterval(state, programUs) || changed;
+    }
+    if (changed) {
+        answerUntilUs_ = 0;
+        changedAtUs_ = programUs;
+    }
+    changed_ = changed || changed_;
     if (programUs < nextServiceUs_ && !changed_) {
         return false;
     }
@@ -28,10 +47,12 @@ bool ScreenFollower::follow(const Machine& pc)
     return true;
 }
 
-void ScreenFollower::settle(const Machine& pc)
+void ScreenFollower::settle(const MachineView& pc)
 {
     const Screen& screen = pc.screen();
     blender_.settle(screen.framebuffer(), screen.state(), screen.generation(), pc.nowUs());
+    answerUntilUs_ = 0;
+    changedAtUs_ = pc.nowUs();
     changed_ = false;
 }
 
@@ -42,12 +63,38 @@ bool ScreenFollower::takeChange()
     return changed;
 }
 
-void ScreenFollower::keyPressed(const Machine& pc)
+std::vector<std::uint32_t> ScreenFollower::pictureAt(const MachineView& pc) const
 {
-    blender_.keyPressed(pc.nowUs());
+    return blender_.pictureAt(pc.screen().state(), pc.nowUs());
 }
 
-bool ScreenFollower::awaitingAnswer(const Machine& pc) const
+void ScreenFollower::skipped(std::int64_t us)
 {
-    return blender_.awaitingAnswer(pc.nowUs());
+    blender_.skip(us);
+    nextServiceUs_ += us;
+    answerUntilUs_ += answerUntilUs_ > 0 ? us : 0;
+    nextAnswerLookUs_ += us;
+    changedAtUs_ += us;
+}
+
+std::optional<std::int64_t> ScreenFollower::restsUntil(MachineView& pc) const
+{
+    const Rest rest = pc.rest();
+    const bool untilInput = rest.kind == RestKind::untilInput;
+    const bool stands = blender_.settled() || (untilInput && pc.nowUs() - changedAtUs_ >= kSteadyAfterUs);
+    if (rest.kind == RestKind::none || awaitingAnswer(pc.nowUs()) || !stands) {
+        return std::nullopt;
+    }
+    return untilInput ? kUntilInput : rest.endsUs;
+}
+
+void ScreenFollower::wake(MachineView& pc, std::int64_t wallUs)
+{
+    const bool untilInput = pc.rest().kind == RestKind::untilInput;
+    const std::int64_t skippedUs = pc.skipRest(wallUs);
+    // A rest until a time changes nothing on the screen: the picture follows
+    // it as it would have.
+    if (untilInput) {
+        skipped(skippedUs);
+    }
 }

@@ -7,7 +7,7 @@
 // The seams through which the emulated PC reaches its host: time, the wall
 // clock, the speaker and the file system. Hosts implement them; tests fake them.
 
-class Machine;
+class MachineView;
 
 // The kinds of step boundary. At all but `step` the program is at rest: it
 // waits for a key or for time to pass, and the screen stands as a person
@@ -25,16 +25,16 @@ constexpr bool atRest(Boundary boundary)
     return boundary != Boundary::step;
 }
 
-// Told at every step boundary of the program, with the machine as it stands
-// and the kind of boundary. The host decides there what time means: a
-// real-time pacer sleeps until the wall clock catches up and takes the
-// window's events; a scripted one runs its script. A pacer may press keys
-// and request a close; it may also end the run by throwing a type of its own,
-// which the lesson and the machine let pass untouched.
+// Told at every step boundary of the program, with what a host sees of the
+// machine (machine_view.h) and the kind of boundary. The host decides there
+// what time means: a real-time pacer sleeps until the wall clock catches up
+// and takes the window's events; a scripted one runs its script. A pacer may
+// press keys and request a close; it may also end the run by throwing a type
+// of its own, which the lesson and the machine let pass untouched.
 class Pacer {
 public:
     virtual ~Pacer() = default;
-    virtual void reached(Machine& pc, Boundary boundary) = 0;
+    virtual void reached(MachineView& pc, Boundary boundary) = 0;
 };
 
 struct CalendarTime {

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int kLongestLine = 255;
-constexpr std::int64_t kWaitSliceUs = 1000;
 
 bool isBlank(char c)
 {
@@ -43,7 +42,7 @@ bool isTakeBack(const Key& key)
 
 }  // namespace
 
-Machine::Machine(MachineHost host) : host_(host), screen_(*this), files_(host.files) {}
+Machine::Machine(MachineHost host) : host_(host), files_(host.files) {}
 
 Machine::~Machine()
 {
@@ -57,6 +56,7 @@ void Machine::spend(std::int64_t us)
 
 void Machine::reachBoundary(Boundary boundary)
 {
+    boundary_ = boundary;
     host_.pacer.reached(*this, boundary);
     if (closeRequested_ && !closeTaken_) {
         // Taken once: the program is ending, and keeps its score on the way.
@@ -67,10 +67,63 @@ void Machine::reachBoundary(Boundary boundary)
 
 void Machine::waitUntil(std::int64_t us)
 {
+    waitEndUs_ = us;
     while (nowUs_ < us) {
-        spend(std::min(kWaitSliceUs, us - nowUs_));
+        spend(std::min(speed::kToneWaitSliceUs, us - nowUs_));
+        boundary_ = Boundary::toneWait;
         host_.pacer.reached(*this, Boundary::toneWait);
     }
+}
+
+Rest Machine::rest()
+{
+    RestFacts facts;
+    facts.boundary = boundary_;
+    facts.nowUs = nowUs_;
+    const FunctionKeyTrap& trap = keyboard_.trap();
+    facts.inputWaiting = keyboard_.hasKey() || trap.pending || closeRequested_;
+    facts.passRepeated = boundary_ == Boundary::emptyPoll && passRepeated();
+    facts.passUs = pass_ ? pass_->passUs : 0;
+    facts.tonesEndUs = toneQueue_.allFinishedAt(nowUs_);
+    facts.waitEndUs = waitEndUs_;
+    return restAt(facts);
+}
+
+// Asked at an empty poll: compares the machine with the record of an earlier
+// empty poll, or makes one for a later poll to compare with.
+bool Machine::passRepeated()
+{
+    if (pass_ && pass_->polls == polls_) {
+        return pass_->passUs > 0;
+    }
+    if (pass_ && pass_->keysTaken == keysTaken_ && pass_->effects == effects_ &&
+        pass_->state == screen_.state() && pass_->pixels == screen_.framebuffer()) {
+        pass_->passUs = nowUs_ - pass_->atUs;
+    } else {
+        pass_ = PassRecord{polls_, keysTaken_, effects_, nowUs_, 0, screen_.framebuffer(), screen_.state()};
+    }
+    pass_->polls = polls_;
+    pass_->atUs = nowUs_;
+    return pass_->passUs > 0;
+}
+
+std::int64_t Machine::skipRest(std::int64_t untilUs)
+{
+    const Rest now = rest();
+    if (now.kind == RestKind::none) {
+        return 0;
+    }
+    const std::int64_t limitUs = now.kind == RestKind::untilTime ? std::min(untilUs, now.endsUs) : untilUs;
+    const std::int64_t repeats = std::max<std::int64_t>(0, (limitUs - nowUs_) / now.repeatUs);
+    const std::int64_t skippedUs = repeats * now.repeatUs;
+    nowUs_ += skippedUs;
+    if (boundary_ == Boundary::pause) {
+        pauseLeft_ -= static_cast<int>(repeats);
+    }
+    if (pass_) {
+        pass_->atUs += skippedUs;
+    }
+    return skippedUs;
 }
 
 void Machine::waitForTones()
@@ -109,9 +162,17 @@ void Machine::moveCursor(int row, int column)
     }
 }
 
+void Machine::charge(const Written& written)
+{
+    for (int i = 0; i < written.bells; ++i) {
+        bell();
+    }
+    spend(speed::kCharacterUs * written.characters);
+}
+
 void Machine::printText(std::string_view text)
 {
-    spend(speed::kCharacterUs * screen_.printText(text));
+    charge(screen_.printText(text));
 }
 
 void Machine::printNumber(Number n)
@@ -131,12 +192,13 @@ void Machine::tabTo(int n)
 
 void Machine::beep()
 {
-    spend(speed::kCharacterUs * screen_.writeRaw("\a"));
+    charge(screen_.writeRaw("\a"));
 }
 
 void Machine::bell()
 {
     ++beepCount_;
+    ++effects_;
     waitUntil(toneQueue_.roomAt(nowUs_));
     const std::int64_t startUs = toneQueue_.add(nowUs_);
     host_.tones.toneQueued(startUs, kToneFrequencyHz, kToneDurationUs);
@@ -154,7 +216,9 @@ void Machine::drawPath(std::string_view commands)
 Key Machine::pollKey()
 {
     spend(speed::kPollKeyUs);
+    ++polls_;
     std::optional<Key> key = keyboard_.take();
+    keysTaken_ += key ? 1 : 0;
     emptyPollGeneration_ = key ? std::nullopt : std::optional(screen_.generation());
     return key ? *key : Key();
 }
@@ -179,7 +243,8 @@ void Machine::takeBackCharacter(std::string& line)
 
 std::string Machine::readLine(std::string_view prompt)
 {
-    spend(speed::kCharacterUs * (screen_.writeRaw(prompt) + screen_.writeRaw("? ")));
+    charge(screen_.writeRaw(prompt));
+    charge(screen_.writeRaw("? "));
     std::string line;
     for (;;) {
         screen_.invertCell(screen_.cursor());
@@ -199,7 +264,7 @@ std::string Machine::readLine(std::string_view prompt)
         } else if (static_cast<int>(line.size()) < kLongestLine) {
             const char code = key.size() == 1 ? key[0] : '\0';
             line.push_back(code);
-            spend(speed::kCharacterUs * screen_.writeRaw(std::string_view(&code, 1)));
+            charge(screen_.writeRaw(std::string_view(&code, 1)));
         }
     }
     newLine();
@@ -247,10 +312,14 @@ void Machine::suspendTrap(FunctionKey)
     trap.running = true;
 }
 
+// A host may skip iterations at a boundary (skipRest), which counts them off.
 void Machine::pause(int n)
 {
-    for (int i = 0; i < n; ++i) {
+    pauseLeft_ = n;
+    while (pauseLeft_ > 0) {
+        --pauseLeft_;
         spend(speed::kPauseIterationUs);
+        waitEndUs_ = nowUs_ + speed::kPauseIterationUs * pauseLeft_;
         checkTrapsAt(Boundary::pause);
     }
 }
@@ -272,6 +341,7 @@ std::string Machine::displayText(Number n)
 
 CalendarTime Machine::clockTime()
 {
+    ++effects_;
     return host_.clock.now(nowUs_);
 }
 
@@ -289,11 +359,13 @@ std::string Machine::timeText()
 
 void Machine::openOutput(std::string_view name, int fileNumber, int)
 {
+    ++effects_;
     fail(files_.openOutput(name, fileNumber));
 }
 
 void Machine::writeItem(int fileNumber, std::string_view text)
 {
+    ++effects_;
     fail(files_.writeText(fileNumber, text));
 }
 
@@ -304,16 +376,19 @@ void Machine::writeItem(int fileNumber, Number n)
 
 void Machine::nextZone(int fileNumber)
 {
+    ++effects_;
     fail(files_.nextZone(fileNumber));
 }
 
 void Machine::endRecord(int fileNumber)
 {
+    ++effects_;
     fail(files_.endRecord(fileNumber));
 }
 
 void Machine::closeFile(int fileNumber)
 {
+    ++effects_;
     fail(files_.closeFile(fileNumber));
 }
 

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/host_interfaces.h"
 #include "platform/keyboard.h"
+#include "platform/machine_view.h"
 #include "platform/number.h"
 #include "platform/screen.h"
 #include "platform/tone_queue.h"
@@ -20,11 +21,12 @@ struct MachineHost {
 };
 
 // The emulated PC of one process: screen, keyboard, F10 trap, tones, program
-// clock and output files, offered to the lesson as its services.
-class Machine final : private WriterEvents {
+// clock and output files, offered to the lesson as its services. Its host
+// sees it through MachineView.
+class Machine final : public MachineView {
 public:
     explicit Machine(MachineHost host);
-    ~Machine() override;
+    ~Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
@@ -73,17 +75,35 @@ public:
     void setProgramCounter(int position) { programCounter_ = position; }
 
     // Host side.
-    void pressKey(const Key& key) { keyboard_.press(key); }
-    void requestClose() { closeRequested_ = true; }
-    const Screen& screen() const { return screen_; }
+    void pressKey(const Key& key) override { keyboard_.press(key); }
+    void requestClose() override { closeRequested_ = true; }
+    const Screen& screen() const override { return screen_; }
     const Keyboard& keyboard() const { return keyboard_; }
-    std::int64_t nowUs() const { return nowUs_; }
-    int beepCount() const { return beepCount_; }
+    std::int64_t nowUs() const override { return nowUs_; }
+    int beepCount() const override { return beepCount_; }
+    Rest rest() override;
+    std::int64_t skipRest(std::int64_t untilUs) override;
     bool fileOpen(int fileNumber) const { return files_.find(fileNumber) != nullptr; }
 
 private:
-    void bell() override;
+    // The machine as a key poll that found nothing left it, to tell whether
+    // the passes up to a later poll change anything.
+    struct PassRecord {
+        std::uint64_t polls = 0;
+        std::uint64_t keysTaken = 0;
+        std::uint64_t effects = 0;
+        std::int64_t atUs = 0;
+        std::int64_t passUs = 0;  // since the record before, when those passes repeated
+        Framebuffer pixels;
+        ScreenState state;
+    };
+
+    // Sounds the bells a write met, at the moment the write began, then
+    // charges its characters.
+    void charge(const Written& written);
+    void bell();
     void spend(std::int64_t us);
+    bool passRepeated();
     void reachBoundary(Boundary boundary);
     void checkTrapsAt(Boundary boundary);
     void waitUntil(std::int64_t us);
@@ -105,4 +125,13 @@ private:
     // The screen's generation when the last key poll found no key: the next
     // check of the traps is at rest if the screen has not changed since.
     std::optional<std::uint64_t> emptyPollGeneration_;
+
+    // What the rest at a boundary is decided from.
+    Boundary boundary_ = Boundary::step;
+    std::int64_t waitEndUs_ = 0;      // of the pause or tone wait under way
+    int pauseLeft_ = 0;               // iterations after the one just done
+    std::uint64_t polls_ = 0;         // key polls so far
+    std::uint64_t keysTaken_ = 0;     // by those polls
+    std::uint64_t effects_ = 0;       // tones queued, file operations and clock readings so far
+    std::optional<PassRecord> pass_;  // made when a host first asks at an empty poll
 };

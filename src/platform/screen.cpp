@@ -78,25 +78,28 @@ bool Screen::moveCursor(int row, int column)
     return true;
 }
 
-int Screen::printText(std::string_view text)
+Written Screen::printText(std::string_view text)
 {
     const int length = static_cast<int>(text.size());
     if (length == 0) {
-        return 0;
+        return {};
     }
     int handled = 0;
     if (startsOnNextRow(textCursor(), length)) {
         handled += newLine();
     }
-    return handled + writeRaw(text);
+    Written written = writeRaw(text);
+    written.characters += handled;
+    return written;
 }
 
-int Screen::writeRaw(std::string_view text)
+Written Screen::writeRaw(std::string_view text)
 {
+    bellsMet_ = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         writeCharacter(static_cast<std::uint8_t>(text[i]), i + 1 == text.size());
     }
-    return static_cast<int>(text.size());
+    return {static_cast<int>(text.size()), bellsMet_};
 }
 
 int Screen::newLine()
@@ -154,7 +157,7 @@ void Screen::writeCharacter(std::uint8_t code, bool lastOfOperation)
         case WriterAction::move:
             break;
         case WriterAction::bell:
-            events_.bell();
+            ++bellsMet_;
             break;
         case WriterAction::glyph:
             drawGlyph(code, step.glyphCell);

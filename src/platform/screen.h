@@ -19,6 +19,7 @@ struct Framebuffer {
 
     std::uint8_t at(int xPx, int yPx) const { return pixels[yPx * kScreenWidthPx + xPx]; }
     std::uint8_t& at(int xPx, int yPx) { return pixels[yPx * kScreenWidthPx + xPx]; }
+    bool operator==(const Framebuffer&) const = default;
 };
 
 struct ScreenState {
@@ -31,13 +32,14 @@ struct ScreenState {
     std::int16_t penX = 0;
     std::int16_t penY = 0;
     int penColour = 0;
+    bool operator==(const ScreenState&) const = default;
 };
 
-// What the character writer needs from the rest of the machine.
-class WriterEvents {
-public:
-    virtual ~WriterEvents() = default;
-    virtual void bell() = 0;
+// What a write did: the characters it handled and the bells among them. The
+// screen makes no sound: its caller sounds the bells once the write is done.
+struct Written {
+    int characters = 0;
+    int bells = 0;
 };
 
 // The screen: its state and its pixels, drawn as the character writer's rules
@@ -45,8 +47,6 @@ public:
 // they report.
 class Screen {
 public:
-    explicit Screen(WriterEvents& events) : events_(events) {}
-
     const ScreenState& state() const { return state_; }
     const Framebuffer& framebuffer() const { return framebuffer_; }
     // Grows whenever a pixel may have changed; hosts compare it to skip work.
@@ -61,9 +61,9 @@ public:
     bool moveCursor(int row, int column);
     void resetPenColour() { state_.penColour = 0; }
 
+    Written printText(std::string_view text);  // with the fitting rule
+    Written writeRaw(std::string_view text);   // without it (line entry prompt, echo)
     // Each returns the number of characters the writer handled.
-    int printText(std::string_view text);  // with the fitting rule
-    int writeRaw(std::string_view text);   // without it (line entry prompt, echo)
     int newLine();
     int tabTo(int n);
 
@@ -86,10 +86,10 @@ private:
     void drawLine(const PathLine& line);
     void touch() { ++generation_; }
 
-    WriterEvents& events_;
     ScreenState state_;
     Framebuffer framebuffer_;
     std::uint64_t generation_ = 0;
+    int bellsMet_ = 0;  // by the write under way
     // The last path traced, kept for the storage of its lines.
     PathTrace trace_;
 };

@@ -1,4 +1,6 @@
 #include "host/frame_blender.h"
+#include "host/pace_decision.h"
+#include "host/screen_follower.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +33,7 @@ ScreenState lessonColours()
 
 // Drives a blender the way the hosts do, in program time only.
 struct BlendedScreen {
-    FrameBlender blender;
+    ScreenFollower blender;
     ScreenState state = lessonColours();
     Framebuffer pixels;
     std::uint64_t generation = 0;
@@ -39,7 +41,8 @@ struct BlendedScreen {
 
     void reached(std::int64_t nowUs)
     {
-        if (blender.follow(pixels, state, generation, nowUs)) {
+        blender.follow(pixels, state, generation, nowUs);
+        if (blender.takeChange()) {
             changedAtUs.push_back(nowUs);
         }
     }
@@ -123,7 +126,7 @@ TEST(FrameBlender, ShowsTheAnswerToAKeyAtOnce)
         {"a change at the key's boundary", kGridUs + 1000, {kGridUs + 1000}, {kGridUs + 1500}},
         {"too late to be the answer",
          kGridUs + 1000,
-         {kGridUs + 1000 + FrameBlender::kAnswerWithinUs},
+         {kGridUs + 1000 + ScreenFollower::kAnswerWithinUs},
          {kGridUs + 67000}},
         {"one answer a key",
          kGridUs + 1000,
@@ -183,31 +186,43 @@ TEST(FrameBlender, FollowsTheColours)
 
 TEST(FrameBlender, SettleShowsTheFramebufferAsItStands)
 {
-    BlendedScreen screen;
+    FrameBlender blender;
     Framebuffer pixels;
     pixels.at(319, 199) = 3;
-    screen.blender.settle(pixels, screen.state, 7, 5000);
-    EXPECT_EQ(screen.shown(319, 199), kLightGrey);
-    EXPECT_EQ(screen.shown(0, 0), kDarkGrey);
+    blender.settle(pixels, lessonColours(), 7, 5000);
+    EXPECT_EQ(blender.picture()[199 * kScreenWidthPx + 319], kLightGrey);
+    EXPECT_EQ(blender.picture()[0], kDarkGrey);
 }
 
-// The real lesson in program time: the exercise screen, idle, stops changing
-// the picture; the box's sides over the text show dimmed, a side above the
-// text shows in full.
+// The real lesson in program time, followed as the window follows it.
 class LessonPacer final : public Pacer {
 public:
     std::map<std::int64_t, Key> keysAtUs;
     std::int64_t snapshotAtUs = 0;
     std::int64_t closeAtUs = 0;
-    FrameBlender blender;
+    // The first rest until an input from sleepAtUs on is slept through for sleepUs.
+    std::int64_t sleepAtUs = 0;
+    std::int64_t sleepUs = 0;
+    ScreenFollower blender;
     std::vector<std::int64_t> changedAtUs;
     std::vector<std::uint32_t> snapshot;
+    std::vector<std::uint32_t> beforeSleep;
+    std::vector<std::uint32_t> afterSleep;
+    bool steadyAtSleep = false;
 
-    void reached(Machine& pc, Boundary) override
+    void reached(MachineView& pc, Boundary boundary) override
     {
+        blender.follow(pc, boundary);
+        if (sleepAtUs != 0 && pc.nowUs() >= sleepAtUs && pc.rest().kind == RestKind::untilInput) {
+            sleepAtUs = 0;
+            steadyAtSleep = blender.restsUntil(pc) == kUntilInput;
+            beforeSleep = blender.picture();
+            blender.wake(pc, pc.nowUs() + sleepUs);
+            blender.follow(pc, boundary);
+            afterSleep = blender.picture();
+        }
         const std::int64_t nowUs = pc.nowUs();
-        const Screen& screen = pc.screen();
-        if (blender.follow(screen.framebuffer(), screen.state(), screen.generation(), nowUs)) {
+        if (blender.takeChange()) {
             changedAtUs.push_back(nowUs);
         }
         while (!keysAtUs.empty() && keysAtUs.begin()->first <= nowUs) {
@@ -237,13 +252,9 @@ void expectDimmed(std::uint32_t colour, const std::string& where)
     EXPECT_LT((colour >> 16) & 0xFF, 0x55) << where << ": red below the grey's, some cyan in it";
 }
 
-TEST(FrameBlender, SettlesOnTheIdleExerciseScreen)
+// Logs in and chooses text 1: the exercise from 3 s on.
+void toTheExercise(LessonPacer& pacer)
 {
-    LessonPacer pacer;
-    FixedClock clock;
-    SilentTones tones;
-    FakeFileSystem files;
-    Machine machine(MachineHost{pacer, clock, tones, files});
     std::int64_t atUs = 100000;
     for (const char* typed : {"S", "ANNA\r", "OPA\r"}) {
         for (const char* c = typed; *c != '\0'; ++c) {
@@ -253,11 +264,28 @@ TEST(FrameBlender, SettlesOnTheIdleExerciseScreen)
     }
     pacer.keysAtUs[2500000] = characterKey('C');
     pacer.keysAtUs[3000000] = characterKey('1');
+}
+
+int runLesson(LessonPacer& pacer)
+{
+    FixedClock clock;
+    SilentTones tones;
+    FakeFileSystem files;
+    Machine machine(MachineHost{pacer, clock, tones, files});
+    return runProgram(machine);
+}
+
+// The exercise screen, idle, stops changing the picture; the box's sides
+// over the text show dimmed, a side above the text shows in full.
+TEST(FrameBlender, SettlesOnTheIdleExerciseScreen)
+{
+    LessonPacer pacer;
+    toTheExercise(pacer);
     pacer.snapshotAtUs = 3900000;
     pacer.keysAtUs[4000000] = characterKey('P');
     pacer.keysAtUs[4500000] = characterKey('Z');
     pacer.closeAtUs = 8000000;
-    EXPECT_EQ(runProgram(machine), 0);
+    EXPECT_EQ(runLesson(pacer), 0);
 
     ASSERT_FALSE(pacer.changedAtUs.empty());
     EXPECT_LT(pacer.changedAtUs.back(), 6000000) << "the idle exercise screen still changes the picture";
@@ -274,6 +302,32 @@ TEST(FrameBlender, SettlesOnTheIdleExerciseScreen)
     expectDimmed(at(pacer.blender.picture(), 11, 15), "top side at row 3");
     expectDimmed(at(pacer.blender.picture(), 15, 19), "right side at row 3");
     EXPECT_EQ(at(pacer.blender.picture(), 3, 7), kDarkGrey) << "the old place is clear";
+}
+
+// A host that sleeps through the idle exercise shows the picture it showed
+// before, and after the sleep the same picture as a host that ran every pass.
+TEST(FrameBlender, KeepsThePictureWhileTheHostSleeps)
+{
+    const auto exercise = [](std::int64_t sleepUs) {
+        LessonPacer pacer;
+        toTheExercise(pacer);
+        pacer.keysAtUs[4000000] = characterKey('Z');
+        pacer.sleepAtUs = 5000000;
+        pacer.sleepUs = sleepUs;
+        pacer.snapshotAtUs = 25000000;
+        pacer.closeAtUs = 26000000;
+        EXPECT_EQ(runLesson(pacer), 0);
+        return pacer;
+    };
+    const LessonPacer ran = exercise(0);
+    const LessonPacer slept = exercise(19000000);
+    EXPECT_TRUE(slept.steadyAtSleep);
+    ASSERT_FALSE(slept.beforeSleep.empty());
+    EXPECT_EQ(slept.afterSleep, slept.beforeSleep);
+    ASSERT_FALSE(ran.snapshot.empty());
+    EXPECT_EQ(slept.snapshot, ran.snapshot);
+    EXPECT_EQ(slept.snapshot, slept.beforeSleep);
+    EXPECT_LT(slept.changedAtUs.back(), 5000000) << "the picture did not change after the sleep";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ namespace {
 constexpr PaceAction kRunOn = PaceAction::RunOn;
 constexpr PaceAction kTakeEvents = PaceAction::TakeEvents;
 constexpr PaceAction kWait = PaceAction::Wait;
+constexpr PaceAction kRest = PaceAction::Rest;
 
 }  // namespace
 
@@ -19,7 +20,7 @@ TEST(PaceDecision, WaitsOnlyWhenFarEnoughAheadAndNeverPastAKey)
     };
     constexpr std::int64_t t = 10'000'000;
     // The moment: program time, wall time, events taken at, waiting, key arrived,
-    // answer awaited.
+    // answer awaited, resting until.
     // The decision: action, wait in ms, re-anchoring.
     const Case cases[] = {
         {"level, events just taken", {t, t, t - 1000}, {kRunOn}},
@@ -42,6 +43,22 @@ TEST(PaceDecision, WaitsOnlyWhenFarEnoughAheadAndNeverPastAKey)
          {t, t + 2'000'000, t + 2'000'000 - 1000},
          {kRunOn, 0, 2'000'000}},
         {"re-anchored, events due as they were", {t, t + 2'000'000, t}, {kTakeEvents, 0, 2'000'000}},
+        {"at rest until an input: sleeps until an event",
+         {t, t, t, false, false, false, kUntilInput},
+         {kRest, kUntilEvent}},
+        {"at rest ahead of the wall clock",
+         {t + 40'000, t, t, false, false, false, kUntilInput},
+         {kRest, kUntilEvent}},
+        {"at rest far behind: the rest skips, nothing re-anchors",
+         {t, t + 2'000'000, t, false, false, false, kUntilInput},
+         {kRest, kUntilEvent}},
+        {"a pause: sleeps to its end on the wall clock",
+         {t, t + 2000, t, false, false, false, t + 1'000'000},
+         {kRest, 998}},
+        {"a pause whose end the wall clock has passed",
+         {t, t + 300'000, t, true, false, false, t + 200'000},
+         {kRest, 0}},
+        {"a key while at rest", {t, t, t, true, true, false, kUntilInput}, {kRunOn}},
     };
     for (const Case& c : cases) {
         const PaceDecision d = decidePace(c.moment);

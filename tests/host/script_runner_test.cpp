@@ -440,3 +440,49 @@ TEST(ScriptFile, AnUnreadableScriptIsAScriptError)
               }).find("Is a directory"),
               std::string::npos);
 }
+
+// A script that follows the picture runs every pass; one that does not skips
+// the passes of the program at rest. Both print, time and write the same.
+TEST(ScriptAtRest, SkippingTheRestsChangesNothing)
+{
+    // A waiting loop that shows the program time when N is typed.
+    const ScriptProgram showsItsTime = [](Machine& pc) {
+        pc.setGraphicsMode();
+        pc.printText("READY");
+        for (;;) {
+            pc.checkTraps();
+            const Key key = pc.pollKey();
+            if (key == "N") {
+                pc.moveCursor(2, 1);
+                pc.printText(std::to_string(pc.nowUs()));
+            } else if (key == "Q") {
+                return 0;
+            }
+        }
+    };
+    const ScriptProgram lesson = [](Machine& pc) { return runProgram(pc); };
+    const std::pair<std::string, ScriptProgram> cases[] = {
+        {"wait READY\nrun 20s\ntype N\nrun 1s\nscreen\nrun 5s\ntype N\nwait 1s NEVER\n", showsItsTime},
+        {"clock 2000-03-14 10:05:00.00\nwait PRESS S TO START\nrun 20s\ntype S\nwait LOGIN NAME\nrun 20s\n"
+         "type KIM\nkey ENTER\nwait CLASS SECTION\ntype OPA\nkey ENTER\nwait PRESS C TO CONTINUE\nrun 15s\n"
+         "type C\nwait PRESS THE NUMBER\ntype 9\nrun 20s\nbeeps\nscreen\ntype 1\nwait MISTAKES TO CORRECT\n"
+         "run 20s\nscreen\nkey F10\nwait PRESS <ENTER> PLEASE.\nrun 10s\nscreen\nkey ENTER\n"
+         "wait YOUR CHOICE:\nrun 20s\nwait 10s NEVER\n",
+         lesson},
+    };
+    const std::string snap =
+        "snap " + (std::filesystem::temp_directory_path() / "script_at_rest.png").string();
+    for (const auto& [script, program] : cases) {
+        const auto outcome = [&program = program](const std::string& text) {
+            FakeFileSystem files;
+            Outcome o = runScriptOn(text, program, files);
+            return std::pair(o.status, o.out + o.err + files.files["AKIM.QV7"]);
+        };
+        const auto skipped = outcome(script);
+        const auto ran = outcome(script + snap + "\n");
+        EXPECT_EQ(skipped.first, 1) << "the last wait fails";
+        EXPECT_NE(skipped.second.find("\"NEVER\" has not appeared after"), std::string::npos)
+            << skipped.second;
+        EXPECT_EQ(skipped, ran);
+    }
+}

@@ -43,7 +43,7 @@ class Monkey;
 class MonkeyPacer final : public Pacer {
 public:
     explicit MonkeyPacer(Monkey& monkey) : monkey_(monkey) {}
-    void reached(Machine& pc, Boundary boundary) override;
+    void reached(MachineView& pc, Boundary boundary) override;
 
 private:
     Monkey& monkey_;
@@ -256,7 +256,7 @@ void Monkey::atBoundary()
     } while (student_.burst() && !plan.empty() && report_.keys < budget_);
 }
 
-void MonkeyPacer::reached(Machine&, Boundary)
+void MonkeyPacer::reached(MachineView&, Boundary)
 {
     monkey_.atBoundary();
 }

@@ -22,7 +22,7 @@ public:
     int boundaries = 0;
     Boundary boundary = Boundary::step;  // the kind of the boundary being handed on
 
-    void reached(Machine& pc, Boundary kind) override
+    void reached(MachineView& pc, Boundary kind) override
     {
         ++boundaries;
         boundary = kind;

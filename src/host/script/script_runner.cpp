@@ -9,8 +9,8 @@
 
 #include "host/display_colours.h"
 #include "host/file_bytes.h"
-#include "host/frame_blender.h"
 #include "host/posix_file_system.h"
+#include "host/screen_follower.h"
 #include "host/silent_tones.h"
 #include "host/script/png_writer.h"
 #include "host/script/script_clock.h"
@@ -61,7 +61,7 @@ public:
     {
         const auto snapsPicture = [](const Command& c) { return c.kind == CommandKind::Snap && !c.exact; };
         if (std::any_of(commands.begin(), commands.end(), snapsPicture)) {
-            blender_.emplace();
+            follower_.emplace();
         }
     }
 
@@ -94,13 +94,13 @@ public:
         }
     }
 
-    void reached(Machine& pc, Boundary boundary) override
+    void reached(MachineView& pc, Boundary boundary) override
     {
-        if (blender_) {
-            const Screen& screen = pc.screen();
-            blender_->follow(screen.framebuffer(), screen.state(), screen.generation(), pc.nowUs());
+        if (follower_) {
+            follower_->follow(pc, boundary);
         }
         if (!holds(pc, boundary)) {
+            skipRest(pc, boundary);
             return;
         }
         ++next_;
@@ -110,9 +110,20 @@ public:
     }
 
 private:
+    // While the program rests, the run or wait that holds the script is decided
+    // no sooner than at its time limit: the passes up to it are skipped, as the
+    // window sleeps through them. A script that follows the picture runs them,
+    // since the blended picture follows every pass.
+    void skipRest(MachineView& pc, Boundary boundary)
+    {
+        if (!follower_ && atRest(boundary)) {
+            pc.skipRest(startUs_ + commands_[next_].durationUs - 1);
+        }
+    }
+
     // Carries out the commands from next_ on; true when a run or wait that is
     // not met yet holds the script, false when the script has run out.
-    bool advance(Machine& pc, Boundary boundary)
+    bool advance(MachineView& pc, Boundary boundary)
     {
         for (; next_ < commands_.size(); ++next_) {
             const Command& command = commands_[next_];
@@ -133,7 +144,7 @@ private:
     // A run holds once its time has passed; a wait at the first moment its
     // text stands on the screen while the program is at rest, as a person
     // would see it before typing.
-    bool holds(const Machine& pc, Boundary boundary)
+    bool holds(const MachineView& pc, Boundary boundary)
     {
         const Command& command = commands_[next_];
         const std::int64_t ranUs = pc.nowUs() - startUs_;
@@ -154,7 +165,7 @@ private:
         return false;
     }
 
-    void execute(Machine& pc, const Command& command)
+    void execute(MachineView& pc, const Command& command)
     {
         const Screen& screen = pc.screen();
         switch (command.kind) {
@@ -164,8 +175,8 @@ private:
                 for (const Key& key : command.keys) {
                     pc.pressKey(key);
                 }
-                if (blender_) {
-                    blender_->keyPressed(pc.nowUs());
+                if (follower_) {
+                    follower_->keyPressed(pc.nowUs());
                 }
                 break;
             case CommandKind::Screen:
@@ -195,28 +206,26 @@ private:
 
     // The picture as the window shows it, were a frame due now; or with --exact
     // the framebuffer.
-    void snap(const Machine& pc, const Command& command)
+    void snap(const MachineView& pc, const Command& command)
     {
         const Screen& screen = pc.screen();
         const std::string error =
             command.exact ? writePng(command.fileName, screen.framebuffer(), displayColours(screen.state()))
-                          : writePng(command.fileName, blender_->pictureAt(screen.state(), pc.nowUs()));
+                          : writePng(command.fileName, follower_->pictureAt(pc));
         if (!error.empty()) {
             fail("cannot write " + quoted(command.fileName) + ": " + error);
         }
     }
 
     // At the start and after the end, as the window holds it: the screen as it stands.
-    void settlePicture(const Machine& pc)
+    void settlePicture(const MachineView& pc)
     {
-        if (!blender_) {
-            return;
+        if (follower_) {
+            follower_->settle(pc);
         }
-        const Screen& screen = pc.screen();
-        blender_->settle(screen.framebuffer(), screen.state(), screen.generation(), pc.nowUs());
     }
 
-    static void expect(const Machine& pc, const Command& command)
+    static void expect(const MachineView& pc, const Command& command)
     {
         const std::string row = rowCodes(pc.screen(), command.row);
         if (withoutTrailingBlanks(row) != withoutTrailingBlanks(command.text)) {
@@ -234,7 +243,7 @@ private:
 
     [[noreturn]] static void fail(std::string reason) { throw ScriptFailure{std::move(reason)}; }
 
-    void report(const Machine& pc, const ScriptFailure& failure)
+    void report(const MachineView& pc, const ScriptFailure& failure)
     {
         out_.flush();
         const Command& command = commands_[next_];
@@ -249,7 +258,7 @@ private:
     std::ostream& err_;
     ScriptClock& clock_;
     // Following the picture costs time: only a script that snaps it does.
-    std::optional<FrameBlender> blender_;
+    std::optional<ScreenFollower> follower_;
     std::size_t next_ = 0;
     std::int64_t startUs_ = 0;
     std::uint64_t checkedGeneration_ = kUnread;

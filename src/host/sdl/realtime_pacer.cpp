@@ -1,39 +1,53 @@
 #include "host/sdl/realtime_pacer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <thread>
+
+#include <pthread.h>
 
 #include "host/pace_decision.h"
 #include "host/sdl/x11_guard.h"
-#include "platform/machine.h"
+#include "platform/machine_view.h"
 
 namespace {
 
-volatile std::sig_atomic_t stopSignal = 0;
+// The longest sleep at rest: a window whose X connection broke, which wakes
+// no wait, is noticed within it.
+constexpr int kLongestRestMs = 2000;
 
-extern "C" void onStopSignal(int)
-{
-    stopSignal = 1;
-}
+std::atomic<bool> stopSignal{false};
 
 }  // namespace
 
+// The signals are taken by a thread of their own, which wakes the window's
+// wait with a quit event: a sleep at rest has no time limit to notice them by.
+// Every thread started later inherits the blocked signals.
 void watchStopSignals()
 {
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
+    sigset_t signals;
+    sigemptyset(&signals);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaction(signal, &action, nullptr);
+        sigaddset(&signals, signal);
     }
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread([signals] {
+        int signal = 0;
+        sigwait(&signals, &signal);
+        stopSignal = true;
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }).detach();
 }
 
 bool stopSignalled()
 {
-    return stopSignal != 0;
+    return stopSignal;
 }
 
-void RealTimePacer::start(const Machine& pc)
+void RealTimePacer::start(const MachineView& pc)
 {
     screen_.start(pc);
     window_.show(screen_.picture().data());
@@ -47,16 +61,15 @@ std::int64_t RealTimePacer::wallUs() const
         .count();
 }
 
-void RealTimePacer::reached(Machine& pc, Boundary)
+void RealTimePacer::reached(MachineView& pc, Boundary boundary)
 {
-    if (screen_.follow(pc)) {
+    if (screen_.follow(pc, boundary)) {
         serve(pc);
     }
 }
 
-void RealTimePacer::serve(Machine& pc)
+void RealTimePacer::serve(MachineView& pc)
 {
-    const std::int64_t programUs = pc.nowUs();
     if (stopSignalled() || x11WindowLost()) {
         requestClose(pc);
     }
@@ -66,8 +79,9 @@ void RealTimePacer::serve(Machine& pc)
     // Once closing, the rest of the run (keeping the score, the last tones)
     // goes at full speed.
     while (!closing_) {
-        const PaceDecision decision =
-            decidePace({programUs, wallUs(), lastEventsWallUs_, waiting, keys, screen_.awaitingAnswer(pc)});
+        const std::int64_t programUs = pc.nowUs();
+        const PaceDecision decision = decidePace({programUs, wallUs(), lastEventsWallUs_, waiting, keys,
+                                                  screen_.awaitingAnswer(programUs), screen_.restsUntil(pc)});
         wallOrigin_ += std::chrono::microseconds(decision.reanchorUs);
         lastEventsWallUs_ -= decision.reanchorUs;
         if (decision.action == PaceAction::RunOn) {
@@ -81,7 +95,12 @@ void RealTimePacer::serve(Machine& pc)
         }
         waiting = true;
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, decision.waitMs) != 0) {
+        const int waitMs = decision.waitMs == kUntilEvent ? kLongestRestMs : decision.waitMs;
+        const bool woken = SDL_WaitEventTimeout(&event, waitMs) != 0;
+        if (decision.action == PaceAction::Rest) {
+            screen_.wake(pc, wallUs());
+        }
+        if (woken) {
             keys = handle(pc, event);
             keys = takeEvents(pc) || keys;
             showIfChanged();
@@ -92,7 +111,7 @@ void RealTimePacer::serve(Machine& pc)
     }
 }
 
-bool RealTimePacer::takeEvents(Machine& pc)
+bool RealTimePacer::takeEvents(MachineView& pc)
 {
     bool keys = false;
     SDL_Event event;
@@ -102,7 +121,7 @@ bool RealTimePacer::takeEvents(Machine& pc)
     return deliver(pc, keys_.flush()) || keys;
 }
 
-bool RealTimePacer::handle(Machine& pc, const SDL_Event& event)
+bool RealTimePacer::handle(MachineView& pc, const SDL_Event& event)
 {
     switch (event.type) {
         case SDL_QUIT:
@@ -124,7 +143,7 @@ bool RealTimePacer::handle(Machine& pc, const SDL_Event& event)
     }
 }
 
-bool RealTimePacer::deliver(Machine& pc, const KeyInput& input)
+bool RealTimePacer::deliver(MachineView& pc, const KeyInput& input)
 {
     if (input.toggleFullscreen) {
         window_.toggleFullscreen();
@@ -139,11 +158,11 @@ bool RealTimePacer::deliver(Machine& pc, const KeyInput& input)
     if (input.keys.empty()) {
         return false;
     }
-    screen_.keyPressed(pc);
+    screen_.keyPressed(pc.nowUs());
     return true;
 }
 
-void RealTimePacer::requestClose(Machine& pc)
+void RealTimePacer::requestClose(MachineView& pc)
 {
     if (closing_) {
         return;
@@ -163,7 +182,7 @@ void RealTimePacer::showIfChanged()
     redraw_ = false;
 }
 
-void RealTimePacer::hold(const Machine& pc, int holdMs)
+void RealTimePacer::hold(const MachineView& pc, int holdMs)
 {
     screen_.settle(pc);
     if (closing_) {

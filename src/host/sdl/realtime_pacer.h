@@ -10,8 +10,6 @@
 #include "host/sdl/window.h"
 #include "platform/host_interfaces.h"
 
-class Machine;
-
 // SIGINT, SIGTERM and SIGHUP ask the program to end, as closing the window does.
 void watchStopSignals();
 bool stopSignalled();
@@ -19,30 +17,31 @@ bool stopSignalled();
 // Runs the program in real time on the main thread. Whenever program time is a
 // few milliseconds ahead of the wall clock it takes the window's events, shows
 // a new picture when the last display interval changed it, and waits for
-// events until the wall clock has caught up, so a busy waiting loop of the
-// program costs almost nothing. After a key it lets the program run ahead
-// until the picture shows the answer (decidePace).
+// events until the wall clock has caught up. While the program rests (its
+// waiting loops change nothing) it sleeps until an event or the rest's end,
+// and program time then skips to the wall clock. After a key it lets the
+// program run ahead until the picture shows the answer (decidePace).
 class RealTimePacer final : public Pacer {
 public:
     explicit RealTimePacer(Window& window) : window_(window) {}
 
     // Before the run: shows the machine's first picture and starts the wall
     // clock at its program time.
-    void start(const Machine& pc);
-    void reached(Machine& pc, Boundary boundary) override;
+    void start(const MachineView& pc);
+    void reached(MachineView& pc, Boundary boundary) override;
     // After the run: shows the screen as the program left it and keeps it for
     // holdMs of wall time, or until the window is closed.
-    void hold(const Machine& pc, int holdMs);
+    void hold(const MachineView& pc, int holdMs);
     bool closing() const { return closing_; }
 
 private:
     std::int64_t wallUs() const;
-    void serve(Machine& pc);
+    void serve(MachineView& pc);
     // Takes every waiting event; returns true when keys went to the program.
-    bool takeEvents(Machine& pc);
-    bool handle(Machine& pc, const SDL_Event& event);
-    bool deliver(Machine& pc, const KeyInput& input);
-    void requestClose(Machine& pc);
+    bool takeEvents(MachineView& pc);
+    bool handle(MachineView& pc, const SDL_Event& event);
+    bool deliver(MachineView& pc, const KeyInput& input);
+    void requestClose(MachineView& pc);
     void showIfChanged();
 
     Window& window_;

@@ -1,12 +1,13 @@
 #include "host/web/browser_pacer.h"
 
+#include <algorithm>
 #include <array>
 
 #include "host/pace_decision.h"
 #include "host/screen_text.h"
 #include "host/web/browser_keys.h"
 #include "host/web/page.h"
-#include "platform/machine.h"
+#include "platform/machine_view.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr int kAltGraph = 8;
 
 }  // namespace
 
-void BrowserPacer::start(const Machine& pc)
+void BrowserPacer::start(const MachineView& pc)
 {
     testHooks_ = qv_test_hooks() != 0;
     screen_.start(pc);
@@ -38,27 +39,31 @@ std::int64_t BrowserPacer::wallUs() const
     return static_cast<std::int64_t>((qv_wall_ms() - wallOriginMs_) * 1000);
 }
 
-void BrowserPacer::reached(Machine& pc, Boundary)
+void BrowserPacer::reached(MachineView& pc, Boundary boundary)
 {
-    if (screen_.follow(pc)) {
+    if (screen_.follow(pc, boundary)) {
         serve(pc);
     }
 }
 
-void BrowserPacer::serve(Machine& pc)
+void BrowserPacer::serve(MachineView& pc)
 {
     if (leaving_) {
         return;
     }
-    const std::int64_t programUs = pc.nowUs();
     const bool shown = showIfChanged();
+    if (takeKeys(pc)) {
+        return;
+    }
+    if (const std::optional<std::int64_t> untilUs = screen_.restsUntil(pc)) {
+        rest(pc, *untilUs);
+        return;
+    }
+    const std::int64_t programUs = pc.nowUs();
     std::int64_t nowUs = wallUs();
     if (programUs - nowUs < -kLagLimitUs) {
         wallOriginMs_ += static_cast<double>(nowUs - programUs) / 1000;
         nowUs = programUs;
-    }
-    if (takeKeys(pc)) {
-        return;
     }
     // A new picture reaches the screen only once the browser has control, so
     // the pacer waits for its moment at once rather than running on ahead.
@@ -76,9 +81,23 @@ void BrowserPacer::serve(Machine& pc)
     }
 }
 
+// Gives control to the browser until a key comes, the page is left or the
+// rest ends (a hidden tab's timer may come late: the time it covers is
+// skipped all the same, so a pause ends on time).
+void BrowserPacer::rest(MachineView& pc, std::int64_t untilUs)
+{
+    tellTest(pc);
+    const std::int64_t leftUs = untilUs - wallUs();
+    qv_sleep(untilUs == kUntilInput ? -1
+                                    : static_cast<int>((std::max<std::int64_t>(leftUs, 0) + 999) / 1000));
+    lastYieldMs_ = qv_wall_ms();
+    screen_.wake(pc, wallUs());
+    takeKeys(pc);
+}
+
 // Takes every key the page has queued; returns true when keys went to the
 // program. Notices the page being left.
-bool BrowserPacer::takeKeys(Machine& pc)
+bool BrowserPacer::takeKeys(MachineView& pc)
 {
     if (qv_leaving() != 0 && !leaving_) {
         leaving_ = true;
@@ -102,7 +121,7 @@ bool BrowserPacer::takeKeys(Machine& pc)
         }
     }
     if (keys) {
-        screen_.keyPressed(pc);
+        screen_.keyPressed(pc.nowUs());
     }
     return keys;
 }
@@ -130,14 +149,14 @@ void BrowserPacer::show()
     qv_show(canvasPixels_.data());
 }
 
-void BrowserPacer::showFinalScreen(const Machine& pc)
+void BrowserPacer::showFinalScreen(const MachineView& pc)
 {
     screen_.settle(pc);
     show();
     tellTest(pc);
 }
 
-void BrowserPacer::tellTest(const Machine& pc)
+void BrowserPacer::tellTest(const MachineView& pc)
 {
     const Screen& screen = pc.screen();
     if (!testHooks_ || (screen.generation() == toldGeneration_ && pc.beepCount() == toldBeeps_)) {

@@ -6,34 +6,34 @@
 #include "host/screen_follower.h"
 #include "platform/host_interfaces.h"
 
-class Machine;
-
 // Runs the program in real time in the page. Whenever program time is ahead
 // of the wall clock it takes the page's keys, shows a new picture when the
 // last display interval changed it, and gives control back to the browser
 // until the wall clock has caught up or a key arrives: after a new picture at
 // once, so that the browser paints it, otherwise once program time is well
-// ahead. Once the page is being
-// left it never waits again, so the rest of the run keeps the score before the
-// page is gone.
+// ahead. While the program rests it waits for a key (or the rest's end)
+// without a timer, and program time then skips to the wall clock. Once the
+// page is being left it never waits again, so the rest of the run keeps the
+// score before the page is gone.
 class BrowserPacer final : public Pacer {
 public:
     // Before the run: shows the machine's first picture and starts the wall
     // clock at its program time.
-    void start(const Machine& pc);
-    void reached(Machine& pc, Boundary boundary) override;
+    void start(const MachineView& pc);
+    void reached(MachineView& pc, Boundary boundary) override;
     // After the run: shows the screen exactly as the program left it.
-    void showFinalScreen(const Machine& pc);
+    void showFinalScreen(const MachineView& pc);
     // The wall clock in program time.
     std::int64_t wallUs() const;
 
 private:
-    void serve(Machine& pc);
-    bool takeKeys(Machine& pc);
+    void serve(MachineView& pc);
+    void rest(MachineView& pc, std::int64_t untilUs);
+    bool takeKeys(MachineView& pc);
     // Returns true when it showed a new picture.
     bool showIfChanged();
     void show();
-    void tellTest(const Machine& pc);
+    void tellTest(const MachineView& pc);
 
     ScreenFollower screen_;
     std::vector<std::uint8_t> canvasPixels_;

@@ -8,8 +8,8 @@
 extern "C" {
 // Milliseconds on the page's monotonic clock.
 double qv_wall_ms();
-// Gives control back to the browser for up to ms milliseconds; a key or the
-// page being left ends the wait early.
+// Gives control back to the browser for up to ms milliseconds (with ms < 0,
+// with no time limit); a key or the page being left ends the wait early.
 void qv_sleep(int ms);
 // The oldest key press not yet taken: writes its code and key (each ended by
 // 0) into text and returns its modifiers (1 Shift, 2 Ctrl, 4 Alt, 8 AltGr),
