@@ -16,12 +16,12 @@ function driver() {
   }
 }
 
-async function openBrowser() {
+async function openBrowser(options) {
   if (!fs.existsSync(kChromium)) {
     console.log('skipped: chromium is not installed (scripts/install-deps installs it)');
     process.exit(kSkipped);
   }
-  return driver().chromium.launch({ executablePath: kChromium, args: ['--no-sandbox'] });
+  return driver().chromium.launch(Object.assign({ executablePath: kChromium, args: ['--no-sandbox'] }, options));
 }
 
 // A new tab on the page, in test mode; downloads are accepted.

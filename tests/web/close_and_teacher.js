@@ -1,7 +1,7 @@
 // Closing the tab in the middle of an exercise keeps the score in the
 // browser; the teacher's view then lists the file, its report shows it, and
 // a file deleted after confirmation is gone. A texts file with errors is
-// refused there, a good one kept and listed as --check-texts lists it. With
+// refused there, a good one kept and listed as check-texts lists it. With
 // the browser's storage full the score file is still downloaded, and the page
 // says that it was not kept.
 //   node close_and_teacher.js PAGE.html E2E_DIR

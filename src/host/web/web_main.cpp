@@ -15,6 +15,7 @@
 #include "report/class_report.h"
 #include "report/score_files_json.h"
 #include "report/score_folder.h"
+#include "score_file/score_file_name.h"
 
 namespace {
 
@@ -25,9 +26,19 @@ constexpr char kClassTextsFile[] = "/class/texts.txt";
 
 std::string reply;
 
+// The page copies files being imported here, one at a time, to read them
+// as the report reads a folder.
+constexpr char kImportFolder[] = "/import";
+
 FolderScan keptFiles()
 {
     return scanFolder(kKeptFolder);
+}
+
+ClassReport keptFilesReport()
+{
+    FolderScan scan = keptFiles();
+    return buildClassReport(std::move(scan.rows), std::move(scan.skipped));
 }
 
 }  // namespace
@@ -35,9 +46,22 @@ FolderScan keptFiles()
 // The class report page of the kept score files.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_class_report_page()
 {
-    FolderScan scan = keptFiles();
-    const ClassReport report = buildClassReport(std::move(scan.rows), std::move(scan.skipped));
-    reply = classReportPage(report, "this browser");
+    reply = classReportPage(keptFilesReport(), "this browser");
+    return reply.c_str();
+}
+
+// The class report's table of the kept score files as CSV (report --csv).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_class_report_csv()
+{
+    reply = classTableCsv(keptFilesReport());
+    return reply.c_str();
+}
+
+// The files being imported, read as the report reads a folder, as JSON
+// (scoreFilesJson): each a score file, or skipped and why.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_imported_files()
+{
+    reply = scoreFilesJson(scanFolder(kImportFolder));
     return reply.c_str();
 }
 
@@ -55,7 +79,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE std::size_t qv_largest_texts_bytes()
     return kLargestClassTextsBytes;
 }
 
-// What --check-texts says of the texts file the teacher chose, whose bytes the
+// The name an imported file is kept under, so that it replaces none: the
+// first of its numbered names that no kept file has, or "" when all are.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_import_name(const char* name)
+{
+    for (int number = 0; number < kScoreFileNumbers; ++number) {
+        reply = numberedFileName(name, number);
+        if (!std::filesystem::exists(joinedPath(kKeptFolder, reply))) {
+            return reply.c_str();
+        }
+    }
+    reply.clear();
+    return reply.c_str();
+}
+
+// The largest score file the report reads.
+extern "C" EMSCRIPTEN_KEEPALIVE std::size_t qv_largest_score_file_bytes()
+{
+    return kLargestScoreFileBytes;
+}
+
+// What check-texts says of the texts file the teacher chose, whose bytes the
 // page put in the class's folder: its texts, or its errors after a first line
 // "errors", the file named as the teacher's was.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_check_texts(const char* chosenName)

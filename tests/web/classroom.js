@@ -1,0 +1,259 @@
+// The page in a classroom, as students and a teacher use it:
+// - the picture at devicePixelRatio 1.25, 1.5 and 2 has every screen pixel
+//   the same whole number of device pixels (about 4:3, never narrower than
+//   square pixels), and no control or note covers it;
+// - keys the browser acts on never reach the lesson (a login typed around
+//   them is kept as typed), and the sound button says what it does;
+// - left over http and restored from the back-forward cache, the page starts
+//   again at the title, the score kept when it was left;
+// - the teacher's view follows other tabs, imports files from another
+//   browser profile (a same-name file under a numbered name), downloads the
+//   report's CSV and shows the report whole; with a code set it opens only
+//   with the code, and the lesson never asks for it.
+//   node classroom.js PAGE.html WORK_DIR
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const { openBrowser, openPage, waitForScreen, logIn, endLesson, check } = require('./browser');
+
+function overlaps(a, b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+async function crispPicture(browser, pageFile) {
+  for (const ratio of [1, 1.25, 1.5, 2]) {
+    for (const viewport of [{ width: 1280, height: 720 }, { width: 1024, height: 768 }, { width: 500, height: 420 }]) {
+      const context = await browser.newContext({ viewport, deviceScaleFactor: ratio, acceptDownloads: true });
+      const page = await openPage(browser, pageFile, context);
+      await waitForScreen(page, 'PRESS S TO START THE LESSON', 10000);
+      await page.keyboard.press('F10');
+      await waitForScreen(page, 'PRESS <ENTER> PLEASE.', 10000);
+      await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
+      await page.waitForSelector('#note:not([hidden])');
+      const where = 'at ' + ratio + ' and ' + viewport.width + ' x ' + viewport.height + ': ';
+      const picture = await page.locator('#screen').boundingBox();
+      // Layout measures in 1/64 of a CSS pixel: the box is whole within that.
+      const across = Math.round(picture.width * ratio / 320);
+      const down = Math.round(picture.height * ratio / 200);
+      check(Math.abs(picture.width * ratio - 320 * across) < 0.1 && Math.abs(picture.height * ratio - 200 * down) < 0.1 &&
+        across >= 1, where + 'the picture is ' + picture.width * ratio + ' x ' + picture.height * ratio +
+        ' device pixels');
+      check(down >= across && down <= 1.2 * across + 0.5, where + 'the picture is ' +
+        picture.width + ' x ' + picture.height);
+      for (const control of ['#fullscreen', '#mute', '#to-teacher', '#note']) {
+        const box = await page.locator(control).boundingBox();
+        check(!overlaps(box, picture), where + control + ' covers the picture');
+      }
+      await context.close();
+    }
+  }
+}
+
+async function keysAndSound(browser, pageFile) {
+  const context = await browser.newContext({ acceptDownloads: true });
+  const page = await openPage(browser, pageFile, context);
+  const cases = [
+    [{ code: 'F5', key: 'F5' }, false], [{ code: 'KeyR', key: 'r', ctrlKey: true }, false],
+    [{ code: 'F11', key: 'F11' }, false], [{ code: 'KeyL', key: 'l', ctrlKey: true }, false],
+    [{ code: 'KeyF', key: 'f', altKey: true }, false], [{ code: 'F12', key: 'F12', shiftKey: true }, false],
+    [{ code: 'KeyC', key: 'c', metaKey: true }, false], [{ code: 'F1', key: 'F1' }, false],
+    [{ code: 'F10', key: 'F10', altKey: true }, true], [{ code: 'F10', key: 'F10', ctrlKey: true }, true],
+    [{ code: 'BracketRight', key: ']', ctrlKey: true }, true], [{ code: 'F2', key: 'F2' }, true],
+    [{ code: 'KeyS', key: 'S', shiftKey: true }, true], [{ code: 'ArrowUp', key: 'ArrowUp' }, true],
+    [{ code: 'Tab', key: 'Tab' }, true], [{ code: 'Escape', key: 'Escape' }, true],
+    [{ code: 'KeyQ', key: '@', ctrlKey: true, altKey: true, altGraph: true }, true],
+  ];
+  for (const [event, lessons] of cases) {
+    const taken = await page.evaluate((shown) => quorvanePage.isLessonsKey(Object.assign(
+      { getModifierState: (name) => name === 'AltGraph' && shown.altGraph === true }, shown)), event);
+    check(taken === lessons, JSON.stringify(event) + (lessons ? ' is not the lesson\'s' : ' reaches the lesson'));
+  }
+  await waitForScreen(page, 'PRESS S TO START THE LESSON', 10000);
+  await page.keyboard.press('S');
+  await waitForScreen(page, 'WRITE YOUR LOGIN NAME, PLEASE.', 10000);
+  for (const key of ['B', 'Control+L', 'A', 'Alt+F', 'R', 'F11', 'D', 'Control+R', 'O', 'X']) {
+    await page.keyboard.press(key);
+  }
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'WRITE YOUR CLASS SECTION, PLEASE', 10000);
+  await page.keyboard.type('OPA');
+  await page.keyboard.press('Enter');
+  const download = await endLesson(page);
+  const first = fs.readFileSync(await download.path(), 'latin1').split('\r\n')[0];
+  check(download.suggestedFilename() === 'ABARDOX.QV7' && / BARDOXOPA /.test(first),
+    'the login typed around the browser\'s keys gives ' + download.suggestedFilename() + ': ' + first);
+
+  await page.click('#mute');
+  check((await page.textContent('#mute')) === 'Unmute' && (await page.textContent('#sound-state')) === 'Sound off',
+    'muted, the bar says ' + (await page.textContent('#bar')));
+  await page.click('#mute');
+  check((await page.textContent('#mute')) === 'Mute' && (await page.textContent('#sound-state')) === 'Sound on',
+    'with sound, the bar says ' + (await page.textContent('#bar')));
+  await context.close();
+}
+
+// Serves the page and a second page over http on a free port.
+function servePage(pageFile) {
+  const server = http.createServer((request, response) => {
+    if (request.url.startsWith('/quorvane.html')) {
+      response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+      response.end(fs.readFileSync(pageFile));
+    } else {
+      response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+      response.end('<!doctype html><title>Elsewhere</title><p>Elsewhere</p>');
+    }
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+async function cacheRestore(pageFile) {
+  const server = await servePage(pageFile);
+  const origin = 'http://127.0.0.1:' + server.address().port;
+  const browser = await require('./browser').openBrowser({ ignoreDefaultArgs: ['--disable-back-forward-cache'] });
+  try {
+    const context = await browser.newContext({ acceptDownloads: true });
+    const page = await context.newPage();
+    await page.goto(origin + '/quorvane.html?test');
+    await logIn(page, ['K', 'I', 'M'], 'OPB');
+    await page.evaluate(() => addEventListener('pageshow', (event) => {
+      if (event.persisted) {
+        sessionStorage.setItem('restored', 'yes');
+      }
+    }));
+    await page.goto(origin + '/elsewhere.html');
+    await page.goBack();
+    await waitForScreen(page, 'PRESS S TO START THE LESSON', 10000);
+    check((await page.evaluate(() => sessionStorage.getItem('restored'))) === 'yes',
+      'the page was not restored from the back-forward cache');
+    const kept = await page.evaluate(() => localStorage.getItem('quorvane:BKIM.QV7'));
+    check(kept !== null, 'leaving the page kept no score');
+    await page.keyboard.press('S');
+    await waitForScreen(page, 'WRITE YOUR LOGIN NAME, PLEASE.', 10000);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+function teachersView(context, pageFile) {
+  return context.newPage().then(async (teacher) => {
+    await teacher.goto('file://' + path.resolve(pageFile) + '#teacher');
+    return teacher;
+  });
+}
+
+async function rowsOf(teacher) {
+  return teacher.$$eval('#kept tr', (rows) => rows.map((row) =>
+    Array.from(row.cells).slice(0, 6).map((cell) => cell.textContent)));
+}
+
+async function teacherGathersTheClass(browser, pageFile, work) {
+  // Another device: a lesson in another browser profile, its file downloaded.
+  const other = await browser.newContext({ acceptDownloads: true });
+  const away = await openPage(browser, pageFile, other);
+  await logIn(away, ['K', 'I', 'M'], 'OPB');
+  const fromAway = path.join(work, 'away', 'BKIM.QV7');
+  await (await endLesson(away)).saveAs(fromAway);
+  fs.writeFileSync(path.join(work, 'away', 'NOTES.QV7'), 'not a score file\r\n');
+  await other.close();
+
+  const context = await browser.newContext({ acceptDownloads: true });
+  const teacher = await teachersView(context, pageFile);
+  await teacher.waitForSelector('#teacher-content:not([hidden])');
+  const lesson = await openPage(browser, pageFile, context);
+  await logIn(lesson, ['K', 'I', 'M'], 'OPB');
+  await endLesson(lesson);
+  await teacher.waitForFunction(() => document.querySelectorAll('#kept tr').length === 1);
+
+  await teacher.setInputFiles('#import-files', [fromAway, path.join(work, 'away', 'NOTES.QV7')]);
+  await teacher.waitForFunction(() => document.querySelectorAll('#imported li').length === 2 &&
+    document.querySelectorAll('#kept tr').length === 2);
+  const said = await teacher.$$eval('#imported li', (items) => items.map((item) => item.textContent));
+  check(said[0] === 'BKIM.QV7: kept as BKIM1.QV7' && /^NOTES\.QV7: not taken, /.test(said[1]),
+    'the import says ' + said.join(' / '));
+  const rows = await rowsOf(teacher);
+  check(rows[0][0] === 'BKIM.QV7' && rows[0][5] === 'a lesson in this browser' && rows[1][0] === 'BKIM1.QV7' &&
+    rows[1][3] === 'KIM' && rows[1][5].startsWith('imported from BKIM.QV7'), 'the view lists ' + JSON.stringify(rows));
+  const imported = await teacher.evaluate(() => JSON.parse(localStorage.getItem('quorvane:BKIM1.QV7')).bytes);
+  check(Buffer.from(imported, 'latin1').equals(fs.readFileSync(fromAway)), 'the imported file is not the same');
+  await teacher.setInputFiles('#import-files', [fromAway]);
+  await teacher.waitForFunction(() => /kept already/.test(document.getElementById('imported').textContent));
+
+  const [csv] = await Promise.all([teacher.waitForEvent('download'), teacher.click('#report-csv')]);
+  const table = fs.readFileSync(await csv.path(), 'utf8').split('\r\n');
+  check(table[0].startsWith('section,login,date,time,score,') && table.length === 4 &&
+    table.slice(1, 3).map((line) => line.split(',').pop()).sort().join() === 'BKIM.QV7,BKIM1.QV7',
+  'the CSV is\n' + table.join('\n'));
+  const frame = await teacher.$eval('#report', (report) =>
+    [report.clientHeight, report.contentDocument.documentElement.scrollHeight]);
+  check(frame[0] >= frame[1], 'the report scrolls inside its frame: ' + frame.join(' < '));
+  check(await teacher.$eval('#report', (report) => typeof report.contentWindow.print === 'function'),
+    'the report cannot be printed');
+
+  // A file deleted in another tab leaves the list at once, and Download all
+  // downloads what is left.
+  const elsewhere = await teachersView(context, pageFile);
+  await elsewhere.waitForSelector('#kept tr');
+  elsewhere.once('dialog', (dialog) => dialog.accept());
+  await elsewhere.click('#kept tr:first-child button');
+  await teacher.waitForFunction(() => document.querySelectorAll('#kept tr').length === 1);
+  const [all] = await Promise.all([teacher.waitForEvent('download'), teacher.click('#download-all')]);
+  check(all.suggestedFilename() === 'BKIM1.QV7', 'Download all gives ' + all.suggestedFilename());
+  await elsewhere.close();
+  await lesson.close();
+  return { context, teacher };
+}
+
+async function codeLock(browser, pageFile, { context, teacher }) {
+  await teacher.fill('#code-new', '4711');
+  await teacher.click('#code-set');
+  await teacher.waitForFunction(() => /A code is set/.test(document.getElementById('code-state').textContent));
+  const lock = await teacher.evaluate(() => localStorage.getItem('quorvane-lock'));
+  check(!lock.includes('4711') && JSON.parse(lock).salt.length >= 16, 'the code is kept as ' + lock);
+
+  const locked = await teachersView(context, pageFile);
+  await locked.waitForSelector('#unlock:not([hidden])');
+  check(await locked.isHidden('#teacher-content') && (await locked.$$('#kept tr')).length === 0 &&
+    (await locked.$$('#report')).length === 0, 'with a code set the view shows the files');
+  await locked.fill('#unlock-code', '1234');
+  await locked.click('#unlock button');
+  await locked.waitForFunction(() => document.getElementById('unlock-said').textContent === 'Wrong code.');
+  check(await locked.isHidden('#teacher-content'), 'a wrong code opens the view');
+
+  const lesson = await openPage(browser, pageFile, context);
+  await logIn(lesson, ['A', 'N', 'N'], 'OPC');
+  await endLesson(lesson);
+  check((await lesson.textContent('#note')).includes('Kept in this browser'), 'the lesson with a code set');
+
+  await locked.fill('#unlock-code', '4711');
+  await locked.click('#unlock button');
+  await locked.waitForSelector('#teacher-content:not([hidden])');
+  const rows = await rowsOf(locked);
+  check(rows.map((row) => row[0]).join() === 'BKIM1.QV7,CANN.QV7', 'the opened view lists ' + JSON.stringify(rows));
+  await context.close();
+}
+
+async function main() {
+  const [pageFile, work] = process.argv.slice(2);
+  fs.rmSync(work, { recursive: true, force: true });
+  fs.mkdirSync(path.join(work, 'away'), { recursive: true });
+  const browser = await openBrowser();
+  let failed = false;
+  try {
+    await crispPicture(browser, pageFile);
+    await keysAndSound(browser, pageFile);
+    await cacheRestore(pageFile);
+    await codeLock(browser, pageFile, await teacherGathersTheClass(browser, pageFile, work));
+    console.log('the picture is crisp and uncovered; the browser\'s keys stay its own; a restored page starts ' +
+      'again; the teacher\'s view gathers the class behind its code');
+  } catch (error) {
+    console.log(error.stack);
+    failed = true;
+  } finally {
+    await browser.close();
+  }
+  process.exit(failed ? 1 : 0);
+}
+
+main();
