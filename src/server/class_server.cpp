@@ -278,8 +278,8 @@ HttpResponse ClassServer::teacher(const HttpRequest& request, std::string_view p
         if (!scan.readable) {
             return plain(500, "the folder cannot be read: " + scan.error);
         }
-        return html(
-            classReportPage(buildClassReport(std::move(scan.rows), std::move(scan.skipped)), folderShown_));
+        return html(classReportPage(buildClassReport(std::move(scan.rows), std::move(scan.skipped)),
+                                    {folderShown_, now_()}));
     }
     if (path == "texts") {
         std::optional<std::string> texts = store_.texts();

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "report/class_report.h"
 #include "server/http_server.h"
 #include "server/rate_limit.h"
 #include "server/score_store.h"
@@ -18,13 +20,14 @@ inline constexpr int kUploadsPerMinute = 120;
 class ClassServer final : public RequestHandler {
 public:
     // `studentsPage` is the web edition's page, when there is one to serve;
-    // `folderShown` names the class's folder on the report.
+    // `folderShown` names the class's folder on the report, `now` its time.
     ClassServer(ScoreStore& store, std::string teacherKey, std::optional<std::string> studentsPage,
-                std::string folderShown)
+                std::string folderShown, std::function<ReportTime()> now)
         : store_(store),
           teacherKey_(std::move(teacherKey)),
           studentsPage_(std::move(studentsPage)),
-          folderShown_(std::move(folderShown))
+          folderShown_(std::move(folderShown)),
+          now_(std::move(now))
     {
     }
 
@@ -49,6 +52,7 @@ private:
     std::string teacherKey_;
     std::optional<std::string> studentsPage_;
     std::string folderShown_;
+    std::function<ReportTime()> now_;
     RateLimit uploads_{kUploadsPerMinute};
     std::vector<std::shared_ptr<EventChannel>> pages_;
     std::vector<std::shared_ptr<EventChannel>> teachers_;

@@ -15,6 +15,7 @@
 
 #include "host/class_texts_file.h"
 #include "host/file_bytes.h"
+#include "host/local_time.h"
 #include "report/report_text.h"
 #include "server/class_server.h"
 #include "server/folder_store.h"
@@ -154,7 +155,10 @@ int runServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
                "students' "
                "address answers that it is missing\n";
     }
-    ClassServer classServer(store, key.key, std::move(page), printableFileName(options.folder));
+    ClassServer classServer(store, key.key, std::move(page), printableFileName(options.folder), [] {
+        const CalendarTime now = localCalendarTime(wallClockUs());
+        return ReportTime{now.year, now.month, now.day, now.hour, now.minute};
+    });
     const ListenSettings settings{options.listen, options.port, options.tlsCertificate, options.tlsKey};
     OpenedServer opened = openHttpServer(settings, classServer);
     if (!opened.server) {

@@ -2,6 +2,7 @@
 // teacher's page, report, files and texts, and the live events.
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,12 @@ TEST_F(TeacherPagesTest, GivesTheReportTheFilesAndAZip)
     }
     const CommandOutput report = runProgram({"report", folder_, "--html", scratch_ + "/report.html"});
     ASSERT_EQ(report.status, 0) << report.err;
-    EXPECT_EQ(teacherGet(server, "/teacher/report").body, readFile(scratch_ + "/report.html"));
+    // The page says when it was made, to the minute.
+    const auto withoutTime = [](const std::string& page) {
+        return std::regex_replace(page, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} at [0-9]{2}:[0-9]{2}"), "");
+    };
+    EXPECT_EQ(withoutTime(teacherGet(server, "/teacher/report").body),
+              withoutTime(readFile(scratch_ + "/report.html")));
 
     const HttpAnswer files = teacherGet(server, "/teacher/files");
     EXPECT_EQ(
