@@ -31,7 +31,7 @@ int chooseSlot(Machine& pc, LessonState& state)
     for (;;) {
         do {
             pc.checkTraps();
-            state.lastKey = pc.pollKey();
+            state.lastKey = pc.pollKey().text();
         } while (state.lastKey.empty());
         pc.checkTraps();
         const auto code = static_cast<unsigned char>(state.lastKey[0]);

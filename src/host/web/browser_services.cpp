@@ -1,8 +1,6 @@
 #include "host/web/browser_services.h"
 
 #include <array>
-#include <fstream>
-#include <iterator>
 
 #include "host/web/page.h"
 
@@ -53,8 +51,7 @@ FileResult KeptFileSystem::closeFile(int handle)
     const std::string name = named->second;
     names_.erase(named);
     if (result) {
-        std::ifstream file(name, std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        const std::string bytes = disk_.fileContents(name).value_or(std::string());
         qv_keep_file(name.c_str(), bytes.data(), bytes.size());
     }
     return result;
