@@ -2,7 +2,10 @@
 // Chromium and checks what the script runner's expected files say: the output
 // (the screens read back, tones, the end) and every score file, byte for byte,
 // as downloaded and as kept in the browser.
-//   node play_script.js PAGE.html CASE WORK_DIR
+//   node play_script.js PAGE.html CASE WORK_DIR [touch]
+// With "touch" the page is a tablet's (1024 x 768, touch only) and every key
+// is a tap: on the key strip where it has the key, else typed into the
+// system keyboard that its Keyboard button brings up.
 // A CASE.texts is the class's texts file, kept in the browser as the teacher's
 // view keeps it. The page's clock is the test's: before the ENTER that writes a score file it
 // is set to the moment the runner's file shows, so that the files can be equal.
@@ -46,7 +49,38 @@ function scoreMoments(filesDir) {
   }).sort((a, b) => a.join(':').localeCompare(b.join(':')));
 }
 
-async function play(page, lines, moments) {
+// How the script's keys reach the page: its keyboard, or taps.
+function keyboardOf(page) {
+  return {
+    type: (character) => page.keyboard.press(character),
+    press: (name) => page.keyboard.press(browserKey(name)),
+  };
+}
+
+const kStripKeys = { ENTER: 'Enter', F10: 'F10' };
+function tapsOf(page) {
+  const strip = (key) => '#keys button[data-key="' + key + '"]';
+  return {
+    type: async (character) => {
+      if ((await page.$(strip(character))) !== null) {
+        await page.tap(strip(character));
+        return;
+      }
+      if (!(await page.evaluate(() => document.activeElement === document.getElementById('typing')))) {
+        await page.tap('#keyboard');
+      }
+      await page.keyboard.insertText(character);
+    },
+    press: async (name) => {
+      if (!kStripKeys[name]) {
+        throw new Error('no tap for ' + name);
+      }
+      await page.tap(strip(kStripKeys[name]));
+    },
+  };
+}
+
+async function play(page, lines, moments, keys) {
   let output = '';
   let endTold = false;
   const tellEnd = async () => {
@@ -66,7 +100,7 @@ async function play(page, lines, moments) {
     const where = 'line ' + (index + 1) + ': ' + line;
     if (command === 'type') {
       for (const character of argument) {
-        await page.keyboard.press(character);
+        await keys.type(character);
       }
     } else if (command === 'key') {
       for (const name of rest) {
@@ -74,7 +108,7 @@ async function play(page, lines, moments) {
           const moment = moments.shift();
           await page.evaluate((clock) => { quorvanePage.test.clock = clock; }, moment);
         }
-        await page.keyboard.press(browserKey(name));
+        await keys.press(name);
       }
     } else if (command === 'run') {
       if (!(await tellEnd())) {
@@ -109,7 +143,8 @@ async function play(page, lines, moments) {
 }
 
 async function main() {
-  const [pageFile, casePath, work] = process.argv.slice(2);
+  const [pageFile, casePath, work, mode] = process.argv.slice(2);
+  const touch = mode === 'touch';
   const name = path.basename(casePath);
   fs.rmSync(work, { recursive: true, force: true });
   fs.mkdirSync(work, { recursive: true });
@@ -119,7 +154,18 @@ async function main() {
   let failed = false;
   const fail = (message) => { console.log(name + ': ' + message); failed = true; };
   try {
-    const page = await openPage(browser, pageFile);
+    const page = await openPage(browser, pageFile, touch ?
+      await browser.newContext({ acceptDownloads: true, viewport: { width: 1024, height: 768 }, hasTouch: true,
+        isMobile: true }) : undefined);
+    if (touch && (await page.isHidden('#keys'))) {
+      throw new Error('a tablet has no key strip');
+    }
+    if (touch) {
+      const [picture, strip] = [await page.locator('#screen').boundingBox(), await page.locator('#keys').boundingBox()];
+      if (picture.y + picture.height > strip.y) {
+        throw new Error('the key strip covers the picture');
+      }
+    }
     if (fs.existsSync(casePath + '.texts')) {
       await page.evaluate((text) => localStorage.setItem('quorvane-texts', text),
         fs.readFileSync(casePath + '.texts', 'utf8'));
@@ -127,7 +173,7 @@ async function main() {
     }
     const downloads = [];
     page.on('download', (download) => downloads.push(download));
-    const output = await play(page, lines, scoreMoments(casePath + '.files'));
+    const output = await play(page, lines, scoreMoments(casePath + '.files'), touch ? tapsOf(page) : keyboardOf(page));
     const expected = fs.readFileSync(casePath + '.out', 'utf8');
     if (output !== expected) {
       fs.writeFileSync(path.join(work, name + '.out'), output);
