@@ -12,11 +12,11 @@ test: build-debug build-release-strict check-format web
 	ctest --preset debug -j $(JOBS)
 	ctest --preset web -j $(JOBS)
 
-# The web edition, build/web/quorvane.html, with the glyph table of the
-# native release build.
+# The web edition, build/web/quorvane.html, with the glyph table and the icon
+# of the native release build.
 web: deps
 	cmake --preset release
-	cmake --build --preset release --target glyph_table
+	cmake --build --preset release --target glyph_table icons
 	cmake --preset web
 	cmake --build --preset web -j $(JOBS)
 
