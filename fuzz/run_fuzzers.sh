@@ -12,7 +12,7 @@ set -euo pipefail
 build=$(realpath -m "$1")
 shift
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-fuzzers=(draw_path read_line character_writer script_parser score_file_parser class_texts_parser)
+fuzzers=(draw_path read_line character_writer script_parser score_file_parser class_texts_parser score_upload)
 
 probe=$(mktemp -d)
 trap 'rm -rf "$probe"' EXIT

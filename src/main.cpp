@@ -26,6 +26,7 @@
 #include "platform/run_time_errors.h"
 #include "report/report.h"
 #include "report/report_text.h"
+#include "server/serve.h"
 #include "standard_output.h"
 
 namespace {
@@ -200,6 +201,35 @@ void addReport(CLI::App& app, Run& run)
     addFileOption(report, "--csv", options.csvFile, "also write the rows as CSV to FILE");
     addFileOption(report, "--html", options.htmlFile,
                   "also write a page with the table and two charts to FILE");
+}
+
+// quorvane serve FOLDER
+int runServeCommand(const ServeOptions& options)
+{
+    return runServe(options, std::cout, std::cerr);
+}
+
+void addServe(CLI::App& app, Run& run)
+{
+    CLI::App& serve = *app.add_subcommand(
+        "serve",
+        "Serves the web edition to the class's devices and keeps the score files they send in FOLDER "
+        "(made when missing), until Ctrl+C.");
+    ServeOptions& options = addCommand(serve, run, runServeCommand);
+    serve.add_option("FOLDER", options.folder, "the class's folder of score files")
+        ->required()
+        ->type_name("");
+    serve.add_option("--port", options.port, "the port, 8080 by default; 0 picks a free one")
+        ->type_name("N")
+        ->check(CLI::Range(0, 65535).description(""));
+    serve.add_option("--listen", options.listen, "the one address to serve on (default: every address)")
+        ->type_name("ADDRESS");
+    CLI::Option* certificate = addFileOption(serve, "--tls-cert", options.tlsCertificate,
+                                             "serve HTTPS with the certificate (PEM) in FILE");
+    CLI::Option* key =
+        addFileOption(serve, "--tls-key", options.tlsKey, "the private key (PEM) of that certificate");
+    certificate->needs(key);
+    key->needs(certificate);
 }
 
 // The forms from before the commands, `--script FILE`, `--report [DIR] ...`
@@ -393,6 +423,7 @@ int run(int argc, char** argv)
     addScript(app, chosen);
     addCheckTexts(app, chosen);
     addReport(app, chosen);
+    addServe(app, chosen);
     for (CLI::App* command : app.get_subcommands({})) {
         command->allow_extras();  // refused below, with the command named
         command->group("Commands");

@@ -42,21 +42,19 @@ int refusalOfWhatIsThere(const std::string& path, Existing existing)
     return S_ISREG(status.st_mode) ? 0 : EACCES;
 }
 
-// A folder's entries are on the disk once the folder is synced. A file system
-// that cannot sync a folder (EINVAL) keeps them as well as it can.
-int syncFolder(const std::string& folder)
+}  // namespace
+
+FileResult syncFolder(const std::string& folder)
 {
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) {
-        return errno;
+        return {errno};
     }
     const int synced = retriedOnInterrupt([&] { return ::fsync(descriptor); });
     const int error = synced < 0 && errno != EINVAL ? errno : 0;
     ::close(descriptor);
-    return error;
+    return {error};
 }
-
-}  // namespace
 
 PendingFile::PendingFile(std::string folder, std::string name, Existing existing)
     : folder_(std::move(folder)), name_(std::move(name)), existing_(existing)
@@ -127,7 +125,7 @@ FileResult PendingFile::putInPlace()
         return {error};
     }
     temporaryName_.clear();
-    return {syncFolder(folder_)};
+    return syncFolder(folder_);
 }
 
 void PendingFile::discard()

@@ -35,6 +35,10 @@ private:
     int descriptor_ = -1;
 };
 
+// Syncs a folder, so that its entries are on the disk. A file system that
+// cannot sync a folder (EINVAL) keeps them as well as it can.
+FileResult syncFolder(const std::string& folder);
+
 // The whole of `bytes` as the file `name` of `folder`, by way of a PendingFile.
 FileResult replaceFile(const std::string& folder, const std::string& name, std::string_view bytes,
                        Existing existing = Existing::replace);

@@ -1,5 +1,6 @@
 #include "host/script/script_runner.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include "support/program_end.h"
 
 namespace {
+
+using ::testing::HasSubstr;
 
 // A small program to drive: it shows READY and echoes the keys it takes; Q ends
 // it after showing BYE, E ends it with run-time error 61, B beeps, T shows the date and time.
@@ -121,6 +124,22 @@ std::string screenLine(const std::string& text)
 
 const std::string kBlankRow = screenLine("");
 
+// A script that failed: status 1, and on standard error the failing line, why
+// it failed and the 25 rows of the screen; the report's lines.
+std::vector<std::string> expectFailureReport(const Outcome& o, const std::string& line,
+                                             const std::string& reason)
+{
+    EXPECT_EQ(o.status, 1);
+    const std::vector<std::string> report = lines(o.err);
+    EXPECT_EQ(report.size(), 27u) << o.err;
+    if (report.size() < 2) {
+        return report;
+    }
+    EXPECT_EQ(report[0], line);
+    EXPECT_EQ(report[1], reason);
+    return report;
+}
+
 }  // namespace
 
 TEST_F(ScriptRunnerTest, TypesKeysWaitsAndPrintsTheScreen)
@@ -182,11 +201,9 @@ TEST_F(ScriptRunnerTest, ComparesRowsWithoutTheirTrailingBlanks)
     EXPECT_EQ(passing.status, 0) << passing.err;
 
     const Outcome leading = run("wait READY\nexpect 1  READY\n");
-    EXPECT_EQ(leading.status, 1);
-    const std::vector<std::string> report = lines(leading.err);
-    ASSERT_EQ(report.size(), 27u) << leading.err;
-    EXPECT_EQ(report[0], "line 2: expect 1  READY");
-    EXPECT_EQ(report[1], "row 1 reads \"READY\"");
+    const std::vector<std::string> report =
+        expectFailureReport(leading, "line 2: expect 1  READY", "row 1 reads \"READY\"");
+    ASSERT_EQ(report.size(), 27u);
     EXPECT_EQ(report[2], screenLine("READY"));
     EXPECT_EQ(report[26], kBlankRow);
 }
@@ -194,11 +211,9 @@ TEST_F(ScriptRunnerTest, ComparesRowsWithoutTheirTrailingBlanks)
 TEST_F(ScriptRunnerTest, AWaitThatTimesOutFailsAfterItsProgramTime)
 {
     const Outcome o = run("# first\nwait READY\n\nwait 2s NEVER\ntype x\n");
-    EXPECT_EQ(o.status, 1);
-    const std::vector<std::string> report = lines(o.err);
-    ASSERT_EQ(report.size(), 27u) << o.err;
-    EXPECT_EQ(report[0], "line 4: wait 2s NEVER");
-    EXPECT_EQ(report[1], "\"NEVER\" has not appeared after 2s");
+    const std::vector<std::string> report =
+        expectFailureReport(o, "line 4: wait 2s NEVER", "\"NEVER\" has not appeared after 2s");
+    ASSERT_EQ(report.size(), 27u);
     EXPECT_EQ(report[2], screenLine("READY"));
     EXPECT_TRUE(program.taken.empty()) << "the script stops at the failure";
 }
@@ -300,9 +315,9 @@ TEST(ScriptRunnerLesson, SnapShowsTheBoxAsTheWindowDoes)
 TEST_F(ScriptRunnerTest, AFailedSnapStopsTheScript)
 {
     const Outcome o = run("wait READY\nsnap /nonexistent-folder/a.png\nscreen\n");
-    EXPECT_EQ(o.status, 1);
+    expectFailureReport(o, "line 2: snap /nonexistent-folder/a.png",
+                        "cannot write \"/nonexistent-folder/a.png\": No such file or directory");
     EXPECT_EQ(o.out, "");
-    EXPECT_EQ(lines(o.err)[0], "line 2: snap /nonexistent-folder/a.png");
 }
 
 TEST_F(ScriptRunnerTest, TheClockAdvancesWithProgramTime)
@@ -325,17 +340,13 @@ TEST_F(ScriptRunnerTest, ReportsTheEndOfTheProgramAndGoesOnWithTheLastFrame)
 {
     const Outcome o =
         run("wait READY\ntype xQ\nrun 5s\nexpect 1 READY\nbeeps\npixel 0 0\nscreen\nrun 1s\nbeeps\n");
-    EXPECT_EQ(o.status, 1);
+    expectFailureReport(o, "line 8: run 1s", "the program has ended");
     const std::vector<std::string> out = lines(o.out);
     ASSERT_EQ(out.size(), 3u + 25u);
     EXPECT_EQ(out[0], "ended with status 0");
     EXPECT_EQ(out[1], "beeps 0");
     EXPECT_EQ(out[3], screenLine("READY"));
     EXPECT_EQ(out[4], screenLine("xBYE"));
-    const std::vector<std::string> report = lines(o.err);
-    ASSERT_EQ(report.size(), 27u);
-    EXPECT_EQ(report[0], "line 8: run 1s");
-    EXPECT_EQ(report[1], "the program has ended");
 }
 
 TEST_F(ScriptRunnerTest, EndsWithTheStatusOfTheProgram)
@@ -350,21 +361,18 @@ TEST_F(ScriptRunnerTest, EveryCommandThatNeedsTheProgramFailsAfterItsEnd)
 {
     for (const char* command : {"run 1s", "wait READY", "type a", "key ENTER"}) {
         program = EchoProgram{};
+        SCOPED_TRACE(command);
         const Outcome o = run(std::string("type E\nrun 1s\n") + command + "\n");
-        EXPECT_EQ(o.status, 1) << command;
-        EXPECT_EQ(o.out, "ended with status 61\n") << command;
-        EXPECT_EQ(lines(o.err)[0], std::string("line 3: ") + command);
-        EXPECT_EQ(lines(o.err)[1], "the program has ended") << command;
+        expectFailureReport(o, std::string("line 3: ") + command, "the program has ended");
+        EXPECT_EQ(o.out, "ended with status 61\n");
     }
 }
 
 TEST_F(ScriptRunnerTest, AWaitFailsWhenTheProgramEndsFirst)
 {
     const Outcome o = run("type Q\nwait NEVER\n");
-    EXPECT_EQ(o.status, 1);
+    expectFailureReport(o, "line 2: wait NEVER", "the program ended before \"NEVER\" appeared");
     EXPECT_EQ(o.out, "ended with status 0\n");
-    EXPECT_EQ(lines(o.err)[0], "line 2: wait NEVER");
-    EXPECT_EQ(lines(o.err)[1], "the program ended before \"NEVER\" appeared");
 
     program = EchoProgram{};
     const Outcome shown = run("type Q\nwait BYE\nexpect 1 READY\n");
@@ -408,7 +416,7 @@ TEST_F(ScriptedLesson, F10TypedWithTheLoginIsServedAfterItsEnter)
             "CHOICE:\n");
     EXPECT_EQ(o.status, 0) << o.err;
     ASSERT_EQ(files.files.count("ABCDEF.QV7"), 1u) << "the file is named from the uncut name";
-    EXPECT_NE(files.files["ABCDEF.QV7"].find("ABCDEFGHIJKLMNOP"), std::string::npos);
+    EXPECT_THAT(files.files["ABCDEF.QV7"], HasSubstr("ABCDEFGHIJKLMNOP"));
 }
 
 TEST_F(ScriptedLesson, F10TypedWithTheSectionIsServedAfterItsEnter)
@@ -435,10 +443,9 @@ TEST(ScriptFile, AnUnreadableScriptIsAScriptError)
     EXPECT_EQ(
         standardErrorOf([] { EXPECT_EQ(runScript("/nonexistent-folder/script.txt", {}), 2); }),
         "quorvane: cannot read the script \"/nonexistent-folder/script.txt\": No such file or directory\n");
-    EXPECT_NE(standardErrorOf([] {
-                  EXPECT_EQ(runScript(std::filesystem::temp_directory_path().string(), {}), 2);
-              }).find("Is a directory"),
-              std::string::npos);
+    EXPECT_THAT(
+        standardErrorOf([] { EXPECT_EQ(runScript(std::filesystem::temp_directory_path().string(), {}), 2); }),
+        HasSubstr("Is a directory"));
 }
 
 // A script that follows the picture runs every pass; one that does not skips

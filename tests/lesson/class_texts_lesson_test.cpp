@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,6 +7,8 @@
 #include "support/lesson_keys.h"
 
 namespace {
+
+using ::testing::HasSubstr;
 
 const std::string kLongestTitle = "Twenty-three characters";
 
@@ -51,9 +54,8 @@ TEST(ClassTextsInTheLesson, EndWhenAllTenAreDoneAndStayAfterARestart)
         .waitFor("YOUR CHOICE:")
         .then([&] {
             const std::string& file = run.m.files.files["AKIM.QV7"];
-            EXPECT_NE(file.find("\r\n 8. PERCENT ACCURACY:  75\r\n 9. PERCENT ACCURACY:  100\r\n"
-                                " 10. PERCENT ACCURACY:  100\r\n"),
-                      std::string::npos)
+            EXPECT_THAT(file, HasSubstr("\r\n 8. PERCENT ACCURACY:  75\r\n 9. PERCENT ACCURACY:  100\r\n"
+                                        " 10. PERCENT ACCURACY:  100\r\n"))
                 << file;
         })
         .type("3\r");

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,6 +7,8 @@
 #include "support/lesson_keys.h"
 
 namespace {
+
+using ::testing::HasSubstr;
 
 // The host closes the program while the lesson stands where the actions left it.
 int closeAt(LessonDriver& run)
@@ -22,8 +25,8 @@ TEST(CloseRequest, KeepsTheScoreOfALessonInProgress)
     EXPECT_EQ(closeAt(run), 0);
     ASSERT_EQ(run.m.files.files.count("AKIM.QV7"), 1u);
     const std::string& file = run.m.files.files["AKIM.QV7"];
-    EXPECT_NE(file.find("KIMOPA        OVERALL SCORES FOR KIM:  100\r\n"), std::string::npos);
-    EXPECT_NE(file.find("SCORE=         100 \r\n"), std::string::npos);
+    EXPECT_THAT(file, HasSubstr("KIMOPA        OVERALL SCORES FOR KIM:  100\r\n"));
+    EXPECT_THAT(file, HasSubstr("SCORE=         100 \r\n"));
     EXPECT_FALSE(run.onScreen("STOPPED AT QUESTION")) << "no stop screen";
     EXPECT_TRUE(run.m.files.openHandles.empty());
 }
@@ -37,7 +40,7 @@ TEST(CloseRequest, AtTheStopScreenTotalsOnce)
         .press(scanKey(kScanF10))
         .waitFor("PRESS <ENTER> PLEASE.");
     EXPECT_EQ(closeAt(run), 0);
-    EXPECT_NE(run.m.files.files["AKIM.QV7"].find("OVERALL SCORES FOR KIM:  100\r\n"), std::string::npos);
+    EXPECT_THAT(run.m.files.files["AKIM.QV7"], HasSubstr("OVERALL SCORES FOR KIM:  100\r\n"));
 }
 
 TEST(CloseRequest, WritesNothingWithoutALoginOrAfterTheScoreFile)

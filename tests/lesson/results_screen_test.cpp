@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +8,8 @@
 #include "support/lesson_keys.h"
 
 namespace {
+
+using ::testing::HasSubstr;
 
 TEST(ResultsScreen, ShowsTheCorrectTextTriesAndAccuracy)
 {
@@ -37,8 +40,9 @@ TEST(ResultsScreen, ShowsTheCorrectTextTriesAndAccuracy)
                 EXPECT_EQ(run.state().slot(1).accuracy, c.accuracy) << "stored before the pause";
                 EXPECT_FALSE(run.onScreen("PRESS G TO CONTINUE"));
             })
+            // Typed during the pause: the first polls after the prompt take
+            // them, so the menu follows before the prompt is ever at rest.
             .type("gG")
-            .waitFor("PRESS G TO CONTINUE")
             .waitFor("PRESS THE NUMBER OF THE TEXT YOU CHOOSE.")
             .then([&] {
                 const std::string shown = std::to_string(int(c.accuracy));
@@ -134,9 +138,8 @@ TEST(ResultsScreen, AFinishedTextSurvivesF10OrACloseAtEveryBoundary)
             }
             EXPECT_EQ(run.run(), leave == Leave::F10 ? LessonDriver::kStopped : 0) << where;
             const std::string& file = run.m.files.files["AKIM.QV7"];
-            EXPECT_NE(file.find("OVERALL SCORES FOR KIM:  90\r\nSCORE=         90 \r\n"
-                                " 1. PERCENT ACCURACY:  90\r\n"),
-                      std::string::npos)
+            EXPECT_THAT(file, HasSubstr("OVERALL SCORES FOR KIM:  90\r\nSCORE=         90 \r\n"
+                                        " 1. PERCENT ACCURACY:  90\r\n"))
                 << where << ":\n"
                 << file;
         }

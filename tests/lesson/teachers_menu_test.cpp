@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,6 +6,8 @@
 #include "support/lesson_keys.h"
 
 namespace {
+
+using ::testing::HasSubstr;
 
 void toTeachersMenu(LessonDriver& run)
 {
@@ -54,11 +57,13 @@ TEST(TeachersMenu, ThreeRunsTheLessonAgainForTheNextStudent)
         EXPECT_TRUE(run.m.pc.keyboard().trap().armed);
     });
     loginAs(run, "BEN", "OPD");
-    endTheLesson(run.type("1\rT").runFor(100000)).type("1\r").toTheEnd();
+    endTheLesson(run.type("1").waitFor("MISTAKES TO CORRECT").type("\rT").runFor(100000))
+        .type("1\r")
+        .toTheEnd();
     EXPECT_EQ(run.run(), 0);
     EXPECT_EQ(run.m.files.files.count("CANNA.QV7"), 1u);
     ASSERT_EQ(run.m.files.files.count("DBEN.QV7"), 1u);
-    EXPECT_NE(run.m.files.files["DBEN.QV7"].find("OVERALL SCORES FOR BEN:  0\r\n"), std::string::npos);
+    EXPECT_THAT(run.m.files.files["DBEN.QV7"], HasSubstr("OVERALL SCORES FOR BEN:  0\r\n"));
     EXPECT_TRUE(run.m.files.openHandles.empty());
     EXPECT_EQ(runs, 2);
 }

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -19,6 +20,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using ::testing::HasSubstr;
 
 const Key kF10 = scanKey(kScanF10);
 const std::string kScoreFile = "ABARDOX.QV7";
@@ -62,8 +65,7 @@ std::string wholeScoreFile()
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.report, "");
     EXPECT_TRUE(outcome.teachersMenuShown);
-    EXPECT_NE(m.files.files[kScoreFile].find("BARDOX.0OPA   OVERALL SCORES FOR BARDOX.0:  0\r\n"),
-              std::string::npos);
+    EXPECT_THAT(m.files.files[kScoreFile], HasSubstr("BARDOX.0OPA   OVERALL SCORES FOR BARDOX.0:  0\r\n"));
     return m.files.files[kScoreFile];
 }
 

@@ -1,6 +1,7 @@
 #include "reliability/monkey_student.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <limits>
 #include <string_view>
 
@@ -171,13 +172,13 @@ void MonkeyStudent::decide(ScreenKind screen, const LessonState* state, const Mo
             plan_.push_back(printable());
             return;
         case ScreenKind::Title:
-            return title();
+            return answerPrompt('S', {characterKey('s'), kEnterKey});
         case ScreenKind::Login:
             return login();
         case ScreenKind::Section:
             return section();
         case ScreenKind::Directions:
-            return directions();
+            return answerPrompt('C', {characterKey('c')});
         case ScreenKind::Menu:
             return menu(state);
         case ScreenKind::Exercise:
@@ -192,7 +193,7 @@ void MonkeyStudent::decide(ScreenKind screen, const LessonState* state, const Mo
         case ScreenKind::Attempt:
             return attempt(state);
         case ScreenKind::Results:
-            return results();
+            return answerPrompt('G', {characterKey('g'), kEnterKey});
         case ScreenKind::StopScreen:
             return stopScreen();
         case ScreenKind::TeachersMenu:
@@ -249,13 +250,15 @@ void MonkeyStudent::storm()
     burst_ = chance(0.3);
 }
 
-void MonkeyStudent::title()
+// A prompt that one capital answers: mostly that capital, now and then one of
+// the near misses, else any printable key.
+void MonkeyStudent::answerPrompt(char capital, std::initializer_list<Key> nearMisses)
 {
     const int kind = below(10);
-    plan_.push_back(kind < 7   ? characterKey('S')
-                    : kind < 8 ? characterKey('s')
-                    : kind < 9 ? kEnterKey
-                               : printable());
+    const auto miss = static_cast<std::size_t>(kind - 7);
+    plan_.push_back(kind < 7                   ? characterKey(static_cast<unsigned char>(capital))
+                    : miss < nearMisses.size() ? nearMisses.begin()[miss]
+                                               : printable());
 }
 
 void MonkeyStudent::login()
@@ -283,12 +286,6 @@ void MonkeyStudent::section()
                      : kOtherSections[below(static_cast<int>(std::size(kOtherSections)))]);
     plan_.push_back(kEnterKey);
     burst_ = chance(0.3);
-}
-
-void MonkeyStudent::directions()
-{
-    const int kind = below(10);
-    plan_.push_back(kind < 7 ? characterKey('C') : kind < 8 ? characterKey('c') : printable());
 }
 
 // Mostly a text still to do; sometimes a done or empty slot, or no digit.
@@ -416,15 +413,6 @@ void MonkeyStudent::attempt(const LessonState* state)
         default:
             plan_.push_back(printable());
     }
-}
-
-void MonkeyStudent::results()
-{
-    const int kind = below(10);
-    plan_.push_back(kind < 7   ? characterKey('G')
-                    : kind < 8 ? characterKey('g')
-                    : kind < 9 ? kEnterKey
-                               : printable());
 }
 
 void MonkeyStudent::stopScreen()

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <string_view>
@@ -64,14 +65,12 @@ private:
 
     void chaos(ScreenKind screen, const LessonState* state, const MonkeyReport& report);
     void storm();
-    void title();
+    void answerPrompt(char capital, std::initializer_list<Key> nearMisses);
     void login();
     void section();
-    void directions();
     void menu(const LessonState* state);
     void exercise(const LessonState* state);
     void attempt(const LessonState* state);
-    void results();
     void stopScreen();
     void teachersMenu();
 

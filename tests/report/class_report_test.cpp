@@ -1,5 +1,6 @@
 #include "report/class_report.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,6 +13,9 @@
 #include "report_fixtures.h"
 
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 // Five files of two sections, written by real lessons: a student with two
 // lessons either side of a new year, a name with a letter of code page 437, a
@@ -137,10 +141,10 @@ TEST(ClassReport, ShowsTheClassTextsOnlyWhenSomeFileHasThem)
         "     0\n"
         "OPA      2 students, 2 files          100.0 100.0 100.0     -     -     -     -     -     -  75.0"
         "     -\n");
-    EXPECT_NE(
-        table.find("\nT8 to T10: the accuracy in % of the class's own texts, slots 8 to 10 of the menu\n"
-                   "           (from a texts file, quorvane --texts).\n"),
-        std::string::npos)
+    EXPECT_THAT(
+        table,
+        HasSubstr("\nT8 to T10: the accuracy in % of the class's own texts, slots 8 to 10 of the menu\n"
+                  "           (from a texts file, quorvane --texts).\n"))
         << table;
     EXPECT_EQ(classTableCsv(report),
               "section,login,date,time,score,text 1,text 2,text 3,text 4,text 5,text 6,text 7,text 8,text 9,"
@@ -148,7 +152,7 @@ TEST(ClassReport, ShowsTheClassTextsOnlyWhenSomeFileHasThem)
               "OPA,KIM,03-14-2000,10:05:27,100,0,100,0,0,0,0,0,0,75,0,AKIM.QV7\r\n"
               "OPA,LIN,03-14-2000,10:05:27,100,100,0,0,0,0,0,0,0,0,0,ALIN.QV7\r\n");
     const std::string page = classReportPage(report, "class");
-    EXPECT_NE(page.find("<th title=\"the class&#39;s own text 9\">T9</th>"), std::string::npos);
+    EXPECT_THAT(page, HasSubstr("<th title=\"the class&#39;s own text 9\">T9</th>"));
     EXPECT_EQ(barsOf(page, "accuracy-chart", "data-text", "height").count("OPA 9"), 1U);
 }
 
@@ -197,14 +201,13 @@ TEST(ClassReport, EscapesEveryTextOfTheFilesInThePage)
         {"B.QV7", scoreFileOfLessonEndedEarly("'&amp;\"<img src=x onerror=alert(1)>").second},
     });
     const std::string page = classReportPage(report, "<folder>");
-    EXPECT_EQ(page.find("<script"), std::string::npos);
-    EXPECT_EQ(page.find("<img"), std::string::npos);
-    EXPECT_EQ(page.find("<folder>"), std::string::npos);
-    EXPECT_NE(page.find("<td>&lt;script&gt;</td>"), std::string::npos);
-    EXPECT_NE(page.find("<td>&#39;&amp;amp;&quot;&lt;img src=x onerror=alert(1)&gt;</td>"),
-              std::string::npos);
-    EXPECT_NE(page.find("data-login=\"&lt;script&gt;\""), std::string::npos);
-    EXPECT_NE(page.find("<code>&lt;folder&gt;</code>"), std::string::npos);
+    EXPECT_THAT(page, Not(HasSubstr("<script")));
+    EXPECT_THAT(page, Not(HasSubstr("<img")));
+    EXPECT_THAT(page, Not(HasSubstr("<folder>")));
+    EXPECT_THAT(page, HasSubstr("<td>&lt;script&gt;</td>"));
+    EXPECT_THAT(page, HasSubstr("<td>&#39;&amp;amp;&quot;&lt;img src=x onerror=alert(1)&gt;</td>"));
+    EXPECT_THAT(page, HasSubstr("data-login=\"&lt;script&gt;\""));
+    EXPECT_THAT(page, HasSubstr("<code>&lt;folder&gt;</code>"));
 }
 
 TEST(ClassReport, DrawsBarsAtTheAveragesAndTheLatestScores)
@@ -234,10 +237,10 @@ TEST(ClassReport, DrawsBarsAtTheAveragesAndTheLatestScores)
 TEST(ClassReport, APageWithoutFilesStillHoldsTableAndCharts)
 {
     const std::string page = classReportPage(buildClassReport({}, {{"X.QV7", "empty file"}}), ".");
-    EXPECT_NE(page.find("<table id=\"class-table\">"), std::string::npos);
-    EXPECT_NE(page.find("<svg id=\"accuracy-chart\""), std::string::npos);
-    EXPECT_NE(page.find("<svg id=\"score-chart\""), std::string::npos);
-    EXPECT_NE(page.find("<li><code>X.QV7</code>: empty file</li>"), std::string::npos);
+    EXPECT_THAT(page, HasSubstr("<table id=\"class-table\">"));
+    EXPECT_THAT(page, HasSubstr("<svg id=\"accuracy-chart\""));
+    EXPECT_THAT(page, HasSubstr("<svg id=\"score-chart\""));
+    EXPECT_THAT(page, HasSubstr("<li><code>X.QV7</code>: empty file</li>"));
 }
 
 }  // namespace

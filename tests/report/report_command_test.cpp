@@ -1,5 +1,6 @@
 #include "report/report.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include "report_fixtures.h"
 
 namespace {
+
+using ::testing::HasSubstr;
 
 struct Outcome {
     int status;
@@ -117,7 +120,7 @@ TEST(ReportCommand, AnOutputThatCannotBeWrittenEndsWithStatus1)
     EXPECT_EQ(outcome.status, kReportFailed);
     EXPECT_EQ(outcome.err,
               "quorvane: cannot write " + folder.file("no/such/page.html") + ": No such file or directory\n");
-    EXPECT_NE(outcome.out.find("KIM"), std::string::npos) << "the table is printed all the same";
+    EXPECT_THAT(outcome.out, HasSubstr("KIM")) << "the table is printed all the same";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The page as a browser reads it: headless Chromium loads it and hands back
 // the document it built.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,6 +13,9 @@
 #include "report_fixtures.h"
 
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 std::string chromiumPath()
 {
@@ -72,8 +76,8 @@ TEST(ReportPageInABrowser, ShowsTheTableAndBothCharts)
 
     const std::string table = between(dom, "<table id=\"class-table\">", "</table>");
     EXPECT_EQ(countOf(table, "<tr class=\"summary\">"), 2u) << dom;
-    EXPECT_NE(table.find("<td>&lt;script&gt;</td>"), std::string::npos) << "the name shows as text";
-    EXPECT_EQ(dom.find("<script"), std::string::npos) << "no script element was made";
+    EXPECT_THAT(table, HasSubstr("<td>&lt;script&gt;</td>")) << "the name shows as text";
+    EXPECT_THAT(dom, Not(HasSubstr("<script"))) << "no script element was made";
     // OPA has averages for texts 1 and 2, OPB for text 3; three students.
     EXPECT_EQ(countOf(between(dom, "<svg id=\"accuracy-chart\"", "</svg>"), "class=\"bar\""), 3u) << dom;
     EXPECT_EQ(countOf(between(dom, "<svg id=\"score-chart\"", "</svg>"), "class=\"bar\""), 3u) << dom;

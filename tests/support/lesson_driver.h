@@ -1,5 +1,8 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,7 +13,9 @@
 
 // Runs the whole program on a test machine and answers its screens as a
 // student would: each action waits for a text on the screen or for program
-// time, then presses keys or looks at the screen and the records.
+// time, then presses keys or looks at the screen and the records. A text is
+// looked for as the script runner's wait looks: while the program is at rest,
+// so that keys typed after it arrive where a student's would.
 class LessonDriver {
 public:
     static constexpr int kStopped = -1000;
@@ -21,6 +26,9 @@ public:
     ClassTexts classTexts;
     // Looks at the program at every step boundary, before the actions.
     std::function<void()> atEveryBoundary;
+    // How long a wait for a text may take, in program time, before the test
+    // fails with the screen as it stands.
+    std::int64_t waitLimitUs = 120LL * 1000 * 1000;
 
     LessonDriver& waitFor(const std::string& text)
     {
@@ -58,13 +66,19 @@ public:
         return *this;
     }
 
-    // The exit status, or kStopped when the actions ran out first.
+    // The exit status, or kStopped when the actions ran out first or a wait
+    // failed.
     int run()
     {
         m.pacer.onReached = [this](std::int64_t nowUs) { step(nowUs); };
         try {
             return runProgram(m.pc, classTexts, &watch);
         } catch (const Stop&) {
+            return kStopped;
+        } catch (const ProgramTimeUsedUp&) {
+            ADD_FAILURE() << "the program ran out of time with " << actionsLeft()
+                          << " actions left; the screen:\n"
+                          << m.screenDump();
             return kStopped;
         }
     }
@@ -99,24 +113,23 @@ private:
         }
         while (next_ < actions_.size()) {
             Action& action = actions_[next_];
-            if (!action.waitText.empty()) {
-                // The screen is read again only when it may have changed.
-                const std::uint64_t generation = m.pc.screen().generation();
-                if (generation == checkedGeneration_ || !onScreen(action.waitText)) {
-                    checkedGeneration_ = generation;
-                    return;
-                }
-                checkedGeneration_ = ~std::uint64_t{0};
+            if (startedUs_ < 0) {
+                startedUs_ = nowUs;
             }
-            if (action.waitUs >= 0) {
-                if (startedUs_ < 0) {
-                    startedUs_ = nowUs;
+            const std::int64_t waitedUs = nowUs - startedUs_;
+            if (!action.waitText.empty() && !textShown(action.waitText)) {
+                if (waitedUs > waitLimitUs) {
+                    ADD_FAILURE() << "\"" << action.waitText << "\" has not appeared after "
+                                  << waitedUs / 1000000 << " s of program time; the screen:\n"
+                                  << m.screenDump();
+                    throw Stop{};
                 }
-                if (nowUs - startedUs_ < action.waitUs) {
-                    return;
-                }
-                startedUs_ = -1;
+                return;
             }
+            if (action.waitUs >= 0 && waitedUs < action.waitUs) {
+                return;
+            }
+            startedUs_ = -1;
             for (const Key& key : action.keys) {
                 m.pc.pressKey(key);
             }
@@ -130,9 +143,26 @@ private:
         }
     }
 
+    // Whether the text stands on the screen with the program at rest. The
+    // screen is read again only when it may have changed.
+    bool textShown(const std::string& text)
+    {
+        const std::uint64_t generation = m.pc.screen().generation();
+        if (!atRest(m.pacer.boundary) || generation == checkedGeneration_) {
+            return false;
+        }
+        checkedGeneration_ = generation;
+        if (!onScreen(text)) {
+            return false;
+        }
+        checkedGeneration_ = kUnread;
+        return true;
+    }
+
+    static constexpr std::uint64_t kUnread = ~std::uint64_t{0};
     std::vector<Action> actions_;
     std::size_t next_ = 0;
     std::int64_t startedUs_ = -1;
-    std::uint64_t checkedGeneration_ = ~std::uint64_t{0};
+    std::uint64_t checkedGeneration_ = kUnread;
     bool toTheEnd_ = false;
 };

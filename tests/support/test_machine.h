@@ -10,6 +10,7 @@
 #include "platform/machine.h"
 #include "platform/program_exits.h"
 #include "platform/screen_reader.h"
+#include "score_file/code_page.h"
 
 // Thrown by the test pacer to stop a program that runs past its allowance.
 struct ProgramTimeUsedUp {};
@@ -92,6 +93,15 @@ struct TestMachine {
         std::string text = row(r);
         text.erase(text.find_last_not_of(' ') + 1);
         return text;
+    }
+    // The 25 rows between bars, for a failure message.
+    std::string screenDump() const
+    {
+        std::string dump;
+        for (int r = 1; r <= kTextRows; ++r) {
+            dump += "|" + utf8FromCodes(row(r)) + "|\n";
+        }
+        return dump;
     }
     std::uint8_t pixel(int xPx, int yPx) const { return pc.screen().framebuffer().at(xPx, yPx); }
     void type(const std::string& keys)

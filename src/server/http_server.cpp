@@ -1,0 +1,444 @@
+#include "server/http_server.h"
+
+#include <csignal>
+#include <optional>
+#include <unordered_set>
+
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+
+// How much a closing connection reads and drops, so that the client sees the
+// answer rather than a reset, and for how long.
+constexpr std::size_t kDrainBytes = 64 * 1024;
+constexpr std::chrono::seconds kDrainTime{2};
+constexpr std::size_t kReadChunkBytes = 1024;
+constexpr std::chrono::milliseconds kAcceptPause{100};
+
+const std::string kTooManyConnections =
+    "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 33\r\n"
+    "Connection: close\r\n\r\nthe server has too many clients\r\n";
+
+std::string peerAddress(const asio::ip::address& address)
+{
+    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+        return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).to_string();
+    }
+    return address.to_string();
+}
+
+bool isLoopback(const asio::ip::address& address)
+{
+    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+        return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).is_loopback();
+    }
+    return address.is_loopback();
+}
+
+class Connection {
+public:
+    virtual ~Connection() = default;
+    // The server stops: an idle connection closes now, a busy one after its answer.
+    virtual void stop() = 0;
+};
+
+class Server;
+
+template <class Stream>
+class Session final : public Connection, public std::enable_shared_from_this<Session<Stream>> {
+public:
+    Session(Server& server, Stream stream, const asio::ip::address& peer);
+    ~Session() override;
+
+    void start();
+    void stop() override;
+
+private:
+    enum class State { waiting, busy };
+
+    auto& socketStream() { return beast::get_lowest_layer(stream_); }
+    void waitForRequest(std::chrono::seconds limit);
+    void readRequest();
+    void onRead(beast::error_code error);
+    void answer(HttpResponse response, bool keepAlive);
+    void refuse(http::status status, const std::string& reason);
+    void onWritten(beast::error_code error);
+    void finish();
+    void drain();
+
+    Server& server_;
+    Stream stream_;
+    std::string peer_;
+    bool fromLoopback_;
+    State state_ = State::waiting;
+    bool stopping_ = false;
+    bool keepAlive_ = false;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    http::response<http::string_body> response_;
+    std::array<char, kReadChunkBytes> drained_{};
+    std::size_t drainedBytes_ = 0;
+};
+
+class Server final : public HttpServer {
+public:
+    Server(RequestHandler handler) : handler_(std::move(handler)) {}
+
+    std::string listen(const ListenSettings& settings);
+    int port() const override { return port_; }
+    void run() override;
+
+    HttpResponse handle(const HttpRequest& request) { return handler_(request); }
+    bool stopping() const { return stopping_; }
+    void add(Connection* connection) { connections_.insert(connection); }
+    void remove(Connection* connection) { connections_.erase(connection); }
+
+private:
+    std::string useTls(const ListenSettings& settings);
+    void accept();
+    void onAccepted(beast::error_code error, tcp::socket socket);
+    void refuseConnection(tcp::socket socket);
+    void stop();
+
+    RequestHandler handler_;
+    asio::io_context context_{1};
+    tcp::acceptor acceptor_{context_};
+    asio::steady_timer acceptPause_{context_};
+    asio::signal_set signals_{context_, SIGINT, SIGTERM};
+    std::optional<ssl::context> tls_;
+    std::unordered_set<Connection*> connections_;
+    int port_ = 0;
+    bool stopping_ = false;
+};
+
+template <class Stream>
+Session<Stream>::Session(Server& server, Stream stream, const asio::ip::address& peer)
+    : server_(server), stream_(std::move(stream)), peer_(peerAddress(peer)), fromLoopback_(isLoopback(peer))
+{
+    server_.add(this);
+}
+
+template <class Stream>
+Session<Stream>::~Session()
+{
+    server_.remove(this);
+}
+
+template <class Stream>
+void Session<Stream>::start()
+{
+    if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
+        waitForRequest(kRequestTime);
+    } else {
+        state_ = State::busy;
+        socketStream().expires_after(kRequestTime);
+        stream_.async_handshake(ssl::stream_base::server,
+                                [self = this->shared_from_this()](beast::error_code error) {
+                                    if (error || self->stopping_) {
+                                        return self->socketStream().close();
+                                    }
+                                    self->waitForRequest(kRequestTime);
+                                });
+    }
+}
+
+// A request whose first bytes have reached the machine is in flight: it is
+// read and answered. Only a connection with nothing sent is closed at once.
+template <class Stream>
+void Session<Stream>::stop()
+{
+    stopping_ = true;
+    beast::error_code error;
+    if (state_ == State::waiting && socketStream().socket().available(error) == 0) {
+        socketStream().cancel();
+    }
+}
+
+// Waits `limit` for the first bytes of a request; from then on the request has
+// kRequestTime to arrive whole.
+template <class Stream>
+void Session<Stream>::waitForRequest(std::chrono::seconds limit)
+{
+    state_ = State::waiting;
+    if (buffer_.size() > 0) {
+        return readRequest();
+    }
+    socketStream().expires_after(limit);
+    stream_.async_read_some(buffer_.prepare(kReadChunkBytes),
+                            [self = this->shared_from_this()](beast::error_code error, std::size_t size) {
+                                self->buffer_.commit(size);
+                                if (error) {
+                                    return self->socketStream().close();
+                                }
+                                self->readRequest();
+                            });
+}
+
+template <class Stream>
+void Session<Stream>::readRequest()
+{
+    state_ = State::busy;
+    parser_.emplace();
+    parser_->header_limit(kHeaderLimitBytes);
+    parser_->body_limit(kBodyLimitBytes);
+    socketStream().expires_after(kRequestTime);
+    http::async_read(
+        stream_, buffer_, *parser_,
+        [self = this->shared_from_this()](beast::error_code error, std::size_t) { self->onRead(error); });
+}
+
+template <class Stream>
+void Session<Stream>::onRead(beast::error_code error)
+{
+    if (error == http::error::body_limit) {
+        return refuse(http::status::payload_too_large, "the request's body is larger than 4 KiB");
+    }
+    if (error == http::error::header_limit) {
+        return refuse(http::status::request_header_fields_too_large,
+                      "the request's header is larger than 8 KiB");
+    }
+    if (error == http::error::partial_message) {
+        return refuse(http::status::bad_request, "the request was cut short");
+    }
+    if (error && error.category() == beast::error_code(http::error::bad_target).category() &&
+        error != http::error::end_of_stream) {
+        return refuse(http::status::bad_request, "not an HTTP request");
+    }
+    if (error) {
+        return socketStream().close();
+    }
+    http::request<http::string_body>& message = parser_->get();
+    HttpRequest request;
+    request.method = std::string(message.method_string());
+    request.target = std::string(message.target());
+    request.authorization = std::string(message[http::field::authorization]);
+    request.body = std::move(message.body());
+    request.peer = peer_;
+    request.fromLoopback = fromLoopback_;
+    answer(server_.handle(request), message.keep_alive());
+}
+
+template <class Stream>
+void Session<Stream>::answer(HttpResponse response, bool keepAlive)
+{
+    keepAlive_ = keepAlive && !stopping_ && !server_.stopping();
+    response_ = {};
+    response_.version(11);
+    response_.result(static_cast<unsigned>(response.status));
+    response_.set(http::field::content_type, response.contentType);
+    response_.set(http::field::cache_control, "no-store");
+    response_.set("X-Content-Type-Options", "nosniff");
+    for (const auto& [name, value] : response.headers) {
+        response_.set(name, value);
+    }
+    response_.body() = std::move(response.body);
+    response_.keep_alive(keepAlive_);
+    response_.prepare_payload();
+    socketStream().expires_after(kRequestTime);
+    http::async_write(
+        stream_, response_,
+        [self = this->shared_from_this()](beast::error_code error, std::size_t) { self->onWritten(error); });
+}
+
+template <class Stream>
+void Session<Stream>::refuse(http::status status, const std::string& reason)
+{
+    HttpResponse response;
+    response.status = static_cast<int>(status);
+    response.body = reason + "\n";
+    answer(std::move(response), false);
+}
+
+template <class Stream>
+void Session<Stream>::onWritten(beast::error_code error)
+{
+    if (error) {
+        return socketStream().close();
+    }
+    if (!keepAlive_) {
+        return finish();
+    }
+    waitForRequest(kIdleTime);
+}
+
+// Ends the connection after an answer: what the client still sends is read and
+// dropped for a moment, so that closing does not reset the answer away.
+template <class Stream>
+void Session<Stream>::finish()
+{
+    if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        socketStream().expires_after(kDrainTime);
+        drain();
+    } else {
+        socketStream().expires_after(kDrainTime);
+        stream_.async_shutdown(
+            [self = this->shared_from_this()](beast::error_code) { self->socketStream().close(); });
+    }
+}
+
+template <class Stream>
+void Session<Stream>::drain()
+{
+    stream_.async_read_some(asio::buffer(drained_),
+                            [self = this->shared_from_this()](beast::error_code error, std::size_t size) {
+                                self->drainedBytes_ += size;
+                                if (error || self->drainedBytes_ >= kDrainBytes) {
+                                    return self->socketStream().close();
+                                }
+                                self->drain();
+                            });
+}
+
+std::string Server::useTls(const ListenSettings& settings)
+{
+    tls_.emplace(ssl::context::tls_server);
+    tls_->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                      ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
+    beast::error_code error;
+    tls_->use_certificate_chain_file(settings.tlsCertificate, error);
+    if (error) {
+        return "cannot use the certificate " + settings.tlsCertificate + ": " + error.message();
+    }
+    tls_->use_private_key_file(settings.tlsKey, ssl::context::pem, error);
+    if (error) {
+        return "cannot use the key " + settings.tlsKey + ": " + error.message();
+    }
+    return {};
+}
+
+std::string Server::listen(const ListenSettings& settings)
+{
+    if (!settings.tlsCertificate.empty()) {
+        if (std::string error = useTls(settings); !error.empty()) {
+            return error;
+        }
+    }
+    beast::error_code error;
+    // Every address: IPv6 and IPv4 on one socket where the system has IPv6.
+    const bool everywhere = settings.address.empty();
+    const asio::ip::address address = everywhere ? asio::ip::address(asio::ip::address_v6::any())
+                                                 : asio::ip::make_address(settings.address, error);
+    if (error) {
+        return "not an address to listen on: " + settings.address;
+    }
+    tcp::endpoint endpoint(address, static_cast<unsigned short>(settings.port));
+    acceptor_.open(endpoint.protocol(), error);
+    if (error && everywhere) {
+        endpoint = tcp::endpoint(asio::ip::address_v4::any(), endpoint.port());
+        acceptor_.open(endpoint.protocol(), error);
+    }
+    if (!error && endpoint.address().is_v6() && everywhere) {
+        acceptor_.set_option(asio::ip::v6_only(false), error);
+    }
+    if (!error) {
+        acceptor_.set_option(asio::socket_base::reuse_address(true), error);
+    }
+    if (!error) {
+        acceptor_.bind(endpoint, error);
+    }
+    if (!error) {
+        acceptor_.listen(asio::socket_base::max_listen_connections, error);
+    }
+    if (error) {
+        return "cannot listen on port " + std::to_string(settings.port) + ": " + error.message();
+    }
+    port_ = acceptor_.local_endpoint().port();
+    return {};
+}
+
+void Server::run()
+{
+    signals_.async_wait([this](beast::error_code error, int) {
+        if (!error) {
+            stop();
+        }
+    });
+    accept();
+    context_.run();
+}
+
+void Server::stop()
+{
+    stopping_ = true;
+    beast::error_code ignored;
+    acceptor_.close(ignored);
+    acceptPause_.cancel();
+    // A connection removes itself when it ends, so stop a copy of the set.
+    const std::vector<Connection*> open(connections_.begin(), connections_.end());
+    for (Connection* connection : open) {
+        connection->stop();
+    }
+}
+
+void Server::accept()
+{
+    acceptor_.async_accept(
+        [this](beast::error_code error, tcp::socket socket) { onAccepted(error, std::move(socket)); });
+}
+
+void Server::onAccepted(beast::error_code error, tcp::socket socket)
+{
+    if (stopping_) {
+        return;
+    }
+    if (error) {
+        // Out of descriptors, for one: wait a moment rather than spin.
+        acceptPause_.expires_after(kAcceptPause);
+        acceptPause_.async_wait([this](beast::error_code waited) {
+            if (!waited) {
+                accept();
+            }
+        });
+        return;
+    }
+    beast::error_code ignored;
+    const asio::ip::address peer = socket.remote_endpoint(ignored).address();
+    if (connections_.size() >= kMostConnections) {
+        refuseConnection(std::move(socket));
+    } else if (tls_) {
+        std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
+            *this, beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls_), peer)
+            ->start();
+    } else {
+        std::make_shared<Session<beast::tcp_stream>>(*this, beast::tcp_stream(std::move(socket)), peer)
+            ->start();
+    }
+    accept();
+}
+
+// Over the limit a client is told so in plain HTTP and the connection closed.
+void Server::refuseConnection(tcp::socket socket)
+{
+    auto refused = std::make_shared<tcp::socket>(std::move(socket));
+    if (tls_) {
+        return;
+    }
+    asio::async_write(*refused, asio::buffer(kTooManyConnections), [refused](beast::error_code, std::size_t) {
+        beast::error_code ignored;
+        refused->shutdown(tcp::socket::shutdown_both, ignored);
+    });
+}
+
+}  // namespace
+
+OpenedServer openHttpServer(const ListenSettings& settings, RequestHandler handler)
+{
+    auto server = std::make_unique<Server>(std::move(handler));
+    std::string error = server->listen(settings);
+    if (!error.empty()) {
+        return {nullptr, std::move(error)};
+    }
+    return {std::move(server), {}};
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The server's whole view of HTTP: a request read in full within the limits
+// below, one answer to it. Boost.Beast and Asio stay inside http_server.cpp.
+struct HttpRequest {
+    std::string method;  // "GET", "POST", ...
+    std::string target;  // as sent: the path and any query
+    std::string authorization;
+    std::string body;
+    std::string peer;  // the client's address
+    bool fromLoopback = false;
+};
+
+struct HttpResponse {
+    int status = 200;
+    std::string contentType = "text/plain; charset=utf-8";
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+using RequestHandler = std::function<HttpResponse(const HttpRequest&)>;
+
+// What a hostile or broken client cannot outrun.
+inline constexpr std::size_t kHeaderLimitBytes = 8 * 1024;
+inline constexpr std::size_t kBodyLimitBytes = 4 * 1024;
+inline constexpr std::size_t kMostConnections = 512;
+inline constexpr std::chrono::seconds kRequestTime{10};  // to send a whole request
+inline constexpr std::chrono::seconds kIdleTime{30};     // between two requests
+
+struct ListenSettings {
+    std::string address;  // empty: every address of the machine
+    int port = 8080;      // 0: one the system picks
+    // Both or neither: with them the server speaks only HTTPS.
+    std::string tlsCertificate;
+    std::string tlsKey;
+};
+
+class HttpServer {
+public:
+    virtual ~HttpServer() = default;
+    // The port it listens on (the one picked, for port 0).
+    virtual int port() const = 0;
+    // Serves until SIGINT or SIGTERM; then takes no new connection, answers
+    // the requests in flight and returns.
+    virtual void run() = 0;
+};
+
+struct OpenedServer {
+    std::unique_ptr<HttpServer> server;
+    std::string error;  // why it could not listen, when server is empty
+};
+
+OpenedServer openHttpServer(const ListenSettings& settings, RequestHandler handler);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "report/score_folder.h"
+
+// What became of a score file that the class server was sent.
+struct KeptScore {
+    enum class Outcome {
+        stored,       // written under `name`, synced
+        alreadyKept,  // the same bytes were kept before: nothing changed
+        keptEarlier,  // every name of its student's form holds another student's file
+        failed,       // nothing kept: `error` says why
+    };
+    Outcome outcome = Outcome::failed;
+    std::string name;  // where it is, from the store's top: "ABARDOX.QV7", "earlier/..."
+    std::string error;
+};
+
+// Where the class keeps its score files. The folder is the one store; another
+// (a database for many classes) would stand behind the same calls.
+class ScoreStore {
+public:
+    virtual ~ScoreStore() = default;
+    // Keeps a file that the report's parser took; returns once it is on the disk.
+    [[nodiscard]] virtual KeptScore keep(std::string_view scoreFile) = 0;
+    // The latest file of each name, as the class report reads them.
+    virtual FolderScan latest() = 0;
+    // The replaced files and those that found no name, named "earlier/...".
+    virtual FolderScan earlier() = 0;
+    // The bytes of one file named as above; empty for any other name.
+    virtual std::optional<std::string> bytesOf(std::string_view name) = 0;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+// The class server cannot start: its folder, key, port or TLS files.
+inline constexpr int kServeFailed = 1;
+
+struct ServeOptions {
+    std::string folder;
+    int port = 8080;
+    std::string listen;  // empty: every address
+    std::string tlsCertificate;
+    std::string tlsKey;
+};
+
+// `quorvane serve`: prints the students' and the teacher's addresses and the
+// QR code of the first, serves until SIGINT or SIGTERM, returns the exit status.
+int runServe(const ServeOptions& options, std::ostream& out, std::ostream& err);

@@ -1,0 +1,291 @@
+// The real server process on a free loopback port, spoken to in HTTP.
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "server/score_files.h"
+#include "server/server_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ClassServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = (fs::current_path() / "server_folders" / test->name()).string();
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+
+    std::string upload(const std::string& body) const { return requestOf("POST", "/scores", body); }
+
+    std::string folder_;
+};
+
+TEST_F(ClassServerTest, KeepsAnUploadOnceAndAnswersARetryWithoutACopy)
+{
+    ServerProcess server(folder_);
+    const std::string file = scoreFileOf("BARDOX.0");
+    const HttpAnswer first = askServer(server.port(), upload(file));
+    EXPECT_EQ(first.status, 201) << first.body;
+    EXPECT_EQ(first.body, R"({"name":"ABARDOX.QV7"})");
+    const HttpAnswer again = askServer(server.port(), upload(file));
+    EXPECT_EQ(again.status, 200) << again.body;
+    EXPECT_EQ(again.body, R"({"name":"ABARDOX.QV7"})");
+    const std::map<std::string, std::string> expected = {{".teacher-key", server.teacherKey() + "\n"},
+                                                         {"ABARDOX.QV7", file}};
+    EXPECT_EQ(folderContents(folder_), expected);
+}
+
+TEST_F(ClassServerTest, PrintsTheAddressesAndKeepsTheTeachersKeyOverARestart)
+{
+    std::string key;
+    {
+        ServerProcess server(folder_);
+        key = server.teacherKey();
+        const std::string address = "http://127.0.0.1:" + std::to_string(server.port());
+        EXPECT_EQ(server.printed(),
+                  "students: " + address + "/\nteacher: " + address + "/teacher#" + key + "\n");
+        EXPECT_EQ(key.size(), 32u);
+        EXPECT_EQ(server.stop(SIGTERM), 0);
+    }
+    struct stat status {};
+    ASSERT_EQ(::stat((folder_ + "/.teacher-key").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    ServerProcess again(folder_);
+    EXPECT_EQ(again.teacherKey(), key);
+}
+
+TEST_F(ClassServerTest, RefusesBadRequestsAndWritesNothing)
+{
+    ServerProcess server(folder_);
+    const std::string file = scoreFileOf("BARDOX.0");
+    ASSERT_EQ(askServer(server.port(), upload(file)).status, 201);
+    const std::string bearer = "Authorization: Bearer " + server.teacherKey() + "\r\n";
+    std::string wrongKey = server.teacherKey();
+    wrongKey[0] = wrongKey[0] == '0' ? '1' : '0';
+    std::string lfOnly = file;
+    for (std::size_t at = lfOnly.find("\r\n"); at != std::string::npos; at = lfOnly.find("\r\n", at)) {
+        lfOnly.erase(at, 1);
+    }
+    struct Case {
+        std::string what;
+        std::string request;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"a body over 4 KiB", upload(std::string(4097, 'A')), 413},
+        {"a body over 4 KiB in chunks",
+         "POST /scores HTTP/1.1\r\nHost: x\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n" +
+             std::string("1001\r\n") + std::string(4097, 'A') + "\r\n0\r\n\r\n",
+         413},
+        {"headers over 8 KiB",
+         requestOf("POST", "/scores", file, "X-Filler: " + std::string(9000, 'x') + "\r\n"), 431},
+        {"a body cut short", upload(file).substr(0, upload(file).size() - 100), 400},
+        {"an empty body", upload(""), 400},
+        {"a file of another format", upload("name,score\r\nBARDOX,180\r\n"), 400},
+        {"line ends without CR", upload(lfOnly), 400},
+        {"a cut score file", upload(file.substr(0, file.size() - 30)), 400},
+        {"a name that is no score file's", upload("ABARDOX.TXT" + file.substr(11)), 400},
+        {"the scores read with GET", requestOf("GET", "/scores"), 405},
+        {"not HTTP at all", "HELLO THERE\r\n\r\n", 400},
+        {"a page that is not there", requestOf("GET", "/nothing"), 404},
+        {"the files without a key", requestOf("GET", "/teacher/files"), 401},
+        {"the files with a wrong key",
+         requestOf("GET", "/teacher/files", {}, "Authorization: Bearer " + wrongKey + "\r\n"), 401},
+        {"the files with the key as a password",
+         requestOf("GET", "/teacher/files", {}, "Authorization: Basic " + server.teacherKey() + "\r\n"), 401},
+        {"a download without a key", requestOf("GET", "/teacher/files/ABARDOX.QV7"), 401},
+        {"a teacher's page without a key", requestOf("GET", "/teacher/anything"), 401},
+        {"the key file as a download", requestOf("GET", "/teacher/files/.teacher-key", {}, bearer), 404},
+        {"a path out of the folder", requestOf("GET", "/teacher/files/..%2F..%2Fetc%2Fpasswd", {}, bearer),
+         404},
+        {"a score file out of the folder",
+         requestOf("GET", "/teacher/files/earlier/..%2FABARDOX.QV7", {}, bearer), 404},
+    };
+    const std::map<std::string, std::string> before = folderContents(folder_);
+    for (const Case& c : cases) {
+        const HttpAnswer answer = askServer(server.port(), c.request);
+        EXPECT_EQ(answer.status, c.status) << c.what << ": " << answer.head << "\n" << answer.body;
+        if (c.status == 401) {
+            EXPECT_EQ(answer.body, "") << c.what;
+        }
+        EXPECT_EQ(folderContents(folder_), before) << c.what;
+    }
+}
+
+// A student's login may hold "/" or "..": the file lands in the folder all the same.
+TEST_F(ClassServerTest, ANameIsNeverAPath)
+{
+    ServerProcess server(folder_);
+    struct Case {
+        std::string login;
+        std::string section;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"../x", "OPA", "A.._X.QV7"}, {"/etc/p", "OP.", "._ETC_P.QV7"}, {"a\\b", "OPB", "BA_B.QV7"}};
+    for (const Case& c : cases) {
+        const HttpAnswer answer = askServer(server.port(), upload(scoreFileOf(c.login, c.section)));
+        EXPECT_EQ(answer.status, 201) << c.login << ": " << answer.body;
+        EXPECT_EQ(answer.body, R"({"name":")" + c.stored + R"("})") << c.login;
+        EXPECT_TRUE(fs::is_regular_file(folder_ + "/" + c.stored)) << c.login;
+    }
+    EXPECT_EQ(folderContents(folder_).size(), 1 + std::size(cases));
+}
+
+TEST_F(ClassServerTest, TheTeacherListsAndDownloadsWithTheKey)
+{
+    ServerProcess server(folder_);
+    const std::string file = scoreFileOf("BARDOX.0");
+    ASSERT_EQ(askServer(server.port(), upload(file)).status, 201);
+    const std::string bearer = "Authorization: Bearer " + server.teacherKey() + "\r\n";
+    const HttpAnswer list = askServer(server.port(), requestOf("GET", "/teacher/files", {}, bearer));
+    EXPECT_EQ(list.status, 200);
+    EXPECT_EQ(list.body,
+              R"({"files":[{"name":"ABARDOX.QV7","date":"03-14-2000","time":"10:05:27","login":"BARDOX.0",)"
+              R"("section":"OPA","score":100}],"earlier":[],"skipped":[]})");
+    const HttpAnswer download =
+        askServer(server.port(), requestOf("GET", "/teacher/files/ABARDOX.QV7", {}, bearer));
+    EXPECT_EQ(download.status, 200);
+    EXPECT_EQ(download.body, file);
+}
+
+// Connections that never finish their request are closed, and meanwhile the
+// server goes on answering everyone else, up to its limit of 512.
+TEST_F(ClassServerTest, OutlastsClientsThatHoldConnections)
+{
+    ServerProcess server(folder_);
+    const std::map<std::string, std::string> before = folderContents(folder_);
+    std::vector<int> held;
+    for (int k = 0; k < 600; ++k) {
+        held.push_back(connectTo(server.port()));
+        ASSERT_GE(held.back(), 0);
+    }
+    const std::string unfinished = "POST /scores HTTP/1.1\r\nContent-Length: 300\r\n\r\nABARDOX";
+    sendAll(held.front(), unfinished);
+    // The 88 beyond the limit are told so and closed at once.
+    int refused = 0;
+    for (std::size_t k = 1; k < held.size(); ++k) {
+        pollfd waiting{held[k], POLLIN, 0};
+        if (::poll(&waiting, 1, k >= 512 ? 10000 : 0) > 0) {
+            const HttpAnswer answer = answerOf(readUntilClosed(held[k], 10));
+            EXPECT_EQ(answer.status, 503) << "connection " << k;
+            ++refused;
+        }
+    }
+    EXPECT_EQ(refused, 88);
+    // The unfinished request is closed unanswered after its 10 s.
+    EXPECT_EQ(readUntilClosed(held.front(), 60), "");
+    for (const int socket : held) {
+        ::close(socket);
+    }
+    EXPECT_EQ(folderContents(folder_), before);
+    EXPECT_EQ(askServer(server.port(), upload(scoreFileOf("BARDOX.0"))).status, 201);
+}
+
+// Stopped while a request is on its way, the server answers it and ends; an
+// idle connection is closed.
+TEST_F(ClassServerTest, StopsCleanlyAfterTheRequestInFlight)
+{
+    ServerProcess server(folder_);
+    const std::string keptOpen = "GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n";
+    const int busy = connectTo(server.port());
+    const int idle = connectTo(server.port());
+    for (const int socket : {busy, idle}) {
+        sendAll(socket, keptOpen);
+        ASSERT_EQ(readOneAnswer(socket).status, 404);
+    }
+    const std::string request = upload(scoreFileOf("BARDOX.0"));
+    sendAll(busy, request.substr(0, 40));
+    ::kill(server.pid(), SIGTERM);
+    sendAll(busy, request.substr(40));
+    EXPECT_EQ(answerOf(readUntilClosed(busy, 60)).status, 201);
+    EXPECT_EQ(readUntilClosed(idle, 60), "");
+    EXPECT_EQ(server.stop(SIGTERM), 0);
+    ::close(busy);
+    ::close(idle);
+    EXPECT_TRUE(fs::exists(folder_ + "/ABARDOX.QV7"));
+}
+
+// Killed while 30 clients upload lesson after lesson: after a restart every
+// file answered 201 is whole, no temporary file is left, and every client's
+// retry of the file it was sending gets it in.
+TEST_F(ClassServerTest, LosesNothingWhenKilledDuringUploads)
+{
+    constexpr int kClients = 30;
+    const auto lesson = [](int client, int round) {
+        const std::string seconds = std::to_string(100 + round % 60).substr(1);
+        const std::string time = "10:" + std::to_string(10 + round / 60) + ":" + seconds;
+        return scoreFileOf("KID" + std::to_string(100 + client), "OPA", time);
+    };
+    auto server = std::make_unique<ServerProcess>(folder_);
+    std::mutex lock;
+    std::vector<std::string> answered;
+    std::vector<std::string> unanswered(kClients);
+    std::atomic<int> count{0};
+    const int port = server->port();
+    std::vector<std::thread> clients;
+    for (int client = 0; client < kClients; ++client) {
+        clients.emplace_back([&, client] {
+            for (int round = 0; round < 1000; ++round) {
+                const std::string file = lesson(client, round);
+                const HttpAnswer answer = askServer(port, requestOf("POST", "/scores", file));
+                const std::lock_guard guard(lock);
+                if (answer.status != 201) {
+                    unanswered[client] = file;
+                    return;
+                }
+                answered.push_back(file);
+                ++count;
+            }
+        });
+    }
+    while (count < 300) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(server->stop(SIGKILL), 128 + SIGKILL);
+    for (std::thread& client : clients) {
+        client.join();
+    }
+    server = std::make_unique<ServerProcess>(folder_);
+    std::set<std::string> kept;
+    for (const auto& [path, bytes] : folderContents(folder_)) {
+        EXPECT_TRUE(path == ".teacher-key" || path == "earlier" || path.ends_with(".QV7")) << path;
+        kept.insert(bytes);
+    }
+    for (const std::string& file : answered) {
+        EXPECT_EQ(kept.count(file), 1u) << file;
+    }
+    for (int client = 0; client < kClients; ++client) {
+        ASSERT_FALSE(unanswered[client].empty()) << client;
+        const HttpAnswer answer = askServer(server->port(), requestOf("POST", "/scores", unanswered[client]));
+        EXPECT_TRUE(answer.status == 200 || answer.status == 201) << answer.status << " " << answer.body;
+        EXPECT_EQ(readFile(folder_ + "/AKID" + std::to_string(100 + client) + ".QV7"), unanswered[client]);
+    }
+    // Each lesson once: a move to earlier/ cut short is not made twice.
+    std::multiset<std::string> copies;
+    for (const auto& [path, bytes] : folderContents(folder_)) {
+        copies.insert(bytes);
+    }
+    for (const std::string& file : answered) {
+        EXPECT_EQ(copies.count(file), 1u) << file;
+    }
+}
+
+}  // namespace

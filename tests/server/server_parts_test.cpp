@@ -1,0 +1,113 @@
+// The server's small pure parts: the rate of uploads, the key, the QR code.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "server/qr_code.h"
+#include "server/rate_limit.h"
+#include "server/teacher_key.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(RateLimit, AllowsABurstOf120AndThenTwoASecond)
+{
+    RateLimit limit(120);
+    const RateLimit::Clock::time_point start{};
+    for (int k = 0; k < 120; ++k) {
+        EXPECT_TRUE(limit.allow("10.0.0.7", start)) << k;
+    }
+    EXPECT_FALSE(limit.allow("10.0.0.7", start));
+    EXPECT_TRUE(limit.allow("10.0.0.8", start)) << "another address has its own count";
+    EXPECT_FALSE(limit.allow("10.0.0.7", start + 400ms));
+    EXPECT_TRUE(limit.allow("10.0.0.7", start + 500ms));
+    EXPECT_FALSE(limit.allow("10.0.0.7", start + 500ms));
+    // A steady 2 a second goes on passing for ever.
+    for (int k = 1; k <= 600; ++k) {
+        EXPECT_TRUE(limit.allow("10.0.0.7", start + 500ms + k * 500ms)) << k;
+    }
+}
+
+TEST(RateLimit, ForgetsAddressesThatWentQuiet)
+{
+    RateLimit limit(120);
+    const RateLimit::Clock::time_point start{};
+    for (int k = 0; k < 10000; ++k) {
+        EXPECT_TRUE(
+            limit.allow("10.1." + std::to_string(k / 256) + "." + std::to_string(k % 256), start + k * 1ms));
+    }
+    for (int k = 0; k < 120; ++k) {
+        limit.allow("10.9.9.9", start + 2min);
+    }
+    EXPECT_FALSE(limit.allow("10.9.9.9", start + 2min)) << "a busy address is not forgotten";
+}
+
+TEST(TeacherKey, IsMadeOnceAndReadAfterwards)
+{
+    const std::string folder = (std::filesystem::current_path() / "key_folder").string();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const TeacherKey made = teacherKeyOf(folder);
+    ASSERT_EQ(made.error, "");
+    EXPECT_EQ(made.key.size(), 32u);
+    EXPECT_EQ(made.key.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(teacherKeyOf(folder).key, made.key);
+    const std::string otherFolder = folder + "/other";
+    std::filesystem::create_directories(otherFolder);
+    EXPECT_NE(teacherKeyOf(otherFolder).key, made.key);
+    std::ofstream(otherFolder + "/.teacher-key", std::ios::trunc) << "short\n";
+    EXPECT_EQ(teacherKeyOf(otherFolder).key, "");
+    EXPECT_NE(teacherKeyOf(otherFolder).error, "");
+}
+
+TEST(TeacherKey, TakesOnlyTheWholeKey)
+{
+    const std::string key = "0123456789abcdef0123456789abcdef";
+    EXPECT_TRUE(isTeacherKey(key, key));
+    const std::vector<std::string> wrong = {"", key.substr(1), key + "0", "1123456789abcdef0123456789abcdef",
+                                            "0123456789abcdef0123456789abcdee"};
+    for (const std::string& offered : wrong) {
+        EXPECT_FALSE(isTeacherKey(offered, key)) << offered;
+    }
+    EXPECT_FALSE(isTeacherKey("", ""));
+}
+
+// Two rows of modules to a line, a quiet zone of two around the code: the
+// finder pattern's dark ring shows as blanks where it is expected.
+TEST(QrCode, DrawsTheCodeWithItsFinderPatternsAndQuietZone)
+{
+    const std::string drawn = qrCodeText("http://192.168.1.20:8080/");
+    std::vector<std::u32string> lines;
+    std::u32string line;
+    for (std::size_t at = 0; at < drawn.size();) {
+        const auto byte = static_cast<unsigned char>(drawn[at]);
+        if (byte == '\n') {
+            lines.push_back(line);
+            line.clear();
+            ++at;
+        } else if (byte < 0x80) {
+            line += static_cast<char32_t>(byte);
+            ++at;
+        } else {
+            line += static_cast<char32_t>(((byte & 0x0f) << 12) | ((drawn[at + 1] & 0x3f) << 6) |
+                                          (drawn[at + 2] & 0x3f));
+            at += 3;
+        }
+    }
+    ASSERT_FALSE(lines.empty());
+    const std::size_t side = lines[0].size();
+    EXPECT_EQ(side % 4, 1u) << "21 + 4k modules and a quiet zone of 2 on each side";
+    EXPECT_EQ(lines.size(), (side + 1) / 2);
+    EXPECT_EQ(lines[0], std::u32string(side, U'\u2588')) << "the quiet zone";
+    // Row 2 of modules is the top of the finder pattern: seven dark modules from column 2.
+    EXPECT_EQ(lines[1].substr(0, 10), U"\u2588\u2588 \u2584\u2584\u2584\u2584\u2584 \u2588");
+    EXPECT_EQ(qrCodeText(std::string(5000, 'x')), "");
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+#include "server/server_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kStartSeconds = 60;
+
+// The next line the child prints, or empty at its end.
+std::string readLine(int pipe)
+{
+    std::string line;
+    char character = 0;
+    while (true) {
+        pollfd waiting{pipe, POLLIN, 0};
+        if (::poll(&waiting, 1, kStartSeconds * 1000) <= 0 || ::read(pipe, &character, 1) != 1) {
+            return line;
+        }
+        if (character == '\n') {
+            return line;
+        }
+        line += character;
+    }
+}
+
+}  // namespace
+
+ServerProcess::ServerProcess(const std::string& folder)
+{
+    int output[2] = {-1, -1};
+    if (::pipe(output) != 0) {
+        throw std::runtime_error("no pipe");
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::dup2(output[1], STDOUT_FILENO);
+        ::close(output[0]);
+        ::close(output[1]);
+        ::execl(QUORVANE_BINARY, QUORVANE_BINARY, "serve", folder.c_str(), "--port", "0", "--listen",
+                "127.0.0.1", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(output[1]);
+    for (std::string line = readLine(output[0]); !line.empty(); line = readLine(output[0])) {
+        printed_ += line + "\n";
+        const std::string teacher = "teacher: http://127.0.0.1:";
+        if (line.starts_with(teacher)) {
+            port_ = std::stoi(line.substr(teacher.size()));
+            key_ = line.substr(line.find('#') + 1);
+            break;
+        }
+    }
+    // The QR code follows; the pipe stays open so that printing never blocks.
+    std::thread([pipe = output[0]] {
+        char drained[256];
+        while (::read(pipe, drained, sizeof drained) > 0) {
+        }
+        ::close(pipe);
+    }).detach();
+    if (port_ == 0) {
+        throw std::runtime_error("the server did not start: " + printed_);
+    }
+}
+
+ServerProcess::~ServerProcess()
+{
+    if (pid_ > 0) {
+        stop(SIGKILL);
+    }
+}
+
+int ServerProcess::stop(int signal)
+{
+    ::kill(pid_, signal);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int connectTo(int port)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+std::string readUntilClosed(int socket, int seconds)
+{
+    std::string read;
+    char buffer[4096];
+    while (true) {
+        pollfd waiting{socket, POLLIN, 0};
+        if (::poll(&waiting, 1, seconds * 1000) <= 0) {
+            return read;
+        }
+        const ssize_t got = ::recv(socket, buffer, sizeof buffer, 0);
+        if (got <= 0) {
+            return read;
+        }
+        read.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+HttpAnswer answerOf(const std::string& raw)
+{
+    HttpAnswer answer;
+    const std::size_t headEnd = raw.find("\r\n\r\n");
+    if (!raw.starts_with("HTTP/1.1 ") || headEnd == std::string::npos) {
+        return answer;
+    }
+    answer.status = std::stoi(raw.substr(9, 3));
+    answer.head = raw.substr(0, headEnd);
+    answer.body = raw.substr(headEnd + 4);
+    return answer;
+}
+
+void sendAll(int socket, const std::string& bytes)
+{
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t written = ::send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (written <= 0) {
+            return;
+        }
+        sent += static_cast<std::size_t>(written);
+    }
+}
+
+HttpAnswer readOneAnswer(int socket)
+{
+    std::string raw;
+    char character = 0;
+    while (!raw.ends_with("\r\n\r\n") && ::recv(socket, &character, 1, 0) == 1) {
+        raw += character;
+    }
+    const std::string field = "Content-Length: ";
+    const std::size_t at = raw.find(field);
+    std::size_t length = at == std::string::npos ? 0 : std::stoul(raw.substr(at + field.size()));
+    while (length > 0 && ::recv(socket, &character, 1, 0) == 1) {
+        raw += character;
+        --length;
+    }
+    return answerOf(raw);
+}
+
+HttpAnswer askServer(int port, const std::string& request)
+{
+    const int socket = connectTo(port);
+    if (socket < 0) {
+        return {};
+    }
+    sendAll(socket, request);
+    // Nothing more comes: a request cut short is seen as cut at once.
+    ::shutdown(socket, SHUT_WR);
+    const std::string raw = readUntilClosed(socket, kStartSeconds);
+    ::close(socket);
+    return answerOf(raw);
+}
+
+std::string requestOf(const std::string& method, const std::string& target, const std::string& body,
+                      const std::string& headers)
+{
+    std::string request =
+        method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + headers;
+    if (method == "POST" || !body.empty()) {
+        request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    }
+    return request + "\r\n" + body;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+std::map<std::string, std::string> folderContents(const std::string& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string path = std::filesystem::relative(entry.path(), folder).string();
+        contents[path] = entry.is_regular_file() ? readFile(entry.path().string()) : "(folder)";
+    }
+    return contents;
+}

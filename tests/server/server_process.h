@@ -1,0 +1,58 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include <sys/types.h>
+
+// The real `quorvane serve` on a free loopback port, stopped when it goes.
+class ServerProcess {
+public:
+    explicit ServerProcess(const std::string& folder);
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+    ~ServerProcess();
+
+    pid_t pid() const { return pid_; }
+    int port() const { return port_; }
+    const std::string& teacherKey() const { return key_; }
+    const std::string& printed() const { return printed_; }
+
+    // Sends the signal and waits for the end; returns the exit status, or 128
+    // and the signal's number when one ended it.
+    int stop(int signal);
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+    std::string key_;
+    std::string printed_;
+};
+
+struct HttpAnswer {
+    int status = 0;  // 0: the connection closed without an answer
+    std::string head;
+    std::string body;
+};
+
+// Sends the bytes of a whole request on a new connection and reads the answer
+// until the server closes it (requests carry "Connection: close").
+HttpAnswer askServer(int port, const std::string& request);
+// A request with the given method, target, body and extra header lines.
+std::string requestOf(const std::string& method, const std::string& target, const std::string& body = {},
+                      const std::string& headers = {});
+HttpAnswer answerOf(const std::string& raw);
+
+// Sends all the bytes on an open connection.
+void sendAll(int socket, const std::string& bytes);
+// Reads one answer, its body by its Content-Length, on a connection kept open.
+HttpAnswer readOneAnswer(int socket);
+
+// Opens a connection to the server on the loopback; -1 on failure.
+int connectTo(int port);
+// Reads until the peer closes or `seconds` pass without a byte.
+std::string readUntilClosed(int socket, int seconds);
+
+// Every file under the folder, by its path from the folder, with its bytes.
+std::map<std::string, std::string> folderContents(const std::string& folder);
+std::string readFile(const std::string& path);
