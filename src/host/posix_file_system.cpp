@@ -1,56 +1,84 @@
 #include "host/posix_file_system.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-// O_NONBLOCK keeps a named pipe of the file's name from hanging the program;
-// it has no effect on a regular file, and anything else is refused.
-int PosixFileSystem::createFile(const std::string& diskName)
+#include "host/file_bytes.h"
+#include "host/unsaved_scores.h"
+
+namespace {
+
+// No score file comes near this; a larger file is no score file.
+constexpr std::size_t kLargestLookedAtBytes = 64 * 1024;
+
+}  // namespace
+
+// Only a regular file is read, never through a link, and a named pipe does
+// not hang the program (O_NONBLOCK).
+std::optional<std::string> PosixFileSystem::fileContents(const std::string& diskName)
 {
-    const int handle =
-        ::open(diskName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-    if (handle < 0) {
-        return -errno;
+    const int descriptor =
+        ::open(diskName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return errno == ENOENT ? std::nullopt : std::optional<std::string>(std::string());
     }
     struct stat status {};
-    if (::fstat(handle, &status) != 0) {
-        const int error = errno;
-        ::close(handle);
-        return -error;
+    std::FILE* file =
+        ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) ? ::fdopen(descriptor, "rb") : nullptr;
+    if (file == nullptr) {
+        ::close(descriptor);
+        return std::string();
     }
-    if (!S_ISREG(status.st_mode)) {
-        ::close(handle);
-        return -EACCES;
+    std::optional<std::string> bytes = readBytes(file, kLargestLookedAtBytes);
+    std::fclose(file);
+    if (!bytes || bytes->size() > kLargestLookedAtBytes) {
+        return std::string();
     }
-    return handle;
+    return bytes;
 }
 
-long PosixFileSystem::writeBytes(int handle, const char* data, std::size_t size)
+OpenedFile PosixFileSystem::createFile(const std::string& diskName, Existing existing)
 {
-    ssize_t written = 0;
-    do {
-        written = ::write(handle, data, size);
-    } while (written < 0 && errno == EINTR);
-    return written < 0 ? -errno : static_cast<long>(written);
-}
-
-int PosixFileSystem::syncFile(int handle)
-{
-    int result = 0;
-    do {
-        result = ::fsync(handle);
-    } while (result < 0 && errno == EINTR);
-    return result < 0 ? -errno : 0;
-}
-
-// The descriptor is gone after close even when it reports EINTR, and the data
-// was synced before, so EINTR is not a failure.
-int PosixFileSystem::closeFile(int handle)
-{
-    if (::close(handle) < 0 && errno != EINTR) {
-        return -errno;
+    auto file = std::make_unique<PendingFile>(".", diskName, existing);
+    if (const FileResult created = file->create(); !created) {
+        return {-1, created.error};
     }
-    return 0;
+    const int handle = nextHandle_++;
+    pending_.emplace(handle, std::move(file));
+    return {handle, 0};
+}
+
+WrittenBytes PosixFileSystem::writeBytes(int handle, std::string_view bytes)
+{
+    const auto found = pending_.find(handle);
+    if (found == pending_.end()) {
+        return {0, EBADF};
+    }
+    return found->second->write(bytes);
+}
+
+FileResult PosixFileSystem::closeFile(int handle)
+{
+    const auto found = pending_.find(handle);
+    if (found == pending_.end()) {
+        return {EBADF};
+    }
+    const std::unique_ptr<PendingFile> file = std::move(found->second);
+    pending_.erase(found);
+    return file->putInPlace();
+}
+
+void PosixFileSystem::discardFile(int handle)
+{
+    pending_.erase(handle);
+}
+
+void PosixFileSystem::keepLostFile(const LostFile& file)
+{
+    const std::string said = keepUnsavedScore(file, unsavedScoresFolder(), currentFolderShown());
+    std::fputs(said.c_str(), stderr);
+    std::fflush(stderr);
 }

@@ -1,16 +1,27 @@
 #pragma once
 
-#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "host/replace_file.h"
 #include "platform/host_interfaces.h"
 
-// Creates and writes real files in the current directory. Failures are minus
-// their errno value, which the platform turns into run-time error codes.
+// The real files of a run, in the current directory, each written as a
+// PendingFile. A file the disk refuses is kept in the folder of unsaved
+// scores, as standard error says.
 class PosixFileSystem final : public FileSystem {
 public:
-    int createFile(const std::string& diskName) override;
-    long writeBytes(int handle, const char* data, std::size_t size) override;
-    int syncFile(int handle) override;
-    int closeFile(int handle) override;
+    std::optional<std::string> fileContents(const std::string& diskName) override;
+    OpenedFile createFile(const std::string& diskName, Existing existing) override;
+    WrittenBytes writeBytes(int handle, std::string_view bytes) override;
+    FileResult closeFile(int handle) override;
+    void discardFile(int handle) override;
+    void keepLostFile(const LostFile& file) override;
+
+private:
+    std::map<int, std::unique_ptr<PendingFile>> pending_;
+    int nextHandle_ = 1;
 };

@@ -1,4 +1,5 @@
 // The score file: twelve lines for the teacher, in the current directory.
+#include <optional>
 #include <string>
 
 #include "lesson/steps.h"
@@ -25,9 +26,15 @@ void buildReportLines(Machine& pc, LessonState& state)
 Exit scoreFile(Machine& pc, LessonState& state)
 {
     const Student& student = state.student(1);
-    const std::string name = scoreFileName(student.classSection, student.loginName);
+    const std::string wanted = scoreFileName(student.classSection, student.loginName);
+    // Another student's file of that name is never replaced: the name is
+    // numbered, and when all ten numbers are taken the file is refused.
+    const std::optional<ScoreFileChoice> choice =
+        chooseScoreFileName(diskFileName(wanted), state.namesAndSections,
+                            [&pc](const std::string& diskName) { return pc.fileContents(diskName); });
+    const std::string name = choice ? numberedFileName(wanted, choice->number) : wanted;
     atStep(pc, Step::ScoreFile, 2);
-    pc.openOutput(name, kFile, kRecordLength);
+    pc.openOutput(name, kFile, kRecordLength, choice ? Existing::replace : Existing::keep);
 
     atStep(pc, Step::ScoreFile, 3);
     // One reading of the clock, so that the date and the rounded time agree.

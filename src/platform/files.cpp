@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/run_time_errors.h"
 #include "score_file/score_file_format.h"
@@ -58,7 +59,7 @@ int errorCodeOfErrno(int error)
     }
 }
 
-int OutputFiles::openOutput(std::string_view name, int fileNumber)
+int OutputFiles::openOutput(std::string_view name, int fileNumber, Existing existing)
 {
     if (name.empty()) {
         return kEmptyFileName;
@@ -69,14 +70,15 @@ int OutputFiles::openOutput(std::string_view name, int fileNumber)
     if (open_.count(fileNumber) != 0) {
         return kFileNumberOpen;
     }
-    OutputFile file;
+    OutputFile& file = open_[fileNumber];
     file.fileNumber = fileNumber;
     file.fileName = diskFileName(name);
-    file.handle = fileSystem_.createFile(file.fileName);
-    if (file.handle < 0) {
-        return errorCodeOfErrno(-file.handle);
+    const OpenedFile opened = fileSystem_.createFile(file.fileName, existing);
+    if (!opened) {
+        file.failure = opened.error;
+        return errorCodeOfErrno(opened.error);
     }
-    open_.emplace(fileNumber, std::move(file));
+    file.handle = opened.handle;
     return 0;
 }
 
@@ -96,8 +98,7 @@ int OutputFiles::nextZone(int fileNumber)
         return kFileNumberNotOpen;
     }
     OutputFile& file = found->second;
-    const std::string blanks(zoneFill(static_cast<std::size_t>(file.lineLength)), ' ');
-    return write(file, blanks);
+    return write(file, std::string(zoneFill(static_cast<std::size_t>(file.lineLength)), ' '));
 }
 
 int OutputFiles::endRecord(int fileNumber)
@@ -107,7 +108,7 @@ int OutputFiles::endRecord(int fileNumber)
         return kFileNumberNotOpen;
     }
     OutputFile& file = found->second;
-    const int result = write(file, "\r\n");
+    const int result = write(file, kLineEnd);
     file.lineLength = 0;
     return result;
 }
@@ -118,17 +119,17 @@ int OutputFiles::closeFile(int fileNumber)
     if (found == open_.end()) {
         return 0;
     }
-    const int handle = found->second.handle;
+    OutputFile file = std::move(found->second);
     open_.erase(found);
-    const int synced = fileSystem_.syncFile(handle);
-    const int closed = fileSystem_.closeFile(handle);
-    if (synced < 0) {
-        return errorCodeOfErrno(-synced);
+    if (file.failure == 0) {
+        const FileResult closed = fileSystem_.closeFile(file.handle);
+        file.failure = closed.error;
     }
-    if (closed < 0) {
-        return errorCodeOfErrno(-closed);
+    if (file.failure == 0) {
+        return 0;
     }
-    return 0;
+    lost_.push_back({file.fileName, file.failure, std::move(file.bytes), {}});
+    return errorCodeOfErrno(lost_.back().error);
 }
 
 int OutputFiles::closeAll()
@@ -149,20 +150,38 @@ const OutputFile* OutputFiles::find(int fileNumber) const
     return found == open_.end() ? nullptr : &found->second;
 }
 
+std::vector<LostFile> OutputFiles::takeLostFiles()
+{
+    return std::exchange(lost_, {});
+}
+
 // A short write is tried again with the rest; only a write that takes nothing
-// means the disk is full. The bytes already written stay in the file.
+// means the disk is full.
 int OutputFiles::write(OutputFile& file, std::string_view bytes)
 {
+    file.bytes += bytes;
+    file.lineLength += static_cast<int>(bytes.size());
+    if (file.failure != 0) {
+        return 0;
+    }
     while (!bytes.empty()) {
-        const long written = fileSystem_.writeBytes(file.handle, bytes.data(), bytes.size());
-        if (written < 0) {
-            return errorCodeOfErrno(static_cast<int>(-written));
+        const WrittenBytes written = fileSystem_.writeBytes(file.handle, bytes);
+        if (!written) {
+            return fail(file, written.error);
         }
-        if (written == 0) {
-            return kDiskFull;
+        if (written.count == 0) {
+            return fail(file, ENOSPC);
         }
-        file.lineLength += static_cast<int>(written);
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+        bytes.remove_prefix(written.count);
     }
     return 0;
+}
+
+// Nothing of a failed file reaches its name: what the name held stays.
+int OutputFiles::fail(OutputFile& file, int error)
+{
+    fileSystem_.discardFile(file.handle);
+    file.handle = -1;
+    file.failure = error;
+    return errorCodeOfErrno(error);
 }

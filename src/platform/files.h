@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/host_interfaces.h"
 
@@ -11,18 +12,26 @@ struct OutputFile {
     std::string fileName;
     int lineLength = 0;
     int handle = -1;
+    // Every byte written to it, for keeping elsewhere should the disk fail.
+    std::string bytes;
+    // The errno of the disk's first failure; from then on the file is written
+    // here only.
+    int failure = 0;
 };
 
 // The run-time error code for an errno value of the file system.
 int errorCodeOfErrno(int error);
 
 // The open output files. Every operation returns 0, or the run-time error code
-// that the caller reports.
+// that the caller reports. A file that the disk fails stays open and takes
+// the rest of its bytes here, so that none are lost: its failure is returned
+// when it happens, and again when the file is closed, which hands it on as
+// lost (takeLostFiles).
 class OutputFiles {
 public:
     explicit OutputFiles(FileSystem& fileSystem) : fileSystem_(fileSystem) {}
 
-    int openOutput(std::string_view name, int fileNumber);
+    int openOutput(std::string_view name, int fileNumber, Existing existing = Existing::replace);
     int writeText(int fileNumber, std::string_view text);
     int nextZone(int fileNumber);
     int endRecord(int fileNumber);
@@ -31,10 +40,14 @@ public:
     int closeAll();
 
     const OutputFile* find(int fileNumber) const;
+    // The files closed after the disk failed them, each once.
+    std::vector<LostFile> takeLostFiles();
 
 private:
     int write(OutputFile& file, std::string_view bytes);
+    int fail(OutputFile& file, int error);
 
     FileSystem& fileSystem_;
     std::map<int, OutputFile> open_;
+    std::vector<LostFile> lost_;
 };

@@ -2,7 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "platform/file_results.h"
 
 // The seams through which the emulated PC reaches its host: time, the wall
 // clock, the speaker and the file system. Hosts implement them; tests fake them.
@@ -62,13 +66,32 @@ public:
     virtual void silence() = 0;
 };
 
-// The one seam where output files are created and written. Results are a
-// handle or a byte count when not negative, otherwise minus an errno value.
+// A file that the disk refused, to be kept elsewhere: its name, why, the
+// bytes it should have held, and when.
+struct LostFile {
+    std::string diskName;
+    int error = 0;  // the errno of the disk's first failure
+    std::string bytes;
+    CalendarTime time;
+};
+
+// The one seam where output files are created and written, and where the
+// lesson looks at what a name of the current folder holds. A file is written
+// beside its name and takes the name only when it is closed whole, so a
+// failure leaves what the name held untouched.
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
-    virtual int createFile(const std::string& diskName) = 0;
-    virtual long writeBytes(int handle, const char* data, std::size_t size) = 0;
-    virtual int syncFile(int handle) = 0;
-    virtual int closeFile(int handle) = 0;
+    // Nothing when the folder holds nothing of that name; otherwise its bytes,
+    // empty when they cannot be read (a directory, a link, a large file).
+    virtual std::optional<std::string> fileContents(const std::string& diskName) = 0;
+    virtual OpenedFile createFile(const std::string& diskName, Existing existing) = 0;
+    virtual WrittenBytes writeBytes(int handle, std::string_view bytes) = 0;
+    // Syncs the file and puts it in its place, the folder synced after it. The
+    // handle is gone afterwards, and on a failure so is all it had written.
+    virtual FileResult closeFile(int handle) = 0;
+    // Drops a file that failed: nothing of it reaches its name.
+    virtual void discardFile(int handle) = 0;
+    // Keeps a refused file's bytes where it can, and says where.
+    virtual void keepLostFile(const LostFile& file) = 0;
 };

@@ -46,7 +46,7 @@ Machine::Machine(MachineHost host) : host_(host), files_(host.files) {}
 
 Machine::~Machine()
 {
-    files_.closeAll();
+    closeAllFiles();
 }
 
 void Machine::spend(std::int64_t us)
@@ -357,16 +357,22 @@ std::string Machine::timeText()
 
 // Output files.
 
-void Machine::openOutput(std::string_view name, int fileNumber, int)
+std::optional<std::string> Machine::fileContents(const std::string& diskName)
 {
     ++effects_;
-    fail(files_.openOutput(name, fileNumber));
+    return host_.files.fileContents(diskName);
+}
+
+void Machine::openOutput(std::string_view name, int fileNumber, int, Existing existing)
+{
+    ++effects_;
+    fileFailed(fileNumber, files_.openOutput(name, fileNumber, existing));
 }
 
 void Machine::writeItem(int fileNumber, std::string_view text)
 {
     ++effects_;
-    fail(files_.writeText(fileNumber, text));
+    fileFailed(fileNumber, files_.writeText(fileNumber, text));
 }
 
 void Machine::writeItem(int fileNumber, Number n)
@@ -377,19 +383,60 @@ void Machine::writeItem(int fileNumber, Number n)
 void Machine::nextZone(int fileNumber)
 {
     ++effects_;
-    fail(files_.nextZone(fileNumber));
+    fileFailed(fileNumber, files_.nextZone(fileNumber));
 }
 
 void Machine::endRecord(int fileNumber)
 {
     ++effects_;
-    fail(files_.endRecord(fileNumber));
+    fileFailed(fileNumber, files_.endRecord(fileNumber));
 }
 
 void Machine::closeFile(int fileNumber)
 {
     ++effects_;
-    fail(files_.closeFile(fileNumber));
+    const int code = files_.closeFile(fileNumber);
+    keepLostFiles();
+    const auto failed = failedAt_.find(fileNumber);
+    if (failed != failedAt_.end()) {
+        programCounter_ = failed->second;
+        failedAt_.erase(failed);
+    }
+    fail(code);
+}
+
+// A failure of the disk is reported when its file is closed, at the step that
+// met it: until then the file takes its bytes in memory, so that the whole
+// file can be kept elsewhere. A file number or name the program got wrong
+// opens no file and is reported at once.
+void Machine::fileFailed(int fileNumber, int code)
+{
+    if (code == 0) {
+        return;
+    }
+    if (files_.find(fileNumber) == nullptr) {
+        runtimeError(code);
+    }
+    failedAt_.emplace(fileNumber, programCounter_);
+}
+
+void Machine::keepLostFiles()
+{
+    for (LostFile& file : files_.takeLostFiles()) {
+        file.time = clockTime();
+        host_.files.keepLostFile(file);
+    }
+}
+
+int Machine::closeAllFiles()
+{
+    const int code = files_.closeAll();
+    keepLostFiles();
+    if (!failedAt_.empty()) {
+        programCounter_ = failedAt_.begin()->second;
+        failedAt_.clear();
+    }
+    return code;
 }
 
 // The end of the program.
@@ -398,14 +445,14 @@ void Machine::endProgram()
 {
     waitForTones();
     host_.tones.silence();
-    fail(files_.closeAll());
+    fail(closeAllFiles());
     screen_.leaveGraphicsMode();
     throw ProgramExit{0};
 }
 
 void Machine::restartProgram()
 {
-    fail(files_.closeAll());
+    fail(closeAllFiles());
     keyboard_.resetTrap();
     screen_.resetPenColour();
     toneQueue_.clear();
@@ -424,7 +471,7 @@ void Machine::runtimeError(int code)
     screen_.printText(report);
     std::fprintf(stderr, "%s\n", report.c_str());
     host_.tones.silence();
-    files_.closeAll();
+    closeAllFiles();
     screen_.leaveGraphicsMode();
     throw ProgramExit{code};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,9 +59,12 @@ public:
     std::string timeText();
 
     // Output files.
+    // What the current folder holds under a name on disk (see FileSystem).
+    std::optional<std::string> fileContents(const std::string& diskName);
     // The record length has no effect on a file opened for output; the score
     // file passes it as its steps say.
-    void openOutput(std::string_view name, int fileNumber, int recordLength);
+    void openOutput(std::string_view name, int fileNumber, int recordLength,
+                    Existing existing = Existing::replace);
     void writeItem(int fileNumber, std::string_view text);
     void writeItem(int fileNumber, Number n);
     void nextZone(int fileNumber);
@@ -111,12 +115,17 @@ private:
     void takeBackCharacter(std::string& line);
     void waitForTones();
     void fail(int code);
+    void fileFailed(int fileNumber, int code);
+    void keepLostFiles();
+    int closeAllFiles();
 
     MachineHost host_;
     Screen screen_;
     Keyboard keyboard_;
     ToneQueue toneQueue_;
     OutputFiles files_;
+    // The step where each file failed, by file number.
+    std::map<int, int> failedAt_;
     std::int64_t nowUs_ = 0;
     int beepCount_ = 0;
     int programCounter_ = 0;

@@ -9,6 +9,11 @@
 #   NAME.texts    the class's own texts, passed with --texts (none: no option)
 #   NAME.fsize    the largest file the program may write, in KiB (ulimit -f;
 #                 none: no limit), as on a full disk
+#   NAME.before/  files the current folder holds before the run (none: none)
+#   NAME.unsaved/ expected files kept in the folder of unsaved scores,
+#                 $XDG_DATA_HOME/quorvane/unsaved (none: no files)
+# The program's data folder (XDG_DATA_HOME) is WORK/data; in standard error
+# the folder of the run is written WORK.
 # A mismatch writes NAME.out.actual, NAME.err.actual or NAME.files/FILE.actual
 # beside the expected file. With --stdin the script is read from standard input.
 set -u
@@ -26,9 +31,11 @@ name=$(basename "$case_path")
 
 rm -f "$case_path".out.actual "$case_path".err.actual
 [ -d "$case_path.files" ] && find "$case_path.files" -name '*.actual' -delete
+[ -d "$case_path.unsaved" ] && find "$case_path.unsaved" -name '*.actual' -delete
 
 rm -rf "$work"
 mkdir -p "$work/run"
+[ -d "$case_path.before" ] && cp -a "$case_path.before/." "$work/run/"
 texts=()
 if [ -f "$case_path.texts" ]; then
     cp "$case_path.texts" "$work/our-texts.txt"
@@ -47,8 +54,8 @@ fsize=unlimited
 [ -f "$case_path.fsize" ] && fsize=$(cat "$case_path.fsize")
 set -o pipefail
 {
-    (cd "$work/run" && ulimit -f "$fsize" && trap '' XFSZ &&
-        exec "$binary" --script "$script" "${texts[@]}" <"$input" 2>&1 1>&3 3>&-) | cat >"$work/stderr"
+    (cd "$work/run" && ulimit -f "$fsize" && trap '' XFSZ && export XDG_DATA_HOME="$work/data" &&
+        exec "$binary" --script "$script" "${texts[@]}" <"$input" 2>&1 1>&3 3>&-) | sed "s#$work#WORK#g" >"$work/stderr"
 } 3>&1 | cat >"$work/stdout"
 status=$?
 set +o pipefail
@@ -81,23 +88,29 @@ if [ -f "$case_path.err" ] || [ -s "$work/stderr" ]; then
     compare "$work/stderr" "$case_path.err" "standard error"
 fi
 
-mkdir -p "$work/expected-files"
-[ -d "$case_path.files" ] && cp -a "$case_path.files/." "$work/expected-files/"
-for produced in "$work/run"/* "$work/run"/.[!.]*; do
-    [ -e "$produced" ] || continue
-    file=$(basename "$produced")
-    [ -d "$case_path.files" ] || mkdir -p "$case_path.files"
-    compare "$produced" "$case_path.files/$file" "file $file"
-done
-for expected in "$work/expected-files"/* "$work/expected-files"/.[!.]*; do
-    [ -e "$expected" ] || continue
-    file=$(basename "$expected")
-    case $file in *.actual) continue ;; esac
-    if [ ! -e "$work/run/$file" ]; then
-        echo "$name: file $file was not written"
-        failed=1
-    fi
-done
+# Compares the files of a folder with the expected ones of EXPECTED/.
+compare_folder() {
+    local folder=$1 expected=$2 what=$3
+    local each file
+    for each in "$folder"/* "$folder"/.[!.]*; do
+        [ -e "$each" ] || continue
+        file=$(basename "$each")
+        [ -d "$expected" ] || mkdir -p "$expected"
+        compare "$each" "$expected/$file" "$what $file"
+    done
+    for each in "$expected"/* "$expected"/.[!.]*; do
+        [ -e "$each" ] || continue
+        file=$(basename "$each")
+        case $file in *.actual) continue ;; esac
+        if [ ! -e "$folder/$file" ]; then
+            echo "$name: $what $file was not written"
+            failed=1
+        fi
+    done
+}
+
+compare_folder "$work/run" "$case_path.files" "file"
+compare_folder "$work/data/quorvane/unsaved" "$case_path.unsaved" "unsaved file"
 
 [ $failed -eq 0 ] && echo "$name: as expected"
 exit $failed

@@ -42,9 +42,20 @@ protected:
     {
         std::set<std::string> names;
         for (const auto& entry : fs::recursive_directory_iterator(directory)) {
-            names.insert(fs::relative(entry.path(), directory).string());
+            names.insert(entry.path().lexically_relative(directory).string());
         }
         return names;
+    }
+
+    // The one file whose name begins with a dot: a file being written.
+    static fs::path temporaryFile()
+    {
+        for (const auto& entry : fs::directory_iterator(".")) {
+            if (entry.path().filename().string().starts_with(".")) {
+                return entry.path();
+            }
+        }
+        return {};
     }
 
     static std::string contentOf(const fs::path& file)
@@ -82,17 +93,25 @@ TEST_F(RealFiles, WritesItemZoneNumberAndLineEndAsExactBytes)
     EXPECT_EQ(namesIn(root_), std::set<std::string>{"SCORE.QV7"});
 }
 
-TEST_F(RealFiles, EveryWriteIsOnTheDiskAtOnce)
+// Each write is on the disk at once, in a file beside the name; the name
+// holds its older file until the new one is closed whole.
+TEST_F(RealFiles, WritesBesideTheNameAndTakesItWhenClosed)
 {
+    std::ofstream("LIVE.QV7") << "older";
     PosixFileSystem disk;
     OutputFiles files(disk);
     ASSERT_EQ(files.openOutput("LIVE.QV7", 1), 0);
-    EXPECT_EQ(contentOf("LIVE.QV7"), "");
-    files.writeText(1, "AB");
-    EXPECT_EQ(contentOf("LIVE.QV7"), "AB");
-    files.endRecord(1);
+    const fs::path beside = temporaryFile();
+    ASSERT_FALSE(beside.empty());
+    EXPECT_EQ(namesIn(root_).size(), 2u);
+    EXPECT_EQ(files.writeText(1, "AB"), 0);
+    EXPECT_EQ(contentOf(beside), "AB");
+    EXPECT_EQ(files.endRecord(1), 0);
+    EXPECT_EQ(contentOf(beside), "AB\r\n");
+    EXPECT_EQ(contentOf("LIVE.QV7"), "older");
+    EXPECT_EQ(files.closeFile(1), 0);
     EXPECT_EQ(contentOf("LIVE.QV7"), "AB\r\n");
-    files.closeAll();
+    EXPECT_EQ(namesIn(root_), std::set<std::string>{"LIVE.QV7"});
 }
 
 TEST_F(RealFiles, ReplacesAnExistingFile)
@@ -101,7 +120,7 @@ TEST_F(RealFiles, ReplacesAnExistingFile)
     PosixFileSystem disk;
     OutputFiles files(disk);
     ASSERT_EQ(files.openOutput("old.qv7", 1), 0);
-    files.writeText(1, "NEW");
+    EXPECT_EQ(files.writeText(1, "NEW"), 0);
     EXPECT_EQ(files.closeFile(1), 0);
     EXPECT_EQ(contentOf("OLD.QV7"), "NEW");
 }
@@ -113,7 +132,7 @@ TEST_F(RealFiles, NameWithPathPartsStaysInTheCurrentDirectory)
     PosixFileSystem disk;
     OutputFiles files(disk);
     ASSERT_EQ(files.openOutput("A../../X.QV7", 1), 0);
-    files.writeText(1, "KEPT");
+    EXPECT_EQ(files.writeText(1, "KEPT"), 0);
     EXPECT_EQ(files.closeFile(1), 0);
     EXPECT_EQ(namesIn(root_), (std::set<std::string>{"outer", "outer/inner", "outer/inner/A.._.._X.QV7"}));
     EXPECT_EQ(contentOf("A.._.._X.QV7"), "KEPT");
@@ -125,10 +144,12 @@ TEST_F(RealFiles, ParentDirectoryAsNameCreatesNothing)
     fs::current_path("inner");
     PosixFileSystem disk;
     OutputFiles files(disk);
-    EXPECT_EQ(files.openOutput("..", 1), kAccessDenied);
-    EXPECT_EQ(files.openOutput(".", 1), kAccessDenied);
+    for (const char* name : {"..", "."}) {
+        EXPECT_EQ(files.openOutput(name, 1), kAccessDenied) << name;
+        EXPECT_EQ(files.closeFile(1), kAccessDenied) << name;
+    }
     EXPECT_EQ(namesIn(root_), std::set<std::string>{"inner"});
-    EXPECT_EQ(files.find(1), nullptr);
+    EXPECT_EQ(files.takeLostFiles().size(), 2u);
 }
 
 TEST_F(RealFiles, CreationFailuresGiveTheirCodes)
@@ -139,18 +160,21 @@ TEST_F(RealFiles, CreationFailuresGiveTheirCodes)
     // A directory of the file's name: refused even to root.
     fs::create_directory("TAKEN.QV7");
     EXPECT_EQ(files.openOutput("taken.qv7", 1), kAccessDenied);
+    EXPECT_EQ(files.closeFile(1), kAccessDenied);
 
     // A symbolic link is not followed, so its target stays untouched.
     std::ofstream("TARGET") << "precious";
     fs::create_symlink("TARGET", "LINK.QV7");
     EXPECT_EQ(files.openOutput("link.qv7", 1), kAccessDenied);
+    EXPECT_EQ(files.closeFile(1), kAccessDenied);
     EXPECT_EQ(contentOf("TARGET"), "precious");
 
-    // A named pipe without a reader would block an ordinary open for ever.
+    // Nor is anything that is no regular file replaced, a named pipe among them.
     ASSERT_EQ(::mkfifo("PIPE.QV7", 0600), 0);
-    EXPECT_EQ(files.openOutput("pipe.qv7", 1), kDriveNotReady);
+    EXPECT_EQ(files.openOutput("pipe.qv7", 1), kAccessDenied);
+    EXPECT_EQ(files.closeFile(1), kAccessDenied);
 
-    EXPECT_EQ(files.find(1), nullptr);
+    EXPECT_EQ(namesIn(root_), (std::set<std::string>{"TAKEN.QV7", "LINK.QV7", "PIPE.QV7", "TARGET"}));
 }
 
 TEST_F(RealFiles, MissingDirectoryIsPathNotFound)
@@ -161,17 +185,36 @@ TEST_F(RealFiles, MissingDirectoryIsPathNotFound)
     PosixFileSystem disk;
     OutputFiles files(disk);
     EXPECT_EQ(files.openOutput("SCORE.QV7", 1), kPathNotFound);
-    EXPECT_EQ(files.find(1), nullptr);
+    EXPECT_EQ(files.closeFile(1), kPathNotFound);
 }
 
 TEST_F(RealFiles, NewFileHonoursTheUmask)
 {
     const mode_t previous = ::umask(027);
     PosixFileSystem disk;
-    const int handle = disk.createFile("MODE.QV7");
+    const OpenedFile opened = disk.createFile("MODE.QV7", Existing::replace);
     ::umask(previous);
-    ASSERT_GE(handle, 0);
-    EXPECT_EQ(disk.closeFile(handle), 0);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(disk.closeFile(opened.handle));
     EXPECT_EQ(fs::status("MODE.QV7").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// What a name holds, as the choice of a score file's name looks at it.
+TEST_F(RealFiles, FileContentsAreTheBytesOfARegularFileOnly)
+{
+    PosixFileSystem disk;
+    EXPECT_EQ(disk.fileContents("NONE.QV7"), std::nullopt);
+    std::ofstream("A.QV7", std::ios::binary) << std::string("A\r\n\0B", 5);
+    EXPECT_EQ(disk.fileContents("A.QV7"), std::string("A\r\n\0B", 5));
+    std::ofstream("EMPTY.QV7");
+    EXPECT_EQ(disk.fileContents("EMPTY.QV7"), "");
+    fs::create_directory("DIR.QV7");
+    EXPECT_EQ(disk.fileContents("DIR.QV7"), "");
+    fs::create_symlink("A.QV7", "LINK.QV7");
+    EXPECT_EQ(disk.fileContents("LINK.QV7"), "") << "a link is not followed";
+    fs::create_symlink("NOWHERE", "DANGLING.QV7");
+    EXPECT_EQ(disk.fileContents("DANGLING.QV7"), "") << "a link that leads nowhere still holds the name";
+    std::ofstream("BIG.QV7", std::ios::binary) << std::string(64 * 1024 + 1, 'x');
+    EXPECT_EQ(disk.fileContents("BIG.QV7"), "");
 }

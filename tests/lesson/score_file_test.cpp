@@ -37,7 +37,7 @@ TEST(ScoreFile, WritesTheTwelveLinesOfTheWorkedExample)
                   reportLines(100, 80));
     EXPECT_TRUE(run.m.files.openHandles.empty()) << "closed";
     EXPECT_EQ(run.m.files.calls.back(), "close 3");
-    EXPECT_EQ(run.m.files.calls[run.m.files.calls.size() - 2], "sync 3");
+    EXPECT_EQ(run.m.files.calls.front(), "look ABARDOX.QV7") << "the folder looked at first";
 }
 
 TEST(ScoreFile, WithNoStudentHoldsOnlyNameDateAndTime)
@@ -63,15 +63,40 @@ TEST(ScoreFile, NamesTheFileFromSectionAndLogin)
         {"LIN", "OPB", "BLIN.QV7", "BLIN.QV7"},
         {"bardox.0", "OPA", "ABARDOX.QV7", "Abardox.QV7"},
         {"ABCDEFGH", "OPF", "FABCDEF.QV7", "FABCDEF.QV7"},
+        {"A:B*C?", "OPA", "AA_B_C_.QV7", "AA:B*C?.QV7"},
+        {"Q\"<>|", "OPC", "CQ____.QV7", "CQ\"<>|.QV7"},
     };
     for (const Case& c : cases) {
         LessonDriver run;
         loginAs(run, c.login, c.section);
         endTheLesson(run);
         EXPECT_EQ(run.run(), LessonDriver::kStopped);
-        ASSERT_EQ(run.m.files.files.count(c.file), 1u) << c.login;
+        ASSERT_EQ(run.m.files.files.count(c.file), 1u)
+            << c.login << " wrote "
+            << (run.m.files.files.empty() ? "nothing" : run.m.files.files.begin()->first);
         EXPECT_EQ(run.m.files.files[c.file].substr(0, c.firstItem.size() + 1), c.firstItem + " ");
     }
+}
+
+// Another student's file of the name is kept: the name is numbered, on disk
+// and on line 1, with the letters as the login has them.
+TEST(ScoreFile, NumbersTheNameThatAnotherStudentsFileHolds)
+{
+    LessonDriver other;
+    loginAs(other, "bardox.2", "OPA");
+    endTheLesson(other);
+    EXPECT_EQ(other.run(), LessonDriver::kStopped);
+    const std::string theirs = other.m.files.files.at("ABARDOX.QV7");
+
+    LessonDriver run;
+    run.m.files.files["ABARDOX.QV7"] = theirs;
+    loginAs(run, "bardox.1", "OPA");
+    endTheLesson(run);
+    EXPECT_EQ(run.run(), LessonDriver::kStopped);
+    EXPECT_EQ(run.m.files.files.at("ABARDOX.QV7"), theirs);
+    ASSERT_EQ(run.m.files.files.count("ABARDOX1.QV7"), 1u);
+    EXPECT_TRUE(run.m.files.files["ABARDOX1.QV7"].starts_with("Abardox1.QV7  03-14-2000"));
+    EXPECT_EQ(run.m.files.files.size(), 2u);
 }
 
 TEST(ScoreFile, TakesTheDateOfTheRoundedTime)

@@ -4,80 +4,121 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/host_interfaces.h"
 
-// A file system in memory that records every call ("create NAME", "write
-// HANDLE SIZE", "sync HANDLE", "close HANDLE") and fails on demand.
+// A folder in memory that records every call ("look NAME", "create NAME",
+// "write HANDLE SIZE", "close HANDLE", "discard HANDLE", "keep NAME") and
+// fails on demand. It may hold files from before; a file written takes its
+// name only when it is closed without a failure, as on a real disk.
 class FakeFileSystem final : public FileSystem {
 public:
     // Failures to inject, as errno values; 0 means success.
     int createErrno = 0;
-    int syncErrno = 0;
-    int closeErrno = 0;
+    int syncErrno = 0;    // syncing the file when it is closed
+    int renameErrno = 0;  // putting it in place of its name
     // The disk takes this many bytes in all; then a write takes what still
     // fits and the next one fails with writeErrnoWhenFull, or takes nothing
     // (a short write) when that is 0.
     std::optional<std::size_t> capacityBytes;
     int writeErrnoWhenFull = 0;
+    // Names whose bytes cannot be read.
+    std::set<std::string> unreadable;
 
     std::vector<std::string> calls;
-    // The content of every file created, by disk name.
+    // What the folder holds, by disk name.
     std::map<std::string, std::string> files;
-    // The handles not yet closed, with the name of their file.
-    std::map<int, std::string> openHandles;
+    // The files being written, by handle.
+    struct Pending {
+        std::string name;
+        std::string bytes;
+        Existing existing = Existing::replace;
+    };
+    std::map<int, Pending> openHandles;
+    // What keepLostFile was handed.
+    std::vector<LostFile> lost;
 
-    int createFile(const std::string& diskName) override
+    std::optional<std::string> fileContents(const std::string& diskName) override
+    {
+        calls.push_back("look " + diskName);
+        const auto found = files.find(diskName);
+        if (found == files.end()) {
+            return std::nullopt;
+        }
+        return unreadable.count(diskName) != 0 ? std::string() : found->second;
+    }
+
+    OpenedFile createFile(const std::string& diskName, Existing existing) override
     {
         calls.push_back("create " + diskName);
         if (createErrno != 0) {
-            return -createErrno;
+            return {-1, createErrno};
         }
-        files[diskName].clear();
+        if (existing == Existing::keep && files.count(diskName) != 0) {
+            return {-1, EEXIST};
+        }
         const int handle = nextHandle_++;
-        openHandles[handle] = diskName;
-        return handle;
+        openHandles[handle] = {diskName, "", existing};
+        return {handle, 0};
     }
 
-    long writeBytes(int handle, const char* data, std::size_t size) override
+    WrittenBytes writeBytes(int handle, std::string_view bytes) override
     {
-        calls.push_back("write " + std::to_string(handle) + " " + std::to_string(size));
+        calls.push_back("write " + std::to_string(handle) + " " + std::to_string(bytes.size()));
         const auto found = openHandles.find(handle);
         if (found == openHandles.end()) {
-            return -EBADF;
+            return {0, EBADF};
         }
-        std::size_t taken = size;
+        std::size_t taken = bytes.size();
         if (capacityBytes) {
             const std::size_t room = *capacityBytes > writtenBytes_ ? *capacityBytes - writtenBytes_ : 0;
-            if (room == 0 && size > 0 && writeErrnoWhenFull != 0) {
-                return -writeErrnoWhenFull;
+            if (room == 0 && !bytes.empty() && writeErrnoWhenFull != 0) {
+                return {0, writeErrnoWhenFull};
             }
-            taken = size < room ? size : room;
+            taken = bytes.size() < room ? bytes.size() : room;
         }
-        files[found->second].append(data, taken);
+        found->second.bytes.append(bytes.substr(0, taken));
         writtenBytes_ += taken;
-        return static_cast<long>(taken);
+        return {taken, 0};
     }
 
-    int syncFile(int handle) override
-    {
-        calls.push_back("sync " + std::to_string(handle));
-        if (openHandles.count(handle) == 0) {
-            return -EBADF;
-        }
-        return syncErrno != 0 ? -syncErrno : 0;
-    }
-
-    // Like close(2), the handle is gone even when closing fails.
-    int closeFile(int handle) override
+    // Like a real disk, the file is gone from the folder's view unless it was
+    // put in place whole.
+    FileResult closeFile(int handle) override
     {
         calls.push_back("close " + std::to_string(handle));
-        if (openHandles.erase(handle) == 0) {
-            return -EBADF;
+        const auto found = openHandles.find(handle);
+        if (found == openHandles.end()) {
+            return {EBADF};
         }
-        return closeErrno != 0 ? -closeErrno : 0;
+        const Pending file = found->second;
+        openHandles.erase(found);
+        if (syncErrno != 0) {
+            return {syncErrno};
+        }
+        if (renameErrno != 0) {
+            return {renameErrno};
+        }
+        if (file.existing == Existing::keep && files.count(file.name) != 0) {
+            return {EEXIST};
+        }
+        files[file.name] = file.bytes;
+        return {};
+    }
+
+    void discardFile(int handle) override
+    {
+        calls.push_back("discard " + std::to_string(handle));
+        openHandles.erase(handle);
+    }
+
+    void keepLostFile(const LostFile& file) override
+    {
+        calls.push_back("keep " + file.diskName);
+        lost.push_back(file);
     }
 
 private:

@@ -24,7 +24,7 @@ TEST(ErrorCodeOfErrno, MapsTheSystemErrorsByKind)
         {EMFILE, kTooManyFiles},       {ENFILE, kTooManyFiles},       {EIO, kDeviceError},
         {ENOMEM, kOutOfMemory},        {ENXIO, kDriveNotReady},       {ENODEV, kDriveNotReady},
         {EINVAL, kOtherSystemFailure}, {EAGAIN, kOtherSystemFailure}, {EBADF, kOtherSystemFailure},
-        {0, kOtherSystemFailure},
+        {EEXIST, kOtherSystemFailure}, {0, kOtherSystemFailure},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(errorCodeOfErrno(c.error), c.code) << "for errno " << c.error;
@@ -40,11 +40,13 @@ TEST(OutputFiles, RefusesBadNamesAndFileNumbers)
     EXPECT_EQ(files.openOutput("A.QV7", 256), kFileNumberNotOpen);
     EXPECT_EQ(files.openOutput("A.QV7", -1), kFileNumberNotOpen);
     EXPECT_TRUE(disk.calls.empty());
+    EXPECT_EQ(files.find(1), nullptr);
 
     ASSERT_EQ(files.openOutput("A.QV7", 255), 0);
     EXPECT_EQ(files.openOutput("B.QV7", 255), kFileNumberOpen);
     // The file already open goes on as before.
     EXPECT_EQ(files.writeText(255, "X"), 0);
+    EXPECT_EQ(files.closeFile(255), 0);
     EXPECT_EQ(disk.files, (std::map<std::string, std::string>{{"A.QV7", "X"}}));
 }
 
@@ -65,6 +67,7 @@ TEST(OutputFiles, FileNumberNotOpen)
     // A closed number may be opened again.
     EXPECT_EQ(files.openOutput("B.QV7", 1), 0);
     EXPECT_EQ(files.writeText(1, "Y"), 0);
+    EXPECT_EQ(files.closeFile(1), 0);
     EXPECT_EQ(disk.files, (std::map<std::string, std::string>{{"A.QV7", ""}, {"B.QV7", "Y"}}));
 }
 
@@ -89,20 +92,23 @@ TEST(OutputFiles, NextZoneBlanksUpToTheNextFourteenColumns)
         ASSERT_EQ(files.openOutput("ZONE.QV7", 1), 0);
         const auto lineEnd = c.before.find("\r\n");
         if (lineEnd == std::string::npos) {
-            files.writeText(1, c.before);
+            EXPECT_EQ(files.writeText(1, c.before), 0);
         } else {
-            files.writeText(1, c.before.substr(0, lineEnd));
-            files.endRecord(1);
-            files.writeText(1, c.before.substr(lineEnd + 2));
+            EXPECT_EQ(files.writeText(1, c.before.substr(0, lineEnd)), 0);
+            EXPECT_EQ(files.endRecord(1), 0);
+            EXPECT_EQ(files.writeText(1, c.before.substr(lineEnd + 2)), 0);
         }
         EXPECT_EQ(files.nextZone(1), 0);
+        EXPECT_EQ(files.find(1)->lineLength % 14, 0);
+        EXPECT_EQ(files.closeFile(1), 0);
         EXPECT_EQ(disk.files["ZONE.QV7"], c.before + std::string(c.blanks, ' '))
             << "after " << c.before.size();
-        EXPECT_EQ(files.find(1)->lineLength % 14, 0);
     }
 }
 
-TEST(OutputFiles, CreationFailureGivesItsCodeAndLeavesTheNumberFree)
+// A file the disk refuses stays open and takes its bytes in memory; closed,
+// it is handed on as lost with all of them, and nothing reached its name.
+TEST(OutputFiles, ARefusedFileKeepsEveryByteForElsewhere)
 {
     struct Case {
         int error;
@@ -113,16 +119,29 @@ TEST(OutputFiles, CreationFailureGivesItsCodeAndLeavesTheNumberFree)
                           {ENOSPC, kDiskFull}};
     for (const auto& c : cases) {
         FakeFileSystem disk;
+        disk.files["SCORE.QV7"] = "older";
         disk.createErrno = c.error;
         OutputFiles files(disk);
-        EXPECT_EQ(files.openOutput("SCORE.QV7", 1), c.code) << "for errno " << c.error;
+        EXPECT_EQ(files.openOutput("score.qv7", 1), c.code) << "for errno " << c.error;
+        ASSERT_NE(files.find(1), nullptr);
+        EXPECT_EQ(files.writeText(1, "SCORE="), 0);
+        EXPECT_EQ(files.nextZone(1), 0);
+        EXPECT_EQ(files.endRecord(1), 0);
+        EXPECT_EQ(files.closeFile(1), c.code);
         EXPECT_EQ(files.find(1), nullptr);
-        disk.createErrno = 0;
-        EXPECT_EQ(files.openOutput("SCORE.QV7", 1), 0);
+        const std::vector<LostFile> lost = files.takeLostFiles();
+        ASSERT_EQ(lost.size(), 1u);
+        EXPECT_EQ(lost[0].diskName, "SCORE.QV7");
+        EXPECT_EQ(lost[0].error, c.error);
+        EXPECT_EQ(lost[0].bytes, "SCORE=" + std::string(8, ' ') + "\r\n");
+        EXPECT_TRUE(files.takeLostFiles().empty()) << "handed on once";
+        EXPECT_EQ(disk.files, (std::map<std::string, std::string>{{"SCORE.QV7", "older"}}));
+        EXPECT_EQ(disk.calls, std::vector<std::string>{"create SCORE.QV7"})
+            << "nothing more reaches the disk";
     }
 }
 
-TEST(OutputFiles, FullDiskKeepsTheBytesWrittenBeforeIt)
+TEST(OutputFiles, AFullDiskLeavesTheOlderFileAndLosesNoByte)
 {
     struct Case {
         int errnoWhenFull;
@@ -137,17 +156,22 @@ TEST(OutputFiles, FullDiskKeepsTheBytesWrittenBeforeIt)
     };
     for (const auto& c : cases) {
         FakeFileSystem disk;
+        disk.files["FULL.QV7"] = "older";
         disk.capacityBytes = 10;
         disk.writeErrnoWhenFull = c.errnoWhenFull;
         OutputFiles files(disk);
         ASSERT_EQ(files.openOutput("FULL.QV7", 1), 0);
         EXPECT_EQ(files.writeText(1, "SCORE="), 0) << c.what;
         EXPECT_EQ(files.writeText(1, "ABCDEFGH"), c.code) << c.what;
-        EXPECT_EQ(files.nextZone(1), c.code) << c.what;
-        EXPECT_EQ(files.endRecord(1), c.code) << c.what;
-        EXPECT_EQ(disk.files["FULL.QV7"], "SCORE=ABCD") << c.what;
-        EXPECT_EQ(files.closeFile(1), 0) << c.what;
-        EXPECT_EQ(disk.files["FULL.QV7"], "SCORE=ABCD") << c.what;
+        EXPECT_EQ(files.nextZone(1), 0) << c.what << ": reported once";
+        EXPECT_EQ(files.endRecord(1), 0) << c.what;
+        EXPECT_TRUE(disk.openHandles.empty()) << c.what << ": dropped at once";
+        EXPECT_EQ(files.closeFile(1), c.code) << c.what;
+        EXPECT_EQ(disk.files["FULL.QV7"], "older") << c.what;
+        const std::vector<LostFile> lost = files.takeLostFiles();
+        ASSERT_EQ(lost.size(), 1u) << c.what;
+        EXPECT_EQ(lost[0].bytes, "SCORE=ABCDEFGH" + std::string(14, ' ') + "\r\n") << c.what;
+        EXPECT_EQ(lost[0].error, c.errnoWhenFull == 0 ? ENOSPC : c.errnoWhenFull) << c.what;
     }
 }
 
@@ -158,15 +182,17 @@ TEST(OutputFiles, ShortWriteThatLaterSucceedsIsNoFailure)
     class TakesThreeAtATime final : public FileSystem {
     public:
         std::string content;
-        int createFile(const std::string&) override { return 3; }
-        long writeBytes(int, const char* data, std::size_t size) override
+        std::optional<std::string> fileContents(const std::string&) override { return std::nullopt; }
+        OpenedFile createFile(const std::string&, Existing) override { return {3, 0}; }
+        WrittenBytes writeBytes(int, std::string_view bytes) override
         {
-            const std::size_t taken = size < 3 ? size : 3;
-            content.append(data, taken);
-            return static_cast<long>(taken);
+            const std::size_t taken = bytes.size() < 3 ? bytes.size() : 3;
+            content.append(bytes.substr(0, taken));
+            return {taken, 0};
         }
-        int syncFile(int) override { return 0; }
-        int closeFile(int) override { return 0; }
+        FileResult closeFile(int) override { return {}; }
+        void discardFile(int) override {}
+        void keepLostFile(const LostFile&) override {}
     };
     TakesThreeAtATime disk;
     OutputFiles files(disk);
@@ -177,42 +203,70 @@ TEST(OutputFiles, ShortWriteThatLaterSucceedsIsNoFailure)
     EXPECT_EQ(disk.content, "SCORE=" + std::string(8, ' '));
 }
 
-TEST(OutputFiles, CloseSyncsBeforeClosing)
+TEST(OutputFiles, EveryWriteGoesToTheDiskAtOnceAndCloseMakesItTheNamedFile)
 {
     FakeFileSystem disk;
+    disk.files["SCORE.QV7"] = "older";
     OutputFiles files(disk);
     ASSERT_EQ(files.openOutput("score.qv7", 1), 0);
-    files.writeText(1, "SCORE=");
-    files.endRecord(1);
+    EXPECT_EQ(files.writeText(1, "SCORE="), 0);
+    EXPECT_EQ(files.endRecord(1), 0);
+    EXPECT_EQ(disk.openHandles[3].bytes, "SCORE=\r\n");
+    EXPECT_EQ(disk.files["SCORE.QV7"], "older");
     EXPECT_EQ(files.closeFile(1), 0);
     EXPECT_EQ(disk.calls,
-              (std::vector<std::string>{"create SCORE.QV7", "write 3 6", "write 3 2", "sync 3", "close 3"}));
+              (std::vector<std::string>{"create SCORE.QV7", "write 3 6", "write 3 2", "close 3"}));
+    EXPECT_EQ(disk.files["SCORE.QV7"], "SCORE=\r\n");
     EXPECT_TRUE(disk.openHandles.empty());
     EXPECT_EQ(files.find(1), nullptr);
+    EXPECT_TRUE(files.takeLostFiles().empty());
 }
 
-TEST(OutputFiles, SyncOrCloseFailureIsReportedAndTheNumberFreed)
+TEST(OutputFiles, AFileThatCannotBePutInPlaceIsLostWhole)
 {
     struct Case {
         int syncErrno;
-        int closeErrno;
+        int renameErrno;
         int code;
     };
     const Case cases[] = {
-        {EIO, 0, kDeviceError}, {ENOSPC, 0, kDiskFull},      {0, EIO, kDeviceError},
-        {0, EDQUOT, kDiskFull}, {EIO, ENOSPC, kDeviceError},  // the first failure is the one reported
+        {EIO, 0, kDeviceError},
+        {ENOSPC, 0, kDiskFull},
+        {0, EIO, kDeviceError},
+        {0, EACCES, kAccessDenied},
     };
     for (const auto& c : cases) {
         FakeFileSystem disk;
+        disk.files["SCORE.QV7"] = "older";
         disk.syncErrno = c.syncErrno;
-        disk.closeErrno = c.closeErrno;
+        disk.renameErrno = c.renameErrno;
         OutputFiles files(disk);
         ASSERT_EQ(files.openOutput("SCORE.QV7", 1), 0);
-        EXPECT_EQ(files.closeFile(1), c.code) << "sync " << c.syncErrno << ", close " << c.closeErrno;
+        EXPECT_EQ(files.writeText(1, "NEWER"), 0);
+        EXPECT_EQ(files.closeFile(1), c.code) << "sync " << c.syncErrno << ", rename " << c.renameErrno;
         EXPECT_TRUE(disk.openHandles.empty());
         EXPECT_EQ(files.find(1), nullptr);
+        EXPECT_EQ(disk.files["SCORE.QV7"], "older");
+        const std::vector<LostFile> lost = files.takeLostFiles();
+        ASSERT_EQ(lost.size(), 1u);
+        EXPECT_EQ(lost[0].bytes, "NEWER");
         EXPECT_EQ(files.closeFile(1), 0);
     }
+}
+
+TEST(OutputFiles, AFileThatMustKeepAnotherOneRefusesItsName)
+{
+    FakeFileSystem disk;
+    disk.files["A.QV7"] = "another student's";
+    OutputFiles files(disk);
+    EXPECT_EQ(files.openOutput("A.QV7", 1, Existing::keep), kOtherSystemFailure);
+    EXPECT_EQ(files.writeText(1, "MINE"), 0);
+    EXPECT_EQ(files.closeFile(1), kOtherSystemFailure);
+    EXPECT_EQ(disk.files["A.QV7"], "another student's");
+    const std::vector<LostFile> lost = files.takeLostFiles();
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].error, EEXIST);
+    EXPECT_EQ(lost[0].bytes, "MINE");
 }
 
 TEST(OutputFiles, CloseAllClosesEveryFileAndReportsTheFirstFailure)
@@ -222,8 +276,7 @@ TEST(OutputFiles, CloseAllClosesEveryFileAndReportsTheFirstFailure)
     ASSERT_EQ(files.openOutput("A.QV7", 1), 0);
     ASSERT_EQ(files.openOutput("B.QV7", 2), 0);
     EXPECT_EQ(files.closeAll(), 0);
-    EXPECT_EQ(disk.calls, (std::vector<std::string>{"create A.QV7", "create B.QV7", "sync 3", "close 3",
-                                                    "sync 4", "close 4"}));
+    EXPECT_EQ(disk.calls, (std::vector<std::string>{"create A.QV7", "create B.QV7", "close 3", "close 4"}));
 
     ASSERT_EQ(files.openOutput("A.QV7", 1), 0);
     ASSERT_EQ(files.openOutput("B.QV7", 2), 0);
@@ -232,5 +285,6 @@ TEST(OutputFiles, CloseAllClosesEveryFileAndReportsTheFirstFailure)
     EXPECT_TRUE(disk.openHandles.empty());
     EXPECT_EQ(files.find(1), nullptr);
     EXPECT_EQ(files.find(2), nullptr);
+    EXPECT_EQ(files.takeLostFiles().size(), 2u);
     EXPECT_EQ(files.closeAll(), 0);
 }

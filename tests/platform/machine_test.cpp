@@ -93,11 +93,28 @@ TEST(RestartProgram, PutsEverythingBackButTheScreen)
     EXPECT_EQ(r.pc.screen().state().penColour, 3);
 }
 
+// A name or file number the program got wrong ends it at once; a failure of
+// the disk when the file is closed, reported at the step that met it, once the
+// whole file has been handed to the host to keep.
 TEST(FileErrors, EndTheProgramWithTheirCode)
 {
     Running r;
+    EXPECT_EQ(programEndOf([&] { r.pc.openOutput("", 1, 128); }).status, kEmptyFileName);
+    EXPECT_EQ(programEndOf([&] { r.pc.writeItem(2, "X"); }).status, kFileNumberNotOpen);
+
     r.files.createErrno = ENOENT;
-    EXPECT_EQ(programEndOf([&] { r.pc.openOutput("A.QV7", 1, 128); }).status, kPathNotFound);
+    r.pc.setProgramCounter(602);
+    r.pc.openOutput("A.QV7", 1, 128);
+    r.pc.setProgramCounter(603);
+    r.pc.writeItem(1, "SCORE=");
+    r.pc.endRecord(1);
+    r.pc.setProgramCounter(606);
+    const ProgramEnd end = programEndOf([&] { r.pc.closeFile(1); });
+    EXPECT_EQ(end.status, kPathNotFound);
+    EXPECT_EQ(end.report, "Error 76  at pgm-ctr: 602 \n");
+    ASSERT_EQ(r.files.lost.size(), 1u);
+    EXPECT_EQ(r.files.lost[0].bytes, "SCORE=\r\n");
+    EXPECT_EQ(r.files.lost[0].time.year, 2000) << "the moment it was lost";
 }
 
 TEST(CloseRequest, IsTakenAtTheNextStepBoundary)

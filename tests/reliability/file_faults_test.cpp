@@ -1,11 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "platform/pc_keys.h"
 #include "platform/run_time_errors.h"
 #include "support/program_end.h"
+#include "score_file/score_file_name.h"
 #include "support/test_machine.h"
 
 namespace fs = std::filesystem;
@@ -69,6 +72,13 @@ std::string wholeScoreFile()
     return m.files.files[kScoreFile];
 }
 
+// The same student's file of an earlier lesson, which the new one replaces.
+std::string olderScoreFile(const std::string& whole)
+{
+    std::string older = whole;
+    return older.replace(older.find("03-14-2000"), 10, "03-13-2000");
+}
+
 // The step of the score file that writes byte `offset` (counted from 0).
 int stepWriting(const std::string& file, std::size_t offset)
 {
@@ -82,8 +92,26 @@ std::string errorReport(int code, int step)
     return "Error " + std::to_string(code) + "  at pgm-ctr: " + std::to_string(step) + " \n";
 }
 
-TEST(FileFaults, CreationRefusedEndsWithTheCodeOfItsKind)
+// What a failure must leave: the report and status of its code at its step,
+// no teacher's menu, the folder as it was, and the whole score handed on to be
+// kept elsewhere.
+void expectKeptElsewhere(const TestMachine& m, const Outcome& outcome, int code, int step,
+                         const std::map<std::string, std::string>& folderBefore, const std::string& whole,
+                         const std::string& where)
 {
+    EXPECT_EQ(outcome.status, code) << where;
+    EXPECT_EQ(outcome.report, errorReport(code, step)) << where;
+    EXPECT_FALSE(outcome.teachersMenuShown) << where;
+    EXPECT_EQ(m.files.files, folderBefore) << where;
+    EXPECT_TRUE(m.files.openHandles.empty()) << where;
+    ASSERT_EQ(m.files.lost.size(), 1u) << where;
+    EXPECT_EQ(m.files.lost[0].diskName, kScoreFile) << where;
+    EXPECT_EQ(m.files.lost[0].bytes, whole) << where;
+}
+
+TEST(FileFaults, CreationRefusedEndsWithTheCodeOfItsKindAndKeepsTheScore)
+{
+    const std::string whole = wholeScoreFile();
     struct Case {
         int error;
         int code;
@@ -103,41 +131,46 @@ TEST(FileFaults, CreationRefusedEndsWithTheCodeOfItsKind)
     };
     for (const Case& c : cases) {
         TestMachine m;
+        m.files.files[kScoreFile] = olderScoreFile(whole);
+        const auto before = m.files.files;
         m.files.createErrno = c.error;
         const Outcome outcome = runLesson(m);
-        EXPECT_EQ(outcome.status, c.code) << c.kind;
-        EXPECT_EQ(outcome.report, errorReport(c.code, 602)) << c.kind;
-        EXPECT_FALSE(outcome.teachersMenuShown) << c.kind;
-        EXPECT_TRUE(m.files.files.empty()) << c.kind;
-        EXPECT_EQ(m.files.calls, std::vector<std::string>{"create " + kScoreFile}) << c.kind;
+        expectKeptElsewhere(m, outcome, c.code, 602, before, whole, c.kind);
+        EXPECT_EQ(m.files.calls.back(), "keep " + kScoreFile) << c.kind;
+        EXPECT_EQ(std::count(m.files.calls.begin(), m.files.calls.end(), "create " + kScoreFile), 1)
+            << c.kind;
+        EXPECT_EQ(m.files.lost.at(0).error, c.error) << c.kind;
     }
 }
 
-// For every size of disk up to the whole file: the bytes that fitted stay, the
-// file is closed, and the program ends with "disk full" instead of the
-// teacher's menu; only a disk that takes the whole file succeeds.
-TEST(FileFaults, ADiskThatFillsKeepsExactlyTheBytesWritten)
+// For every size of disk up to the whole file, over a folder that holds the
+// student's older file: the older file survives byte for byte, the program
+// ends with the code of the failure at the step that met it, and the whole
+// new file is handed on to be kept; only a disk that takes the whole file
+// replaces the older one.
+TEST(FileFaults, ADiskThatFillsAfterNBytesLeavesTheOlderFileWhole)
 {
     const std::string whole = wholeScoreFile();
+    const std::string older = olderScoreFile(whole);
     ASSERT_GT(whole.size(), 300u);
     for (const int errorWhenFull : {0, ENOSPC, EDQUOT}) {
         for (std::size_t capacity = 0; capacity <= whole.size(); ++capacity) {
             TestMachine m;
+            m.files.files[kScoreFile] = older;
             m.files.capacityBytes = capacity;
             m.files.writeErrnoWhenFull = errorWhenFull;
             const Outcome outcome = runLesson(m);
             const std::string where =
                 "disk of " + std::to_string(capacity) + " bytes, errno " + std::to_string(errorWhenFull);
-            EXPECT_EQ(m.files.files[kScoreFile], whole.substr(0, capacity)) << where;
-            EXPECT_TRUE(m.files.openHandles.empty()) << where;
             if (capacity == whole.size()) {
                 EXPECT_EQ(outcome.status, 0) << where;
                 EXPECT_TRUE(outcome.teachersMenuShown) << where;
+                EXPECT_EQ(m.files.files[kScoreFile], whole) << where;
+                EXPECT_TRUE(m.files.lost.empty()) << where;
                 continue;
             }
-            EXPECT_EQ(outcome.status, kDiskFull) << where;
-            EXPECT_EQ(outcome.report, errorReport(61, stepWriting(whole, capacity))) << where;
-            EXPECT_FALSE(outcome.teachersMenuShown) << where;
+            expectKeptElsewhere(m, outcome, kDiskFull, stepWriting(whole, capacity), {{kScoreFile, older}},
+                                whole, where);
         }
     }
 }
@@ -162,38 +195,67 @@ TEST(FileFaults, AWriteThatFailsInTheMiddleOfALineEndsWithItsCode)
     };
     for (const Case& c : cases) {
         TestMachine m;
+        m.files.files[kScoreFile] = olderScoreFile(whole);
+        const auto before = m.files.files;
         m.files.capacityBytes = c.capacity;
         m.files.writeErrnoWhenFull = c.error;
         const Outcome outcome = runLesson(m);
         const std::string where =
             "at byte " + std::to_string(c.capacity) + ", errno " + std::to_string(c.error);
-        EXPECT_EQ(outcome.status, c.code) << where;
-        EXPECT_EQ(outcome.report, errorReport(c.code, stepWriting(whole, c.capacity))) << where;
-        EXPECT_EQ(m.files.files[kScoreFile], whole.substr(0, c.capacity)) << where;
-        EXPECT_TRUE(m.files.openHandles.empty()) << where;
-        EXPECT_FALSE(outcome.teachersMenuShown) << where;
+        expectKeptElsewhere(m, outcome, c.code, stepWriting(whole, c.capacity), before, whole, where);
     }
 }
 
-// The whole file written, but not known to be on the disk: not a success.
-TEST(FileFaults, AFileThatCannotBeSyncedOrClosedIsNoSuccess)
+// The whole file written, but not synced or not put in place: not a success,
+// and the older file stays.
+TEST(FileFaults, AFileThatCannotBeSyncedOrRenamedIsNoSuccess)
 {
     const std::string whole = wholeScoreFile();
     for (const bool atSync : {true, false}) {
         TestMachine m;
-        (atSync ? m.files.syncErrno : m.files.closeErrno) = EIO;
+        m.files.files[kScoreFile] = olderScoreFile(whole);
+        const auto before = m.files.files;
+        (atSync ? m.files.syncErrno : m.files.renameErrno) = EIO;
         const Outcome outcome = runLesson(m);
-        EXPECT_EQ(outcome.status, kDeviceError) << (atSync ? "sync" : "close");
-        EXPECT_EQ(outcome.report, errorReport(57, 606));
-        EXPECT_FALSE(outcome.teachersMenuShown);
-        EXPECT_EQ(m.files.files[kScoreFile], whole);
-        EXPECT_TRUE(m.files.openHandles.empty());
-        EXPECT_EQ(m.files.calls.back(), "close 3") << "closed once";
+        expectKeptElsewhere(m, outcome, kDeviceError, 606, before, whole, atSync ? "sync" : "rename");
     }
 }
 
-// On a real disk: a directory that has the score file's name.
-TEST(FileFaults, ADirectoryNamedLikeTheScoreFileIsAccessDenied)
+// Two students whose logins begin alike: neither file is replaced.
+TEST(FileFaults, AnotherStudentsFileOfTheNameIsKeptAndTheNameNumbered)
+{
+    const std::string whole = wholeScoreFile();
+    std::string theirs = whole;
+    theirs.replace(theirs.find("BARDOX.0OPA"), 11, "BARDOX.1OPA");
+    theirs.replace(theirs.find("FOR BARDOX.0"), 12, "FOR BARDOX.1");
+    TestMachine m;
+    m.files.files[kScoreFile] = theirs;
+    const Outcome outcome = runLesson(m);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(outcome.teachersMenuShown);
+    EXPECT_EQ(m.files.files[kScoreFile], theirs);
+    EXPECT_EQ(m.files.files["ABARDOX1.QV7"], "ABARDOX1.QV7  " + whole.substr(14));
+}
+
+// When the name and its nine numbered names hold other files, the score is
+// refused there (as any other failure of the system) and kept elsewhere.
+TEST(FileFaults, TenNamesHoldingOtherFilesRefuseTheScore)
+{
+    const std::string whole = wholeScoreFile();
+    TestMachine m;
+    for (int number = 0; number < kScoreFileNumbers; ++number) {
+        m.files.files[numberedFileName(kScoreFile, number)] = number % 2 == 0 ? "notes" : "";
+    }
+    m.files.unreadable.insert("ABARDOX3.QV7");
+    const auto before = m.files.files;
+    const Outcome outcome = runLesson(m);
+    expectKeptElsewhere(m, outcome, kOtherSystemFailure, 602, before, whole, "ten names taken");
+    EXPECT_EQ(m.files.lost.at(0).error, EEXIST);
+}
+
+// On a real disk: a directory that has the score file's name holds the name,
+// and the score takes the next one.
+TEST(FileFaults, ADirectoryNamedLikeTheScoreFileIsPassedBy)
 {
     const fs::path previous = fs::current_path();
     std::string pattern = (fs::temp_directory_path() / "quorvane-faults-XXXXXX").string();
@@ -219,19 +281,23 @@ TEST(FileFaults, ADirectoryNamedLikeTheScoreFileIsAccessDenied)
             pc.pressKey(characterKey('\r'));
             pressed = true;
         }
-        teachersMenuShown =
-            teachersMenuShown || rowText(pc.screen().framebuffer(), 5).starts_with("TEACHER'S MENU");
+        if (!teachersMenuShown && rowText(pc.screen().framebuffer(), 5).starts_with("TEACHER'S MENU")) {
+            pc.pressKey(characterKey('1'));
+            pc.pressKey(characterKey('\r'));
+            teachersMenuShown = true;
+        }
     };
     int status = 0;
     const std::string report = standardErrorOf([&] { status = runProgram(pc); });
 
     EXPECT_TRUE(pressed);
-    EXPECT_EQ(status, kAccessDenied);
-    EXPECT_EQ(report, errorReport(75, 602));
-    EXPECT_FALSE(teachersMenuShown);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(report, "");
+    EXPECT_TRUE(teachersMenuShown);
     EXPECT_TRUE(fs::is_directory(kScoreFile));
     EXPECT_TRUE(fs::is_empty(kScoreFile));
-    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
+    EXPECT_TRUE(fs::is_regular_file("ABARDOX1.QV7"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);
 
     fs::current_path(previous);
     fs::remove_all(root);

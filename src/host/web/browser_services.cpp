@@ -24,38 +24,50 @@ void BrowserTones::silence()
     qv_silence();
 }
 
-int KeptFileSystem::createFile(const std::string& diskName)
+std::optional<std::string> KeptFileSystem::fileContents(const std::string& diskName)
 {
-    const int handle = disk_.createFile(diskName);
-    if (handle >= 0) {
-        names_[handle] = diskName;
+    return disk_.fileContents(diskName);
+}
+
+OpenedFile KeptFileSystem::createFile(const std::string& diskName, Existing existing)
+{
+    const OpenedFile opened = disk_.createFile(diskName, existing);
+    if (opened) {
+        names_[opened.handle] = diskName;
     }
-    return handle;
+    return opened;
 }
 
-long KeptFileSystem::writeBytes(int handle, const char* data, std::size_t size)
+WrittenBytes KeptFileSystem::writeBytes(int handle, std::string_view bytes)
 {
-    return disk_.writeBytes(handle, data, size);
+    return disk_.writeBytes(handle, bytes);
 }
 
-int KeptFileSystem::syncFile(int handle)
+FileResult KeptFileSystem::closeFile(int handle)
 {
-    return disk_.syncFile(handle);
-}
-
-int KeptFileSystem::closeFile(int handle)
-{
-    const int result = disk_.closeFile(handle);
+    const FileResult result = disk_.closeFile(handle);
     const auto named = names_.find(handle);
     if (named == names_.end()) {
         return result;
     }
     const std::string name = named->second;
     names_.erase(named);
-    if (result == 0) {
+    if (result) {
         std::ifstream file(name, std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
         qv_keep_file(name.c_str(), bytes.data(), bytes.size());
     }
     return result;
+}
+
+void KeptFileSystem::discardFile(int handle)
+{
+    names_.erase(handle);
+    disk_.discardFile(handle);
+}
+
+// The page keeps a refused file as it keeps every other, and offers it.
+void KeptFileSystem::keepLostFile(const LostFile& file)
+{
+    qv_keep_file(file.diskName.c_str(), file.bytes.data(), file.bytes.size());
 }

@@ -31,10 +31,12 @@ private:
 // download) at once.
 class KeptFileSystem final : public FileSystem {
 public:
-    int createFile(const std::string& diskName) override;
-    long writeBytes(int handle, const char* data, std::size_t size) override;
-    int syncFile(int handle) override;
-    int closeFile(int handle) override;
+    std::optional<std::string> fileContents(const std::string& diskName) override;
+    OpenedFile createFile(const std::string& diskName, Existing existing) override;
+    WrittenBytes writeBytes(int handle, std::string_view bytes) override;
+    FileResult closeFile(int handle) override;
+    void discardFile(int handle) override;
+    void keepLostFile(const LostFile& file) override;
 
 private:
     PosixFileSystem disk_;

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# A run-time error: the score file cannot be created (a folder has its name).
-# The report stays in the window for a while before it closes; the program
-# ends with the error's status.
+# A run-time error: the score file cannot be written (its name and its nine
+# numbered names are folders). The report stays in the window for a while
+# before it closes; the program ends with the error's status, and the score is
+# kept in the folder of unsaved scores, as standard error says.
 set -u
 quorvane=$1
 . "$(dirname "$0")/x_server.sh"
 need_x_tools
 start_x
-mkdir -p "$work/run/ABARDOX.QV7"
+for number in "" 1 2 3 4 5 6 7 8 9; do
+    mkdir -p "$work/run/ABARDOX$number.QV7"
+done
+program_env=(XDG_DATA_HOME="$work/data")
 start_program --scale 1 --mute
 
 wait_for_pixel 20 160,30 00AAAA
@@ -29,4 +33,8 @@ shot
 [ "$(pixels 4,4 60,60 160,100)" = "$before" ] || fail "the report did not stay"
 wait_exit 20
 [ "$exit_status" -ne 0 ] || fail "exit status 0 after a run-time error"
+kept=$(find "$work/data/quorvane/unsaved" -name 'ABARDOX *.QV7')
+[ -n "$kept" ] && head -c 11 "$kept" | grep -q '^ABARDOX.QV7' || fail "the score was not kept"
+grep -qF "quorvane: could not write ABARDOX.QV7 in $work/run: it and ABARDOX1.QV7 to ABARDOX9.QV7 hold other files; the score was kept as $kept" "$work/err" ||
+    fail "standard error does not say where the score went: $(cat "$work/err")"
 echo "PASS ($(grep "^Error" "$work/err"), status $exit_status)"
