@@ -1,7 +1,9 @@
 // Plays one script of tests/e2e/ through the page's keyboard in headless
 // Chromium and checks what the script runner's expected files say: the output
 // (the screens read back, tones, the end) and every score file, byte for byte,
-// as downloaded and as kept in the browser.
+// as downloaded and as kept in the browser. The files a case's folder holds
+// before the run (CASE.before) are kept in the browser first; the files of
+// unsaved scores (CASE.unsaved) are kept in the browser as well.
 //   node play_script.js PAGE.html CASE WORK_DIR [touch]
 // With "touch" the page is a tablet's (1024 x 768, touch only) and every key
 // is a tap: on the key strip where it has the key, else typed into the
@@ -36,13 +38,21 @@ function durationMs(text) {
   return match ? Number(match[1]) * (match[2] === 's' ? 1000 : 1) : null;
 }
 
-// The moments of the expected score files, in the order they are written.
-function scoreMoments(filesDir) {
-  if (!fs.existsSync(filesDir)) {
-    return [];
+// The files of a case's folder (.before, .files, .unsaved): name to path.
+function filesOf(folder) {
+  const files = new Map();
+  if (fs.existsSync(folder)) {
+    for (const name of fs.readdirSync(folder).filter((file) => !file.endsWith('.actual')).sort()) {
+      files.set(name, path.join(folder, name));
+    }
   }
-  return fs.readdirSync(filesDir).filter((name) => !name.endsWith('.actual')).map((name) => {
-    const first = fs.readFileSync(path.join(filesDir, name), 'latin1').split('\r\n')[0];
+  return files;
+}
+
+// The moments of the score files a run writes, in the order they are written.
+function scoreMoments(written) {
+  return written.map((file) => {
+    const first = fs.readFileSync(file, 'latin1').split('\r\n')[0];
     const [month, day, year] = first.substr(14, 10).split('-').map(Number);
     const [hour, minute, second] = first.substr(28, 8).split(':').map(Number);
     return [year, month, day, hour, minute, second, 0];
@@ -166,30 +176,39 @@ async function main() {
         throw new Error('the key strip covers the picture');
       }
     }
+    // The folder's files before the run are kept in the browser first; the
+    // files after it are those of the folder and of the unsaved scores.
+    const before = filesOf(casePath + '.before');
+    const expected = new Map([...filesOf(casePath + '.files'), ...filesOf(casePath + '.unsaved')]);
+    const written = [...expected.keys()].filter((file) => !before.has(file) ||
+      !fs.readFileSync(before.get(file)).equals(fs.readFileSync(expected.get(file))));
+    await page.evaluate((files) => files.forEach(([file, bytes]) =>
+      localStorage.setItem('quorvane:' + file, JSON.stringify({ saved: '', bytes }))),
+    [...before].map(([file, where]) => [file, fs.readFileSync(where, 'latin1')]));
     if (fs.existsSync(casePath + '.texts')) {
       await page.evaluate((text) => localStorage.setItem('quorvane-texts', text),
         fs.readFileSync(casePath + '.texts', 'utf8'));
+    }
+    if (before.size > 0 || fs.existsSync(casePath + '.texts')) {
       await page.reload();
     }
     const downloads = [];
     page.on('download', (download) => downloads.push(download));
-    const output = await play(page, lines, scoreMoments(casePath + '.files'), touch ? tapsOf(page) : keyboardOf(page));
-    const expected = fs.readFileSync(casePath + '.out', 'utf8');
-    if (output !== expected) {
+    const output = await play(page, lines, scoreMoments(written.map((file) => expected.get(file))),
+      touch ? tapsOf(page) : keyboardOf(page));
+    const expectedOutput = fs.readFileSync(casePath + '.out', 'utf8');
+    if (output !== expectedOutput) {
       fs.writeFileSync(path.join(work, name + '.out'), output);
       fail('the output differs from ' + name + '.out; see ' + path.join(work, name + '.out'));
     }
     const kept = await page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('quorvane:'))
       .map((key) => [key.slice('quorvane:'.length), JSON.parse(localStorage.getItem(key)).bytes]));
-    const expectedFiles = fs.existsSync(casePath + '.files') ?
-      fs.readdirSync(casePath + '.files').filter((file) => !file.endsWith('.actual')) : [];
     const keptNames = kept.map(([file]) => file).sort();
-    if (keptNames.join() !== expectedFiles.slice().sort().join()) {
-      fail('kept ' + keptNames.join(', ') + ' instead of ' + expectedFiles.join(', '));
+    if (keptNames.join() !== [...expected.keys()].sort().join()) {
+      fail('kept ' + keptNames.join(', ') + ' instead of ' + [...expected.keys()].join(', '));
     }
     for (const [file, bytes] of kept) {
-      const wanted = path.join(casePath + '.files', file);
-      if (fs.existsSync(wanted) && !fs.readFileSync(wanted).equals(Buffer.from(bytes, 'latin1'))) {
+      if (expected.has(file) && !fs.readFileSync(expected.get(file)).equals(Buffer.from(bytes, 'latin1'))) {
         fs.writeFileSync(path.join(work, file), Buffer.from(bytes, 'latin1'));
         fail('the kept ' + file + ' differs; see ' + path.join(work, file));
       }
@@ -197,10 +216,10 @@ async function main() {
     for (const download of downloads) {
       const saved = path.join(work, 'downloads', download.suggestedFilename());
       await download.saveAs(saved);
-      const file = expectedFiles.find((each) => each.replace(/^\./, 'NONAME.') === download.suggestedFilename());
+      const file = written.find((each) => each.replace(/^\./, 'NONAME.') === download.suggestedFilename());
       if (!file) {
         fail('an unexpected download ' + download.suggestedFilename());
-      } else if (!fs.readFileSync(saved).equals(fs.readFileSync(path.join(casePath + '.files', file)))) {
+      } else if (!fs.readFileSync(saved).equals(fs.readFileSync(expected.get(file)))) {
         fail('the downloaded ' + download.suggestedFilename() + ' differs; see ' + saved);
       }
     }
@@ -209,8 +228,8 @@ async function main() {
     if (ended === 0 && !(note.includes('The lesson has ended.') && note.includes('Start again'))) {
       fail('after the end the page says ' + JSON.stringify(note));
     }
-    if (downloads.length !== expectedFiles.length) {
-      fail(downloads.length + ' downloads for ' + expectedFiles.length + ' score files');
+    if (downloads.length !== written.length) {
+      fail(downloads.length + ' downloads for ' + written.length + ' score files written');
     }
   } catch (error) {
     fail(error.message);
