@@ -12,22 +12,18 @@
 #include "host/file_bytes.h"
 #include "host/screen_text.h"
 #include "score_file/code_page.h"
+#include "score_file/plain_text.h"
 #include "platform/screen.h"
 
 namespace {
 
 constexpr int kUnfitStatus = 2;
 
-std::string counted(int count, const std::string& one)
-{
-    return std::to_string(count) + " " + one + (count == 1 ? "" : "s");
-}
-
 std::string textListing(const ClassText& text, int slot)
 {
     std::string listing = "Text " + std::to_string(slot) + ": " + utf8FromCodes(text.title) + "\n";
-    int capitals = 0;
-    int marks = 0;
+    std::size_t capitals = 0;
+    std::size_t marks = 0;
     const auto width = static_cast<std::size_t>(kTextColumns);
     for (std::size_t from = 0; from < text.exerciseText.size(); from += width) {
         std::string line = text.exerciseText.substr(from, width);

@@ -47,9 +47,3 @@ bool screenShows(const Screen& screen, std::string_view codes)
     }
     return false;
 }
-
-std::string_view withoutTrailingBlanks(std::string_view text)
-{
-    const std::size_t last = text.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
-}

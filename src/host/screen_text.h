@@ -16,4 +16,3 @@ std::string utf8OfRow(std::string_view codes);
 std::string screenDump(const Screen& screen);
 // Whether the codes stand on the screen within one row.
 bool screenShows(const Screen& screen, std::string_view codes);
-std::string_view withoutTrailingBlanks(std::string_view text);

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "report/report_text.h"
+#include "score_file/plain_text.h"
 
 namespace {
 
@@ -63,11 +64,6 @@ SectionSummary summaryOf(const std::vector<ScoreFileRow>& rows, std::size_t firs
     return summary;
 }
 
-std::string counted(std::size_t count, const std::string& one, const std::string& many)
-{
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 std::string padRight(const std::string& text, std::size_t width)
 {
     const std::size_t used = displayWidth(text);
@@ -78,12 +74,6 @@ std::string padLeft(const std::string& text, std::size_t width)
 {
     const std::size_t used = displayWidth(text);
     return used >= width ? text : std::string(width - used, ' ') + text;
-}
-
-std::string withoutTrailingBlanks(std::string text)
-{
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
 }
 
 // Joins the words of a text that a line must not break.
@@ -206,8 +196,7 @@ std::string classTableText(const ClassReport& report)
     // A section's summary label stands where the login, date and time do.
     std::vector<std::string> labels;
     for (const SectionSummary& summary : report.sections) {
-        labels.push_back(counted(summary.students, "student", "students") + ", " +
-                         counted(summary.rowCount, "file", "files"));
+        labels.push_back(counted(summary.students, "student") + ", " + counted(summary.rowCount, "file"));
         const std::size_t span = loginWidth + 2 + kDateWidth + 2 + kTimeWidth;
         if (displayWidth(labels.back()) > span) {
             loginWidth += displayWidth(labels.back()) - span;
@@ -240,7 +229,8 @@ std::string classTableText(const ClassReport& report)
                 line += ' ';
                 line += padLeft(accuracy, kNumberWidth);
             }
-            table += withoutTrailingBlanks(line) + "\n";
+            table += withoutTrailingBlanks(line);
+            table += "\n";
         }
         std::string line = section + "  " + padRight(labels[s], labelWidth) + "  " +
                            padLeft(oneDecimal(summary.averageScore), kNumberWidth);
@@ -249,7 +239,8 @@ std::string classTableText(const ClassReport& report)
             line += ' ';
             line += padLeft(average ? oneDecimal(*average) : "-", kNumberWidth);
         }
-        table += withoutTrailingBlanks(line) + "\n";
+        table += withoutTrailingBlanks(line);
+        table += "\n";
     }
 
     table += "\n";

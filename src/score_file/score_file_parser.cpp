@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "score_file/plain_text.h"
 #include "score_file/score_file_format.h"
 
 namespace {
@@ -26,12 +27,6 @@ bool isDigit(char c)
 bool allBlanks(std::string_view text)
 {
     return text.find_first_not_of(' ') == std::string_view::npos;
-}
-
-std::string_view trimmedRight(std::string_view text)
-{
-    const std::size_t last = text.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
 }
 
 // Digits without a leading zero (0 itself is "0").
@@ -113,13 +108,13 @@ std::optional<Student> studentAt(std::string_view line, std::size_t at)
         names.size() == student.login.size()) {
         return std::nullopt;
     }
-    student.section = trimmedRight(names.substr(student.login.size()));
+    student.section = withoutTrailingBlanks(names.substr(student.login.size()));
     return student;
 }
 
 ParsedScoreFile withFirstLine(std::string_view line, ScoreRecord& record)
 {
-    const std::string_view fileName = trimmedRight(line.substr(0, kDateAt));
+    const std::string_view fileName = withoutTrailingBlanks(line.substr(0, kDateAt));
     if (line.size() < kNamesAt || fileName.size() > kLongestScoreFileName ||
         fileName.size() < kScoreFileExtension.size() || !fileName.ends_with(kScoreFileExtension)) {
         return notAScoreFile("line 1 does not begin with the file's name");

@@ -10,6 +10,7 @@
 #include "platform/screen_reader.h"
 #include "score_file/score_file_format.h"
 #include "score_file/score_file_name.h"
+#include "score_file/plain_text.h"
 #include "score_file/score_file_parser.h"
 
 namespace {
@@ -142,18 +143,13 @@ bool isPrintable(const std::string& text)
     return true;
 }
 
-std::string trimmedRight(const std::string& text)
-{
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
 // The student and the score of a file against the records.
 void checkStudent(const ScoreRecord& record, const LessonState& state, long score,
                   const std::optional<long>& stopScore, const Fail& fail)
 {
     const Student& student = state.student(1);
     // The report cannot tell trailing blanks of a section from the zone's fill.
-    if (record.login != student.loginName || record.section != trimmedRight(student.classSection)) {
+    if (record.login != student.loginName || record.section != withoutTrailingBlanks(student.classSection)) {
         fail("the score file names \"" + record.login + "\" of \"" + record.section + "\"");
     }
     if (record.score != score) {

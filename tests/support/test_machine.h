@@ -11,6 +11,7 @@
 #include "platform/program_exits.h"
 #include "platform/screen_reader.h"
 #include "score_file/code_page.h"
+#include "score_file/plain_text.h"
 
 // Thrown by the test pacer to stop a program that runs past its allowance.
 struct ProgramTimeUsedUp {};
@@ -88,12 +89,7 @@ struct TestMachine {
 
     std::string row(int r) const { return rowText(pc.screen().framebuffer(), r); }
     // The row with its trailing blanks removed.
-    std::string trimmedRow(int r) const
-    {
-        std::string text = row(r);
-        text.erase(text.find_last_not_of(' ') + 1);
-        return text;
-    }
+    std::string trimmedRow(int r) const { return std::string(withoutTrailingBlanks(row(r))); }
     // The 25 rows between bars, for a failure message.
     std::string screenDump() const
     {

@@ -18,6 +18,7 @@
 #include "host/screen_text.h"
 #include "lesson/lesson.h"
 #include "score_file/code_page.h"
+#include "score_file/plain_text.h"
 #include "platform/machine.h"
 
 namespace {
