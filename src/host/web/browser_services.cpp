@@ -92,5 +92,6 @@ void KeptFileSystem::discardFile(int handle)
 void KeptFileSystem::keepLostFile(const LostFile& file)
 {
     qv_keep_lost_file(file.diskName.c_str(), lostFileReason(file).c_str(),
-                      unsavedFileName(file.diskName, file.time).c_str(), file.bytes.data(), file.bytes.size());
+                      unsavedFileName(file.diskName, file.time).c_str(), file.bytes.data(),
+                      file.bytes.size());
 }
