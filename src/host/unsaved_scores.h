@@ -23,4 +23,5 @@ std::string lostFileReason(const LostFile& file);
 // to a name already there) and returns what standard error says: one line of
 // what failed and where the score went; when it cannot be kept either, that
 // line says so and the score's lines follow it.
-std::string keepUnsavedScore(const LostFile& file, const std::string& folder, const std::string& folderShown);
+[[nodiscard]] std::string keepUnsavedScore(const LostFile& file, const std::string& folder,
+                                           const std::string& folderShown);

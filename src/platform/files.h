@@ -31,21 +31,22 @@ class OutputFiles {
 public:
     explicit OutputFiles(FileSystem& fileSystem) : fileSystem_(fileSystem) {}
 
-    int openOutput(std::string_view name, int fileNumber, Existing existing = Existing::replace);
-    int writeText(int fileNumber, std::string_view text);
-    int nextZone(int fileNumber);
-    int endRecord(int fileNumber);
-    int closeFile(int fileNumber);
+    [[nodiscard]] int openOutput(std::string_view name, int fileNumber,
+                                 Existing existing = Existing::replace);
+    [[nodiscard]] int writeText(int fileNumber, std::string_view text);
+    [[nodiscard]] int nextZone(int fileNumber);
+    [[nodiscard]] int endRecord(int fileNumber);
+    [[nodiscard]] int closeFile(int fileNumber);
     // Closes every open file; returns the first error met, after trying all.
-    int closeAll();
+    [[nodiscard]] int closeAll();
 
     const OutputFile* find(int fileNumber) const;
     // The files closed after the disk failed them, each once.
-    std::vector<LostFile> takeLostFiles();
+    [[nodiscard]] std::vector<LostFile> takeLostFiles();
 
 private:
-    int write(OutputFile& file, std::string_view bytes);
-    int fail(OutputFile& file, int error);
+    [[nodiscard]] int write(OutputFile& file, std::string_view bytes);
+    [[nodiscard]] int fail(OutputFile& file, int error);
 
     FileSystem& fileSystem_;
     std::map<int, OutputFile> open_;

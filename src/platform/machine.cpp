@@ -44,9 +44,11 @@ bool isTakeBack(const Key& key)
 
 Machine::Machine(MachineHost host) : host_(host), files_(host.files) {}
 
+// A run that ends without endProgram (a host that stopped it) still puts its
+// files in place or keeps them elsewhere; there is no one left to tell.
 Machine::~Machine()
 {
-    closeAllFiles();
+    static_cast<void>(closeAllFiles());
 }
 
 void Machine::spend(std::int64_t us)
@@ -471,7 +473,8 @@ void Machine::runtimeError(int code)
     screen_.printText(report);
     std::fprintf(stderr, "%s\n", report.c_str());
     host_.tones.silence();
-    closeAllFiles();
+    // The error being reported is the one that counts.
+    static_cast<void>(closeAllFiles());
     screen_.leaveGraphicsMode();
     throw ProgramExit{code};
 }

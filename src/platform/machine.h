@@ -117,7 +117,7 @@ private:
     void fail(int code);
     void fileFailed(int fileNumber, int code);
     void keepLostFiles();
-    int closeAllFiles();
+    [[nodiscard]] int closeAllFiles();
 
     MachineHost host_;
     Screen screen_;

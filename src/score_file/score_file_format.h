@@ -48,4 +48,4 @@ std::size_t zoneFill(std::size_t lineLength);
 
 // A whole number written as 1 to `maxDigits` (at most 9) decimal digits and
 // nothing else.
-std::optional<int> decimalNumber(std::string_view digits, std::size_t maxDigits);
+[[nodiscard]] std::optional<int> decimalNumber(std::string_view digits, std::size_t maxDigits);

@@ -36,14 +36,15 @@ struct ScoreFileChoice {
 // earlier score file (its line 1 carries the same `namesAndSections`), else the
 // first that holds nothing. Empty when all ten hold other files: another
 // student's, a damaged one, one that is no score file.
-std::optional<ScoreFileChoice> chooseScoreFileName(std::string_view wantedDiskName,
-                                                   std::string_view namesAndSections, const FileLook& look);
+[[nodiscard]] std::optional<ScoreFileChoice> chooseScoreFileName(std::string_view wantedDiskName,
+                                                                 std::string_view namesAndSections,
+                                                                 const FileLook& look);
 
 // The names and sections that line 1 of a whole score file carries; "" for the
 // file of a lesson that ended on its title screen, empty for anything else.
-std::optional<std::string> namesAndSectionsOf(std::string_view scoreFile);
+[[nodiscard]] std::optional<std::string> namesAndSectionsOf(std::string_view scoreFile);
 
 // The score file with the name on line 1 replaced by `name` (at most
 // kLongestScoreFileName characters) and everything after it where it was.
 // Empty when the bytes do not begin with a file's name in its zone.
-std::optional<std::string> withFileName(std::string_view scoreFile, std::string_view name);
+[[nodiscard]] std::optional<std::string> withFileName(std::string_view scoreFile, std::string_view name);

@@ -28,4 +28,4 @@ struct ParsedScoreFile {
     bool noStudent = false;
 };
 
-ParsedScoreFile parseScoreFile(std::string_view bytes);
+[[nodiscard]] ParsedScoreFile parseScoreFile(std::string_view bytes);
