@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     const ClassReport report = buildClassReport({{"FUZZ.QV7", record}}, {});
-    const std::string page = classReportPage(report, "fuzz");
+    const std::string page = classReportPage(report, {"fuzz", {}});
     if (page.find("<script") != std::string::npos || classTableText(report).empty() ||
         classTableCsv(report).empty()) {
         std::abort();

@@ -20,6 +20,7 @@
 
 #include "host/class_texts_file.h"
 #include "host/home_folder.h"
+#include "host/local_time.h"
 #include "host/script/script_runner.h"
 #include "host/sdl/window_host.h"
 #include "platform/format.h"
@@ -124,6 +125,25 @@ CLI::Validator scaleCheck()
             ""};
 }
 
+std::optional<Contrast> contrastOf(std::string_view view)
+{
+    if (view == "high") {
+        return Contrast::high;
+    }
+    if (view == "faithful") {
+        return Contrast::faithful;
+    }
+    return std::nullopt;
+}
+
+CLI::Validator contrastCheck()
+{
+    return {[](const std::string& text) -> std::string {
+                return contrastOf(text) ? "" : "high or faithful, not " + text;
+            },
+            ""};
+}
+
 void addWindowOptions(CLI::App& app, WindowCommand& command)
 {
     WindowOptions& window = command.host.window;
@@ -136,6 +156,13 @@ void addWindowOptions(CLI::App& app, WindowCommand& command)
     app.add_flag("--square-pixels", window.squarePixels,
                  "show the 320 x 200 pixels square instead of at 4:3");
     app.add_flag("--mute", command.host.mute, "no sound");
+    Contrast& contrast = command.host.contrast;
+    app.add_option_function<std::string>(
+           "--contrast", [&contrast](const std::string& view) { contrast = contrastOf(view).value(); },
+           "high: white text on black and a bright box cursor; faithful (the default): the PC's own colours "
+           "(F12 switches between them)")
+        ->type_name("high|faithful")
+        ->check(contrastCheck());
     addLessonOptions(app, command.lesson);
 }
 
@@ -187,7 +214,10 @@ void addCheckTexts(CLI::App& app, Run& run)
 // quorvane report [DIR]
 int runReportCommand(const ReportOptions& options)
 {
-    return runReport(options, std::cout, std::cerr);
+    const CalendarTime now = localCalendarTime(wallClockUs());
+    const ReportSurroundings surroundings{{now.year, now.month, now.day, now.hour, now.minute},
+                                          scoreFolderPath()};
+    return runReport(options, surroundings, std::cout, std::cerr);
 }
 
 void addReport(CLI::App& app, Run& run)
@@ -200,7 +230,9 @@ void addReport(CLI::App& app, Run& run)
     report.add_option("DIR", options.folder, "the folder of score files")->type_name("");
     addFileOption(report, "--csv", options.csvFile, "also write the rows as CSV to FILE");
     addFileOption(report, "--html", options.htmlFile,
-                  "also write a page with the table and two charts to FILE");
+                  "also write a page with the table and the charts to FILE");
+    addFileOption(report, "--progress-csv", options.progressCsvFile,
+                  "also write each student's first and latest score, and the change, as CSV to FILE");
 }
 
 // quorvane serve FOLDER

@@ -4,7 +4,8 @@
 # screen with its flashing line, the teacher's menu), the CPU time of the
 # whole process and its wake-ups, the voluntary context switches of all its
 # threads (/proc/PID/task/*/status), in a virtual X server. Builds nothing:
-# give it the binary (a release build), e.g. bench/idle_cpu/run.sh build/release/quorvane
+# give it the binary (a release build), e.g. bench/idle_cpu/run.sh build/release/quorvane;
+# options after it go to the program (bench/idle_cpu/run.sh BINARY --contrast high)
 # Targets: at most 0.05 % of one core and 2 wake-ups a second on every screen
 # but the stop screen, measured over the second its line flashes: its picture
 # changes 8 times a second and its first rows fade in, and every picture
@@ -13,15 +14,19 @@
 # for its pictures.
 set -euo pipefail
 
-[ $# -eq 1 ] || { echo "usage: $0 QUORVANE_BINARY" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: $0 QUORVANE_BINARY [OPTION...]" >&2; exit 2; }
 binary=$(realpath "$1")
+shift
 seconds=10
 
 quorvane=$binary
 . "$(dirname "$0")/../../tests/host/window/x_server.sh"
 need_x_tools
 start_x
-start_program --scale 1 --mute
+start_program --scale 1 --mute "$@"
+# The title's frame, in the colour of the view asked for.
+frame=00AAAA
+[[ " $* " == *" --contrast high "* ]] && frame=0090E0
 
 # The time every thread of the process ran, in nanoseconds.
 cpu_ns()
@@ -54,7 +59,7 @@ measure()
                  exit !(p <= 0.05 && r <= wt) }' || status=1
 }
 
-wait_for_pixel 20 160,30 00AAAA
+wait_for_pixel 20 160,30 "$frame"
 sleep 2
 measure "title screen" 2
 log_in BARDOX OPA

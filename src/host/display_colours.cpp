@@ -28,8 +28,11 @@ constexpr std::array<std::array<Rgb, 3>, 2> kPalettes = {{
 
 }  // namespace
 
-std::array<Rgb, 4> displayColours(const ScreenState& state)
+std::array<Rgb, 4> displayColours(const ScreenState& state, Contrast contrast)
 {
+    if (contrast == Contrast::high) {
+        return kHighContrastColours;
+    }
     const auto& palette = kPalettes[state.palette & 1];
     return {kPcColours[state.backgroundColour & 15], palette[0], palette[1], palette[2]};
 }

@@ -65,20 +65,35 @@ int channel(std::uint32_t argb, int index)
     return static_cast<int>((argb >> (16 - 8 * index)) & 0xFF);
 }
 
+// Text is colour 3 on colour 0; what stands in colour 1 or 2 was drawn as a line.
+bool isLineColour(int colour)
+{
+    return colour == 1 || colour == 2;
+}
+
 }  // namespace
 
 FrameBlender::FrameBlender()
     : colourOf_(kPixels, 0),
+      colourBefore_(kPixels, 0),
       changedUs_(kPixels, kLongAgoUs),
       changedBeforeUs_(kPixels, kLongAgoUs),
       lightAtChange_(kPixels, {0, 0, 0}),
-      picture_(kPixels, argb(0, 0, 0))
+      picture_(kPixels, argb(0, 0, 0)),
+      lineDrawnUs_(kLongAgoUs)
 {
+    textRowChangedUs_.fill(kLongAgoUs);
+}
+
+void FrameBlender::setContrast(Contrast contrast)
+{
+    coloursChanged_ = coloursChanged_ || contrast != contrast_;
+    contrast_ = contrast;
 }
 
 void FrameBlender::takeColours(const ScreenState& state)
 {
-    const std::array<Rgb, 4> rgb = displayColours(state);
+    const std::array<Rgb, 4> rgb = displayColours(state, contrast_);
     if (rgb == rgb_) {
         return;
     }
@@ -112,6 +127,22 @@ FrameBlender::Light FrameBlender::lightAt(int pixel, std::int64_t atUs) const
     return light;
 }
 
+// A line that flickers shows whole. One that the text wiped a moment after it
+// was drawn stays until a line is drawn anywhere or the text row changes.
+int FrameBlender::outlineColour(int pixel) const
+{
+    if (isLineColour(colourOf_[pixel])) {
+        return colourOf_[pixel];
+    }
+    const std::int64_t wipedUs = changedUs_[pixel];
+    const bool wasFlickering = wipedUs - changedBeforeUs_[pixel] < kFlickerWindowUs;
+    if (isLineColour(colourBefore_[pixel]) && wasFlickering && wipedUs > lineDrawnUs_ &&
+        wipedUs >= textRowChangedUs_[static_cast<std::size_t>(pixel / kScreenWidthPx / kCellPx)]) {
+        return colourBefore_[pixel];
+    }
+    return -1;
+}
+
 void FrameBlender::observe(const Framebuffer& pixels, std::uint64_t generation, std::int64_t nowUs)
 {
     if (generation == generation_) {
@@ -123,6 +154,7 @@ void FrameBlender::observe(const Framebuffer& pixels, std::uint64_t generation, 
     // is the fairest guess.
     const std::int64_t changeUs = std::max((observedUs_ + nowUs) / 2, intervalStartUs_);
     observedUs_ = nowUs;
+    bool lineDrawn = false;
     for (int y = 0; y < kScreenHeightPx; ++y) {
         const int rowStart = y * kScreenWidthPx;
         const std::uint8_t* now = pixels.pixels.data() + rowStart;
@@ -131,6 +163,11 @@ void FrameBlender::observe(const Framebuffer& pixels, std::uint64_t generation, 
             continue;
         }
         rowChanged_[y] = true;
+        const int textRow = y / kCellPx;
+        textRowChangedUs_[static_cast<std::size_t>(textRow)] = changeUs;
+        for (int row = textRow * kCellPx; row < (textRow + 1) * kCellPx; ++row) {
+            rowChanged_[row] = rowChanged_[row] || rowKeepsOutline_[row];
+        }
         for (int x = 0; x < kScreenWidthPx; ++x) {
             if (now[x] == seen[x]) {
                 continue;
@@ -140,10 +177,18 @@ void FrameBlender::observe(const Framebuffer& pixels, std::uint64_t generation, 
             // endInterval); if it goes on changing, its light fades from there.
             const bool wasStill = changeUs - changedUs_[p] >= kFlickerWindowUs;
             const Light light = wasStill ? Light{} : lightAt(p, changeUs);
+            colourBefore_[p] = seen[x];
             seen[x] = now[x] & 3;
+            lineDrawn = lineDrawn || isLineColour(seen[x]);
             lightAtChange_[p] = wasStill ? light_[seen[x]] : light;
             changedBeforeUs_[p] = changedUs_[p];
             changedUs_[p] = changeUs;
+        }
+    }
+    if (lineDrawn) {
+        lineDrawnUs_ = changeUs;
+        for (int y = 0; y < kScreenHeightPx; ++y) {
+            rowChanged_[y] = rowChanged_[y] || rowKeepsOutline_[y];
         }
     }
 }
@@ -158,9 +203,16 @@ bool FrameBlender::endInterval(const ScreenState& state, std::int64_t endUs)
             continue;
         }
         bool rowActive = false;
+        bool rowKeepsOutline = false;
         for (int p = y * kScreenWidthPx; p < (y + 1) * kScreenWidthPx; ++p) {
             std::uint32_t shown = 0;
-            if (endUs - changedBeforeUs_[p] >= kFlickerWindowUs) {
+            const bool still = endUs - changedBeforeUs_[p] >= kFlickerWindowUs;
+            const int outline = contrast_ == Contrast::high ? outlineColour(p) : -1;
+            if (outline >= 0 && !(still && outline == colourOf_[p])) {
+                shown = argb(rgb_[static_cast<std::size_t>(outline)]);
+                rowActive = rowActive || !still;
+                rowKeepsOutline = rowKeepsOutline || outline != colourOf_[p];
+            } else if (still) {
                 shown = argb(rgb_[colourOf_[p]]);
             } else {
                 rowActive = true;
@@ -185,6 +237,7 @@ bool FrameBlender::endInterval(const ScreenState& state, std::int64_t endUs)
         }
         rowChanged_[y] = false;
         rowActive_[y] = rowActive;
+        rowKeepsOutline_[y] = rowKeepsOutline;
     }
     coloursChanged_ = false;
     intervalStartUs_ = endUs;
@@ -211,6 +264,10 @@ void FrameBlender::skip(std::int64_t us)
     for (std::int64_t& changedUs : changedBeforeUs_) {
         changedUs += us;
     }
+    for (std::int64_t& changedUs : textRowChangedUs_) {
+        changedUs += us;
+    }
+    lineDrawnUs_ += us;
     observedUs_ += us;
     intervalStartUs_ += us;
     nextIntervalUs_ += us;
@@ -222,9 +279,11 @@ bool FrameBlender::settled() const
     return !coloursChanged_ && !any(rowChanged_) && !any(rowActive_);
 }
 
-std::vector<std::uint32_t> FrameBlender::pictureAt(const ScreenState& state, std::int64_t nowUs) const
+std::vector<std::uint32_t> FrameBlender::pictureAt(const ScreenState& state, std::int64_t nowUs,
+                                                   Contrast contrast) const
 {
     FrameBlender interval = *this;
+    interval.setContrast(contrast);
     interval.endInterval(state, nowUs);
     return std::move(interval.picture_);
 }
@@ -236,6 +295,7 @@ void FrameBlender::settle(const Framebuffer& pixels, const ScreenState& state, s
     for (int p = 0; p < kPixels; ++p) {
         const int colour = pixels.pixels[static_cast<std::size_t>(p)] & 3;
         colourOf_[p] = static_cast<std::uint8_t>(colour);
+        colourBefore_[p] = static_cast<std::uint8_t>(colour);
         changedUs_[p] = kLongAgoUs;
         changedBeforeUs_[p] = kLongAgoUs;
         lightAtChange_[p] = light_[colour];
@@ -243,6 +303,7 @@ void FrameBlender::settle(const Framebuffer& pixels, const ScreenState& state, s
     }
     rowChanged_.fill(false);
     rowActive_.fill(false);
+    rowKeepsOutline_.fill(false);
     coloursChanged_ = false;
     generation_ = generation;
     observedUs_ = nowUs;

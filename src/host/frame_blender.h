@@ -18,6 +18,12 @@ inline constexpr std::int64_t kDisplayIntervalUs = 16667;
 // The picture is new at the end of each display interval: every
 // kDisplayIntervalUs, or earlier when asked (after a key, see
 // ScreenFollower). All of it in program time, so every host shows alike.
+//
+// In the high-contrast view the picture keeps where the box is, not how faint
+// it is: a pixel that a line (colour 1 or 2) keeps crossing shows the line's
+// colour whole, and so does one the text has just wiped, until a line is
+// drawn anywhere or its text row changes again; so the box stays whole while
+// the lesson waits for the correction, when the text no longer flickers.
 class FrameBlender {
 public:
     static constexpr std::int64_t kFlickerWindowUs = 100000;
@@ -30,6 +36,9 @@ public:
     // observes the framebuffer. Returns true when the picture changed.
     bool follow(const Framebuffer& pixels, const ScreenState& state, std::uint64_t generation,
                 std::int64_t nowUs);
+    // The colours shown; the whole picture takes them at the next interval.
+    void setContrast(Contrast contrast);
+    Contrast contrast() const { return contrast_; }
     // Ends a display interval at endUs, the last moment followed, before it is
     // due; returns true when the picture changed.
     bool endInterval(const ScreenState& state, std::int64_t endUs);
@@ -46,8 +55,10 @@ public:
     // 0xAARRGGBB, row by row.
     const std::vector<std::uint32_t>& picture() const { return picture_; }
     // The picture a display interval ending at nowUs, the last moment
-    // followed, would show; the blender goes on as if it had not been asked.
-    std::vector<std::uint32_t> pictureAt(const ScreenState& state, std::int64_t nowUs) const;
+    // followed, would show in that contrast; the blender goes on as if it had
+    // not been asked.
+    std::vector<std::uint32_t> pictureAt(const ScreenState& state, std::int64_t nowUs,
+                                         Contrast contrast) const;
 
 private:
     // Linear light, 16 bits and 8 more of fraction, for each of red, green, blue.
@@ -57,14 +68,23 @@ private:
     void observe(const Framebuffer& pixels, std::uint64_t generation, std::int64_t nowUs);
     void takeColours(const ScreenState& state);
     Light lightAt(int pixel, std::int64_t atUs) const;
+    // The line colour the high-contrast view shows at a pixel, or -1.
+    int outlineColour(int pixel) const;
 
     std::vector<std::uint8_t> colourOf_;
+    std::vector<std::uint8_t> colourBefore_;  // before its last change
     std::vector<std::int64_t> changedUs_;
     std::vector<std::int64_t> changedBeforeUs_;
     std::vector<Light> lightAtChange_;
     std::vector<std::uint32_t> picture_;
     std::array<bool, kScreenHeightPx> rowChanged_{};
     std::array<bool, kScreenHeightPx> rowActive_{};
+    // Rows that show a line the text wiped; redone when a line is drawn or
+    // their text row changes.
+    std::array<bool, kScreenHeightPx> rowKeepsOutline_{};
+    std::array<std::int64_t, kScreenHeightPx / kCellPx> textRowChangedUs_{};
+    std::int64_t lineDrawnUs_ = 0;
+    Contrast contrast_ = Contrast::faithful;
 
     std::array<Rgb, 4> rgb_{};
     std::array<Light, 4> light_{};

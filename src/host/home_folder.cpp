@@ -23,13 +23,18 @@ std::string homeFolder()
 
 }  // namespace
 
-std::string enterScoreFolder()
+std::string scoreFolderPath()
 {
     const std::string home = homeFolder();
-    if (home.empty()) {
+    return home.empty() ? "" : home + "/" + kScoreFolderName;
+}
+
+std::string enterScoreFolder()
+{
+    const std::string folder = scoreFolderPath();
+    if (folder.empty()) {
         return "no home folder is known";
     }
-    const std::string folder = home + "/" + kScoreFolderName;
     if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
         return "cannot make " + folder + ": " + std::strerror(errno);
     }

@@ -16,23 +16,30 @@ constexpr std::size_t kLargestLookedAtBytes = 64 * 1024;
 
 }  // namespace
 
-// Only a regular file is read, never through a link, and a named pipe does
-// not hang the program (O_NONBLOCK).
+// Only a regular file is read: anything else of the name (a directory, a
+// device, a link, which is never followed) is never opened, and a file swapped
+// for a named pipe in between does not hang the program (O_NONBLOCK).
 std::optional<std::string> PosixFileSystem::fileContents(const std::string& diskName)
 {
+    struct stat status {};
+    if (::lstat(diskName.c_str(), &status) != 0) {
+        return errno == ENOENT ? std::nullopt : std::optional<std::string>(std::string());
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return std::string();
+    }
     const int descriptor =
         ::open(diskName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
-        return errno == ENOENT ? std::nullopt : std::optional<std::string>(std::string());
+        return std::string();
     }
-    struct stat status {};
     std::FILE* file =
         ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) ? ::fdopen(descriptor, "rb") : nullptr;
     if (file == nullptr) {
         ::close(descriptor);
         return std::string();
     }
-    std::optional<std::string> bytes = readBytes(file, kLargestLookedAtBytes);
+    const std::optional<std::string> bytes = readBytes(file, kLargestLookedAtBytes);
     std::fclose(file);
     if (!bytes || bytes->size() > kLargestLookedAtBytes) {
         return std::string();

@@ -63,9 +63,9 @@ bool ScreenFollower::takeChange()
     return changed;
 }
 
-std::vector<std::uint32_t> ScreenFollower::pictureAt(const MachineView& pc) const
+std::vector<std::uint32_t> ScreenFollower::pictureAt(const MachineView& pc, Contrast contrast) const
 {
-    return blender_.pictureAt(pc.screen().state(), pc.nowUs());
+    return blender_.pictureAt(pc.screen().state(), pc.nowUs(), contrast);
 }
 
 void ScreenFollower::skipped(std::int64_t us)

@@ -36,9 +36,13 @@ public:
     bool takeChange();
     void keyPressed(std::int64_t nowUs) { answerUntilUs_ = nowUs + kAnswerWithinUs; }
     bool awaitingAnswer(std::int64_t nowUs) const { return nowUs < answerUntilUs_; }
+    // The view the picture is shown in; a change shows at the next interval.
+    void setContrast(Contrast contrast) { blender_.setContrast(contrast); }
+    Contrast contrast() const { return blender_.contrast(); }
     const std::vector<std::uint32_t>& picture() const { return blender_.picture(); }
-    // The picture of a display interval ending now; nothing is changed.
-    std::vector<std::uint32_t> pictureAt(const MachineView& pc) const;
+    // The picture of a display interval ending now, in that view; nothing is
+    // changed.
+    std::vector<std::uint32_t> pictureAt(const MachineView& pc, Contrast contrast) const;
 
     // Until when the program rests with its picture standing as it is, in
     // program time (kUntilInput: until an input); empty when it does not.

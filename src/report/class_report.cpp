@@ -132,6 +132,23 @@ bool hasClassTexts(const std::vector<ScoreFileRow>& rows)
     return false;
 }
 
+// The rows are sorted, so each student's files stand together, oldest first.
+std::vector<StudentFiles> studentsOf(const ClassReport& report)
+{
+    std::vector<StudentFiles> students;
+    for (std::size_t s = 0; s < report.sections.size(); ++s) {
+        const SectionSummary& summary = report.sections[s];
+        for (std::size_t k = summary.firstRow; k < summary.firstRow + summary.rowCount; ++k) {
+            if (k > summary.firstRow && report.rows[k - 1].record.login == report.rows[k].record.login) {
+                ++students.back().rowCount;
+            } else {
+                students.push_back({k, 1, s});
+            }
+        }
+    }
+    return students;
+}
+
 }  // namespace
 
 ClassReport buildClassReport(std::vector<ScoreFileRow> rows, std::vector<SkippedFile> skipped)
@@ -152,6 +169,7 @@ ClassReport buildClassReport(std::vector<ScoreFileRow> rows, std::vector<Skipped
         report.sections.push_back(summaryOf(report.rows, first, end - first));
         first = end;
     }
+    report.students = studentsOf(report);
     return report;
 }
 
@@ -170,20 +188,66 @@ std::string textTitle(int text)
     return shownName(kCatalogueTitles[static_cast<std::size_t>(text) - 1]);
 }
 
-std::vector<const ScoreFileRow*> latestOfEachStudent(const ClassReport& report)
+std::string accuracyText(const ScoreRecord& record, std::size_t text)
 {
-    std::vector<const ScoreFileRow*> latest;
-    for (std::size_t k = 0; k < report.rows.size(); ++k) {
-        const ScoreRecord& record = report.rows[k].record;
-        const bool last = k + 1 == report.rows.size() ||
-                          report.rows[k + 1].record.section != record.section ||
-                          report.rows[k + 1].record.login != record.login;
-        if (last) {
-            latest.push_back(&report.rows[k]);
+    if (!record.accuracies) {
+        return "?";
+    }
+    const int accuracy = (*record.accuracies)[text];
+    return accuracy == 0 ? kZeroShown : std::to_string(accuracy);
+}
+
+const ScoreRecord& firstOf(const ClassReport& report, const StudentFiles& student)
+{
+    return report.rows[student.firstRow].record;
+}
+
+const ScoreRecord& latestOf(const ClassReport& report, const StudentFiles& student)
+{
+    return report.rows[student.firstRow + student.rowCount - 1].record;
+}
+
+std::string signedNumber(int value)
+{
+    std::string text = std::to_string(value);
+    if (value > 0) {
+        text.insert(text.begin(), '+');
+    }
+    return text;
+}
+
+std::string isoDate(const std::string& date)
+{
+    return date.substr(6, 4) + "-" + date.substr(0, 2) + "-" + date.substr(3, 2);
+}
+
+int scoreAxisEnd(int largestScore)
+{
+    for (const int end : {50, 100, 150, 200, 250, 300, 400}) {
+        if (largestScore <= end) {
+            return end;
         }
     }
-    return latest;
+    return kHighestScore;
 }
+
+namespace {
+
+// Under a student's several files: the first and latest score, and the change.
+std::string progressLine(const ClassReport& report, const StudentFiles& files, const std::string& login)
+{
+    const int first = firstOf(report, files).score;
+    const int latest = latestOf(report, files).score;
+    std::string line = login;
+    line += padRight("from " + std::to_string(first) + " to " + std::to_string(latest),
+                     kDateWidth + 2 + kTimeWidth);
+    line += "  ";
+    line += padLeft(signedNumber(latest - first), kNumberWidth);
+    line += "\n";
+    return line;
+}
+
+}  // namespace
 
 std::string classTableText(const ClassReport& report)
 {
@@ -212,6 +276,7 @@ std::string classTableText(const ClassReport& report)
         table += padLeft(textColumnName(text), kNumberWidth);
     }
     table += "\n";
+    std::size_t student = 0;
     for (std::size_t s = 0; s < report.sections.size(); ++s) {
         const SectionSummary& summary = report.sections[s];
         const std::string section = padRight(shownName(summary.section), sectionWidth);
@@ -220,17 +285,22 @@ std::string classTableText(const ClassReport& report)
         }
         for (std::size_t k = summary.firstRow; k < summary.firstRow + summary.rowCount; ++k) {
             const ScoreRecord& record = report.rows[k].record;
-            std::string line = section + "  " + padRight(shownName(record.login), loginWidth) + "  " +
-                               record.date + "  " + record.time + "  " +
+            const std::string login = section + "  " + padRight(shownName(record.login), loginWidth) + "  ";
+            std::string line = login + record.date + "  " + record.time + "  " +
                                padLeft(std::to_string(record.score), kNumberWidth);
             for (std::size_t text = 0; text < static_cast<std::size_t>(report.textCount); ++text) {
-                const std::string accuracy =
-                    record.accuracies ? std::to_string((*record.accuracies)[text]) : "?";
                 line += ' ';
-                line += padLeft(accuracy, kNumberWidth);
+                line += padLeft(accuracyText(record, text), kNumberWidth);
             }
             table += withoutTrailingBlanks(line);
             table += "\n";
+            const StudentFiles& files = report.students[student];
+            if (k + 1 == files.firstRow + files.rowCount) {
+                ++student;
+                if (files.rowCount > 1) {
+                    table += progressLine(report, files, login);
+                }
+            }
         }
         std::string line = section + "  " + padRight(labels[s], labelWidth) + "  " +
                            padLeft(oneDecimal(summary.averageScore), kNumberWidth);
@@ -250,7 +320,12 @@ std::string classTableText(const ClassReport& report)
     }
     table += wrapped("Score: the sum of the accuracies of texts 1 to 5.", 7);
     table += wrapped(
-        "A 0 may also be a text not finished: a score file cannot tell an unfinished text from 0 %.", 2);
+        std::string(kZeroShown) + " stands for " + kZeroLegend + " (a score file cannot tell the two apart).",
+        2);
+    table += wrapped(
+        "Under the files of a student who has several: the score of the first and of the latest, "
+        "and the change.",
+        2);
     table += wrapped(
         "Under each section: its students and files, the average score of the files and the average accuracy "
         "of each text over the files where it is above 0 (- where none is).",
@@ -271,7 +346,7 @@ std::string classTableCsv(const ClassReport& report)
     for (const ScoreFileRow& row : report.rows) {
         const ScoreRecord& record = row.record;
         csv += csvField(shownName(record.section)) + "," + csvField(shownName(record.login)) + "," +
-               record.date + "," + record.time + "," + std::to_string(record.score);
+               isoDate(record.date) + "," + record.time + "," + std::to_string(record.score);
         for (std::size_t text = 0; text < static_cast<std::size_t>(report.textCount); ++text) {
             csv += ',';
             if (record.accuracies) {
@@ -281,6 +356,22 @@ std::string classTableCsv(const ClassReport& report)
         csv += ',';
         csv += csvField(printableFileName(row.fileName));
         csv += "\r\n";
+    }
+    return csv;
+}
+
+std::string progressCsv(const ClassReport& report)
+{
+    std::string csv =
+        "section,login,files,first date,first time,first score,latest date,latest time,"
+        "latest score,change\r\n";
+    for (const StudentFiles& student : report.students) {
+        const ScoreRecord& first = firstOf(report, student);
+        const ScoreRecord& latest = latestOf(report, student);
+        csv += csvField(shownName(first.section)) + "," + csvField(shownName(first.login)) + "," +
+               std::to_string(student.rowCount) + "," + isoDate(first.date) + "," + first.time + "," +
+               std::to_string(first.score) + "," + isoDate(latest.date) + "," + latest.time + "," +
+               std::to_string(latest.score) + "," + std::to_string(latest.score - first.score) + "\r\n";
     }
     return csv;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "report/class_report.h"
@@ -17,8 +18,11 @@ std::string optionsProblem(const ReportOptions& options)
     if (options.folder && options.folder->empty()) {
         return "an empty folder name";
     }
-    for (const auto& [option, file] :
-         {std::pair{"--csv", &options.csvFile}, std::pair{"--html", &options.htmlFile}}) {
+    const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
+        {"--csv", &options.csvFile},
+        {"--html", &options.htmlFile},
+        {"--progress-csv", &options.progressCsvFile}};
+    for (const auto& [option, file] : outputs) {
         if (*file && (*file)->empty()) {
             return std::string(option) + " takes the name of a file";
         }
@@ -26,9 +30,11 @@ std::string optionsProblem(const ReportOptions& options)
         if (*file && isScoreFileName(**file)) {
             return "will not write over a score file: " + printableFileName(**file);
         }
-    }
-    if (options.csvFile && options.htmlFile && *options.csvFile == *options.htmlFile) {
-        return "the CSV and the page cannot go to the same file";
+        for (const auto& [otherOption, other] : outputs) {
+            if (other < file && *other && *file && **other == **file) {
+                return "the CSV, the page and the progress CSV cannot go to the same file";
+            }
+        }
     }
     return {};
 }
@@ -37,6 +43,37 @@ std::string optionsProblem(const ReportOptions& options)
 std::string listedName(const ReportOptions& options, const std::string& fileName)
 {
     return joinedPath(options.folder.value_or(""), fileName);
+}
+
+// The folder as a full path, without "." and ".." parts.
+std::string absoluteFolder(const std::string& folder)
+{
+    std::error_code error;
+    std::string path = std::filesystem::absolute(folder, error).lexically_normal().string();
+    if (error) {
+        return folder;
+    }
+    if (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+// Where the folder read holds no score file: which folder that was, and the
+// folder of the desktop's lessons when it is another one and holds some.
+std::string noScoreFilesText(const std::string& folderRead, const std::string& scoreFolder)
+{
+    std::string text = "No score files in " + printableFileName(folderRead) + ".\n";
+    if (scoreFolder.empty() || absoluteFolder(scoreFolder) == folderRead) {
+        return text;
+    }
+    const std::size_t kept = scanFolder(scoreFolder).rows.size();
+    if (kept > 0) {
+        const std::string shown = printableFileName(scoreFolder);
+        text += "Lessons started from the desktop menu keep their score files in " + shown + " (" +
+                std::to_string(kept) + " there): quorvane report " + shown + "\n";
+    }
+    return text;
 }
 
 // Writes the whole text or says why not.
@@ -60,7 +97,8 @@ std::string writeFile(const std::string& path, const std::string& text)
 
 }  // namespace
 
-int runReport(const ReportOptions& options, std::ostream& out, std::ostream& err)
+int runReport(const ReportOptions& options, const ReportSurroundings& surroundings, std::ostream& out,
+              std::ostream& err)
 {
     const std::string problem = optionsProblem(options);
     if (!problem.empty()) {
@@ -78,9 +116,9 @@ int runReport(const ReportOptions& options, std::ostream& out, std::ostream& err
         err << "skipped " << printableFileName(file.fileName) << ": " << file.reason << "\n";
     }
     const ClassReport report = buildClassReport(std::move(scan.rows), std::move(scan.skipped));
+    const std::string folderRead = absoluteFolder(folder);
     if (report.rows.empty()) {
-        out << "No score files in " << (options.folder ? printableFileName(folder) : "the current directory")
-            << ".\n";
+        out << noScoreFilesText(folderRead, surroundings.scoreFolder);
     } else {
         out << classTableText(report);
     }
@@ -97,8 +135,9 @@ int runReport(const ReportOptions& options, std::ostream& out, std::ostream& err
         }
     };
     write(options.csvFile, classTableCsv(report));
+    write(options.progressCsvFile, progressCsv(report));
     if (options.htmlFile) {
-        write(options.htmlFile, classReportPage(report, printableFileName(folder)));
+        write(options.htmlFile, classReportPage(report, {printableFileName(folderRead), surroundings.now}));
     }
     return status;
 }

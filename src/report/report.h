@@ -4,17 +4,30 @@
 #include <ostream>
 #include <string>
 
+#include "report/class_report.h"
+
 // The folder or an output file could not be read or written.
 inline constexpr int kReportFailed = 1;
 inline constexpr int kReportBadArguments = 2;
 
-// What `quorvane report [DIR] [--csv FILE] [--html FILE]` is asked for.
+// What `quorvane report [DIR] [--csv FILE] [--html FILE] [--progress-csv FILE]`
+// is asked for.
 struct ReportOptions {
     std::optional<std::string> folder = {};  // the current directory when not given
     std::optional<std::string> csvFile = {};
     std::optional<std::string> htmlFile = {};
+    std::optional<std::string> progressCsvFile = {};
 };
 
-// Prints the class table of the score files in the folder, writes the CSV
-// and the page when asked, and returns the exit status.
-int runReport(const ReportOptions& options, std::ostream& out, std::ostream& err);
+// What the report takes from the computer it runs on.
+struct ReportSurroundings {
+    ReportTime now = {};  // when the report is made
+    // Where the lessons started from the desktop menu keep their score files
+    // (~/QUORVANE); empty when no home folder is known.
+    std::string scoreFolder = {};
+};
+
+// Prints the class table of the score files in the folder, writes the CSV,
+// the progress CSV and the page when asked, and returns the exit status.
+int runReport(const ReportOptions& options, const ReportSurroundings& surroundings, std::ostream& out,
+              std::ostream& err);

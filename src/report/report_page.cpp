@@ -1,7 +1,9 @@
 // The class report as one page: no external files, no scripts, readable on
 // paper. Every text from a file is escaped.
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "report/class_report.h"
 #include "report/report_text.h"
@@ -18,6 +20,8 @@ constexpr double kBarWidthPx = 14;
 constexpr double kGroupGapPx = 18;
 constexpr double kScorePlotWidthPx = 400;
 constexpr double kScoreRowPx = 18;
+constexpr double kStudentChartWidthPx = 200;
+constexpr double kStudentChartHeightPx = 96;
 constexpr std::size_t kLongestLabel = 24;
 
 const char* colourOf(std::size_t section)
@@ -53,6 +57,17 @@ std::string cell(const std::string& text, bool number = false)
     return std::string(number ? "<td class=\"n\">" : "<td>") + text + "</td>";
 }
 
+// Under a student's several files: the first and latest score, and the change.
+std::string progressRow(const ClassReport& report, const StudentFiles& files)
+{
+    const ScoreRecord& first = firstOf(report, files);
+    const ScoreRecord& latest = latestOf(report, files);
+    return "<tr class=\"progress\">" + cell(shown(first.section)) + cell(shown(first.login)) +
+           "<td colspan=\"2\">from " + std::to_string(first.score) + " to " + std::to_string(latest.score) +
+           "</td>" + cell(signedNumber(latest.score - first.score), true) + "<td colspan=\"" +
+           std::to_string(report.textCount) + "\"></td></tr>\n";
+}
+
 std::string table(const ClassReport& report)
 {
     std::string html =
@@ -62,6 +77,7 @@ std::string table(const ClassReport& report)
         html += "<th title=\"" + htmlEscaped(textTitle(text)) + "\">" + textColumnName(text) + "</th>";
     }
     html += "</tr></thead>\n";
+    std::size_t student = 0;
     for (const SectionSummary& summary : report.sections) {
         html += "<tbody>\n";
         for (std::size_t k = summary.firstRow; k < summary.firstRow + summary.rowCount; ++k) {
@@ -69,9 +85,16 @@ std::string table(const ClassReport& report)
             html += "<tr>" + cell(shown(record.section)) + cell(shown(record.login)) + cell(record.date) +
                     cell(record.time) + cell(std::to_string(record.score), true);
             for (std::size_t text = 0; text < static_cast<std::size_t>(report.textCount); ++text) {
-                html += cell(record.accuracies ? std::to_string((*record.accuracies)[text]) : "?", true);
+                html += cell(accuracyText(record, text), true);
             }
             html += "</tr>\n";
+            const StudentFiles& files = report.students[student];
+            if (k + 1 == files.firstRow + files.rowCount) {
+                ++student;
+                if (files.rowCount > 1) {
+                    html += progressRow(report, files);
+                }
+            }
         }
         html += "<tr class=\"summary\">" + cell(shown(summary.section)) + "<td colspan=\"3\">" +
                 std::to_string(summary.students) + (summary.students == 1 ? " student, " : " students, ") +
@@ -94,8 +117,11 @@ std::string legend(const ClassReport& report)
     }
     std::string html = "<ul class=\"legend\">\n<li>T1 to T7: the accuracy in % of the texts " + titles +
                        ".</li>\n<li>Score: the sum of the accuracies of texts 1 to 5.</li>\n"
-                       "<li>A 0 may also be a text not finished: a score file cannot tell an unfinished "
-                       "text from 0 %.</li>\n"
+                       "<li>" +
+                       kZeroShown + " stands for " + kZeroLegend +
+                       " (a score file cannot tell the two apart).</li>\n"
+                       "<li>Under the files of a student who has several: the score of the first and of the "
+                       "latest, and the change.</li>\n"
                        "<li>Under each section: its students and files, the average score of the files and "
                        "the average accuracy of each text over the files where it is above 0 (- where none "
                        "is).</li>\n";
@@ -179,29 +205,44 @@ std::string accuracyChart(const ClassReport& report)
     return svg + "</svg>\n";
 }
 
-// One bar per student: the score of the student's latest file.
-std::string scoreChart(const ClassReport& report)
+// Between grid lines of a score axis that ends at `end`.
+int scoreStep(int end)
 {
-    const std::vector<const ScoreFileRow*> students = latestOfEachStudent(report);
+    if (end <= 100) {
+        return end / 5;
+    }
+    return end <= 250 ? 50 : 100;
+}
+
+int largestLatestScore(const ClassReport& report)
+{
+    int largest = 0;
+    for (const StudentFiles& student : report.students) {
+        largest = std::max(largest, latestOf(report, student).score);
+    }
+    return largest;
+}
+
+// One bar per student: the score of the student's latest file, on an axis that
+// ends a little above the largest of them.
+std::string scoreChart(const ClassReport& report, int axisEnd)
+{
     const double labelPx = 220;
     const double topPx = 24;
-    const double pxPerPoint = kScorePlotWidthPx / kHighestScore;
-    const double rows = static_cast<double>(students.empty() ? 1 : students.size());
+    const double pxPerPoint = kScorePlotWidthPx / axisEnd;
+    const double rows = static_cast<double>(report.students.empty() ? 1 : report.students.size());
     const double widthPx = labelPx + kScorePlotWidthPx + 48;
     const double heightPx = topPx + rows * kScoreRowPx + 12;
 
     std::string svg = svgOpen("score-chart", widthPx, heightPx, "Score of each student");
-    for (int points = 0; points <= kHighestScore; points += 100) {
+    for (int points = 0; points <= axisEnd; points += scoreStep(axisEnd)) {
         const double xPx = labelPx + points * pxPerPoint;
         svg += svgLine(xPx, topPx - 4, xPx, topPx + rows * kScoreRowPx);
         svg += svgText(xPx, topPx - 8, "middle", std::to_string(points));
     }
-    std::size_t section = 0;
-    for (std::size_t k = 0; k < students.size(); ++k) {
-        const ScoreRecord& record = students[k]->record;
-        while (report.sections[section].section != record.section) {
-            ++section;
-        }
+    for (std::size_t k = 0; k < report.students.size(); ++k) {
+        const ScoreRecord& record = latestOf(report, report.students[k]);
+        const char* colour = colourOf(report.students[k].section);
         const double yPx = topPx + static_cast<double>(k) * kScoreRowPx + 3;
         const double barPx = record.score * pxPerPoint;
         svg += svgText(labelPx - 6, yPx + 10, "end",
@@ -209,14 +250,93 @@ std::string scoreChart(const ClassReport& report)
         svg += "<rect class=\"bar\" data-section=\"" + shown(record.section) + "\" data-login=\"" +
                shown(record.login) + "\" data-value=\"" + std::to_string(record.score) + "\" x=\"" +
                px(labelPx) + "\" y=\"" + px(yPx) + "\" width=\"" + px(barPx) + "\" height=\"12\" fill=\"" +
-               colourOf(section) + "\"><title>" + shown(record.login) + " (" + sectionLabel(record.section) +
-               "), " + record.date + ": " + std::to_string(record.score) + "</title></rect>\n";
+               colour + "\"><title>" + shown(record.login) + " (" + sectionLabel(record.section) + "), " +
+               record.date + ": " + std::to_string(record.score) + "</title></rect>\n";
         svg += svgText(labelPx + barPx + 4, yPx + 10, "start", std::to_string(record.score));
     }
-    if (students.empty()) {
+    if (report.students.empty()) {
         svg += svgText(labelPx + 8, topPx + 13, "start", "No score files.");
     }
     return svg + "</svg>\n";
+}
+
+// The dates of the folder's files, each once, in the order of the calendar.
+std::vector<std::string> datesOf(const ClassReport& report)
+{
+    std::vector<std::string> dates;
+    for (const ScoreFileRow& row : report.rows) {
+        dates.push_back(isoDate(row.record.date));
+    }
+    std::sort(dates.begin(), dates.end());
+    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+    return dates;
+}
+
+// A small chart of one student's scores over the dates of the folder: each
+// file a point, joined in their order.
+std::string studentChart(const ClassReport& report, const StudentFiles& files,
+                         const std::vector<std::string>& dates, int axisEnd, const char* colour)
+{
+    const double leftPx = 30;
+    const double rightPx = kStudentChartWidthPx - 10;
+    const double topPx = 34;
+    const double bottomPx = kStudentChartHeightPx - 8;
+    const ScoreRecord& first = firstOf(report, files);
+    const ScoreRecord& latest = latestOf(report, files);
+    const std::string change = signedNumber(latest.score - first.score);
+    std::string svg = "<svg class=\"student\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                      px(kStudentChartWidthPx) + "\" height=\"" + px(kStudentChartHeightPx) +
+                      "\" role=\"img\" aria-label=\"Scores of " + shown(first.login) + "\" data-section=\"" +
+                      shown(first.section) + "\" data-login=\"" + shown(first.login) + "\" data-first=\"" +
+                      std::to_string(first.score) + "\" data-latest=\"" + std::to_string(latest.score) +
+                      "\" data-change=\"" + change + "\">\n";
+    svg += svgText(leftPx, 12, "start", sectionLabel(first.section) + " " + shortLabel(first.login));
+    svg += svgText(leftPx, 26, "start",
+                   files.rowCount == 1
+                       ? "1 file: " + std::to_string(first.score)
+                       : std::to_string(files.rowCount) + " files: " + std::to_string(first.score) + " to " +
+                             std::to_string(latest.score) + ", " + change);
+    svg += svgLine(leftPx, topPx, rightPx, topPx) + svgLine(leftPx, bottomPx, rightPx, bottomPx);
+    svg += svgText(leftPx - 4, topPx + 4, "end", std::to_string(axisEnd));
+    svg += svgText(leftPx - 4, bottomPx + 4, "end", "0");
+    std::string points;
+    std::string marks;
+    for (std::size_t k = files.firstRow; k < files.firstRow + files.rowCount; ++k) {
+        const ScoreRecord& record = report.rows[k].record;
+        const std::size_t at = static_cast<std::size_t>(
+            std::lower_bound(dates.begin(), dates.end(), isoDate(record.date)) - dates.begin());
+        const double xPx = dates.size() == 1 ? (leftPx + rightPx) / 2
+                                             : leftPx + (rightPx - leftPx) * static_cast<double>(at) /
+                                                            static_cast<double>(dates.size() - 1);
+        const double yPx = bottomPx - (bottomPx - topPx) * record.score / axisEnd;
+        points += (points.empty() ? "" : " ") + px(xPx) + "," + px(yPx);
+        marks += "<circle class=\"point\" data-value=\"" + std::to_string(record.score) + "\" cx=\"" +
+                 px(xPx) + "\" cy=\"" + px(yPx) + "\" r=\"3\" fill=\"" + colour + "\"><title>" +
+                 isoDate(record.date) + " " + record.time + ": " + std::to_string(record.score) +
+                 "</title></circle>\n";
+    }
+    svg += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + colour +
+           "\" stroke-width=\"1.5\"/>\n";
+    return svg + marks + "</svg>\n";
+}
+
+std::string studentCharts(const ClassReport& report)
+{
+    int largest = 0;
+    for (const ScoreFileRow& row : report.rows) {
+        largest = std::max(largest, row.record.score);
+    }
+    const int axisEnd = scoreAxisEnd(largest);
+    const std::vector<std::string> dates = datesOf(report);
+    std::string html =
+        "<p class=\"note\">Each file of a student at its date, from the first date of the folder (" +
+        (dates.empty() ? std::string("none") : dates.front()) + ") to the last (" +
+        (dates.empty() ? std::string("none") : dates.back()) + "), on a score axis from 0 to " +
+        std::to_string(axisEnd) + ".</p>\n<div id=\"students\">\n";
+    for (const StudentFiles& files : report.students) {
+        html += studentChart(report, files, dates, axisEnd, colourOf(files.section));
+    }
+    return html + "</div>\n";
 }
 
 std::string skippedList(const ClassReport& report)
@@ -239,19 +359,54 @@ constexpr char kStyle[] =
     "th { background: #e8e8e8; }\n"
     "td.n { text-align: right; font-variant-numeric: tabular-nums; }\n"
     "tr.summary td { font-weight: bold; border-bottom: 2px solid #000; }\n"
+    "tr.progress td { font-style: italic; }\n"
     ".legend { font-size: 0.9em; }\n"
     "svg.chart { display: block; margin: 0.5em 0 1.5em; }\n"
+    "#students { display: flex; flex-wrap: wrap; gap: 0.5em 1em; }\n"
     "svg text { font-family: sans-serif; font-size: 12px; fill: #000; }\n"
     "svg .grid { stroke: #bbb; stroke-width: 1; }\n"
     "@media print {\n"
     "  body { margin: 0; }\n"
-    "  table, svg.chart, .legend { break-inside: avoid; }\n"
+    "  h1, h2, p.note { break-after: avoid; }\n"
+    "  thead { display: table-header-group; }\n"
+    "  tr, section.figure, .legend, svg.student { break-inside: avoid; }\n"
     "  * { print-color-adjust: exact; -webkit-print-color-adjust: exact; }\n"
     "}\n";
 
+// A heading that stays with what it heads, on the screen and on paper.
+std::string figure(const std::string& id, const std::string& heading, const std::string& note,
+                   const std::string& body)
+{
+    return "<section class=\"figure\" id=\"" + id + "\">\n<h2>" + heading + "</h2>\n<p class=\"note\">" +
+           note + "</p>\n" + body + "</section>\n";
+}
+
+std::string twoDigits(int value)
+{
+    return (value < 10 ? "0" : "") + std::to_string(value);
+}
+
+std::string madeText(const ReportTime& made)
+{
+    return std::to_string(made.year) + "-" + twoDigits(made.month) + "-" + twoDigits(made.day) + " at " +
+           twoDigits(made.hour) + ":" + twoDigits(made.minute);
+}
+
+std::string headingText(const ClassReport& report, const PageHeading& heading)
+{
+    std::string text =
+        "Score files in <code>" + htmlEscaped(heading.folder) + "</code>, read on " + madeText(heading.made) +
+        ": " + std::to_string(report.rows.size()) + (report.rows.size() == 1 ? " file of " : " files of ") +
+        std::to_string(report.students.size()) + (report.students.size() == 1 ? " student" : " students");
+    if (!report.skipped.empty()) {
+        text += ", " + std::to_string(report.skipped.size()) + " skipped";
+    }
+    return text + ".";
+}
+
 }  // namespace
 
-std::string classReportPage(const ClassReport& report, const std::string& folderShown)
+std::string classReportPage(const ClassReport& report, const PageHeading& heading)
 {
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -259,13 +414,19 @@ std::string classReportPage(const ClassReport& report, const std::string& folder
         "report</title>\n"
         "<style>\n" +
         std::string(kStyle) + "</style>\n</head>\n<body>\n<h1>Class report</h1>\n";
-    html += "<p>Score files in <code>" + htmlEscaped(folderShown) +
-            "</code>: " + std::to_string(report.rows.size()) + " read, " +
-            std::to_string(report.skipped.size()) + " skipped.</p>\n";
+    html += "<p id=\"made\">" + headingText(report, heading) + "</p>\n";
     html += table(report);
     html += legend(report);
-    html += "<h2>Average accuracy of each text per section</h2>\n" + accuracyChart(report);
-    html += "<h2>Score of each student</h2>\n<p>The latest file of each student.</p>\n" + scoreChart(report);
+    html += figure("accuracy", "Average accuracy of each text per section",
+                   "Over the files where the text is above 0.", accuracyChart(report));
+    const int axisEnd = scoreAxisEnd(largestLatestScore(report));
+    html += figure("scores", "Score of each student",
+                   "The latest file of each student. The axis runs to " + std::to_string(axisEnd) +
+                       "; the most a score can be is " + std::to_string(kHighestScore) +
+                       " (100 % in each of texts 1 to 5).",
+                   scoreChart(report, axisEnd));
+    html += "<section id=\"progress\">\n<h2>Progress of each student</h2>\n" + studentCharts(report) +
+            "</section>\n";
     html += skippedList(report);
     return html + "</body>\n</html>\n";
 }

@@ -218,3 +218,10 @@ TEST_F(RealFiles, FileContentsAreTheBytesOfARegularFileOnly)
     std::ofstream("BIG.QV7", std::ios::binary) << std::string(64 * 1024 + 1, 'x');
     EXPECT_EQ(disk.fileContents("BIG.QV7"), "");
 }
+
+TEST_F(RealFiles, FileContentsOfANamedPipeNeverWait)
+{
+    ASSERT_EQ(::mkfifo("PIPE.QV7", 0600), 0);
+    PosixFileSystem disk;
+    EXPECT_EQ(disk.fileContents("PIPE.QV7"), "");
+}

@@ -53,6 +53,10 @@ TEST(ScriptParser, TakesTextAsTheRestOfTheLineAfterOneBlank)
     const Command exact = only("snap --exact shots/a b.png");
     EXPECT_TRUE(exact.exact);
     EXPECT_EQ(exact.fileName, "shots/a b.png");
+    EXPECT_EQ(only("snap --contrast high a b.png").contrast, Contrast::high);
+    EXPECT_EQ(only("snap --contrast high a b.png").fileName, "a b.png");
+    EXPECT_EQ(only("snap a.png").contrast, Contrast::faithful);
+    EXPECT_EQ(only("snap --contrast higher.png").fileName, "--contrast higher.png") << "a file name";
     EXPECT_FALSE(only("snap --exactly.png").exact) << "a file name, not the option";
     EXPECT_EQ(only("snap --exactly.png").fileName, "--exactly.png");
 }
@@ -118,6 +122,7 @@ TEST(ScriptParser, ReportsTheFirstErrorWithItsLine)
         {"snap", 1, "snap needs a FILE"},
         {"snap --exact", 1, "snap --exact needs a FILE"},
         {"snap --exact ", 1, "snap --exact needs a FILE"},
+        {"snap --contrast high", 1, "snap --contrast high needs a FILE"},
         {"clock 2023-02-29 10:00:00.00", 1,
          "bad clock \"2023-02-29 10:00:00.00\" (write YYYY-MM-DD HH:MM:SS.CC)"},
         {"clock 1899-12-31 23:59:59.99", 1,

@@ -53,6 +53,7 @@ struct Case {
     std::vector<SDL_Event> events;  // one batch, as the window takes them
     std::vector<Key> keys;
     bool toggleFullscreen = false;
+    bool toggleContrast = false;
 };
 
 KeyInput mapBatch(KeyMapper& mapper, const std::vector<SDL_Event>& events)
@@ -61,6 +62,7 @@ KeyInput mapBatch(KeyMapper& mapper, const std::vector<SDL_Event>& events)
     const auto add = [&all](const KeyInput& input) {
         all.keys.insert(all.keys.end(), input.keys.begin(), input.keys.end());
         all.toggleFullscreen = all.toggleFullscreen || input.toggleFullscreen;
+        all.toggleContrast = all.toggleContrast || input.toggleContrast;
     };
     for (const SDL_Event& event : events) {
         add(mapper.take(event));
@@ -87,7 +89,6 @@ TEST(KeyMapping, GivesTheCodesOfAPcKeyboard)
          {keyDown(SDL_SCANCODE_F1), keyDown(SDL_SCANCODE_F1, KMOD_RSHIFT),
           keyDown(SDL_SCANCODE_F1, KMOD_LCTRL), keyDown(SDL_SCANCODE_F1, KMOD_LALT)},
          {sc(59), sc(84), sc(94), sc(104)}},
-        {"F12", {keyDown(SDL_SCANCODE_F12)}, {sc(134)}},
         // Keys without a character, main block and keypad with Num Lock off.
         {"cursor keys",
          {keyDown(SDL_SCANCODE_UP), keyDown(SDL_SCANCODE_LEFT), keyDown(SDL_SCANCODE_RIGHT),
@@ -147,6 +148,8 @@ TEST(KeyMapping, GivesTheCodesOfAPcKeyboard)
         {"F11", {keyDown(SDL_SCANCODE_F11)}, {}, true},
         {"Alt+Enter", {keyDown(SDL_SCANCODE_RETURN, KMOD_LALT)}, {}, true},
         {"Alt+keypad Enter", {keyDown(SDL_SCANCODE_KP_ENTER, KMOD_RALT)}, {}, true},
+        {"F12", {keyDown(SDL_SCANCODE_F12)}, {}, false, true},
+        {"Shift+F12", {keyDown(SDL_SCANCODE_F12, KMOD_LSHIFT)}, {}, false, true},
         {"modifier keys alone",
          {keyDown(SDL_SCANCODE_LSHIFT, KMOD_LSHIFT), keyDown(SDL_SCANCODE_LALT, KMOD_LALT)},
          {}},
@@ -156,6 +159,7 @@ TEST(KeyMapping, GivesTheCodesOfAPcKeyboard)
         const KeyInput input = mapBatch(mapper, c.events);
         EXPECT_EQ(shown(input.keys), shown(c.keys)) << c.what;
         EXPECT_EQ(input.toggleFullscreen, c.toggleFullscreen) << c.what;
+        EXPECT_EQ(input.toggleContrast, c.toggleContrast) << c.what;
     }
 }
 

@@ -88,29 +88,35 @@ TEST(ClassReport, PrintsTheTableOfASmallClass)
     }
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(runReport({.folder = folder.path()}, out, err), 0);
+    EXPECT_EQ(runReport({.folder = folder.path()}, {}, out, err), 0);
     EXPECT_EQ(err.str(), "");
-    EXPECT_EQ(
-        out.str(),
-        "Section  Login     Date        Time      Score    T1    T2    T3    T4    T5    T6    T7\n"
-        "OPA      BARDOX.0  12-31-1999  09:00:00    180   100     0     0    80     0     0     0\n"
-        "OPA      BARDOX.0  01-04-2000  09:30:00     90    90     0     0     0     0     0     0\n"
-        "OPA      M\u00fcLLER    03-14-2000  10:05:27    183    83   100     0     0     0     0     0\n"
-        "OPA      2 students, 3 files             151.0  91.0 100.0     -  80.0     -     -     -\n"
-        "\n"
-        "OPB      ANNA      03-14-2000  11:30:00    100     ?     ?     ?     ?     ?     ?     ?\n"
-        "OPB      SMITH: J  03-14-2000  11:00:00    100     0     0   100     0     0     0     0\n"
-        "OPB      2 students, 2 files             100.0     -     - 100.0     -     -     -     -\n"
-        "\n"
-        "T1 to T7: the accuracy in % of the texts 1 Do Me First, 2 American TV,\n"
-        "          3 Mr. Vorl, 4 Weather Maps, 5 Arkansas, 6 Lightning, 7 At Sea.\n"
-        "Score: the sum of the accuracies of texts 1 to 5.\n"
-        "A 0 may also be a text not finished: a score file cannot tell an unfinished text\n"
-        "  from 0 %.\n"
-        "Under each section: its students and files, the average score of the files and\n"
-        "  the average accuracy of each text over the files where it is above 0 (- where\n"
-        "  none is).\n"
-        "?: the file holds no accuracies (the lesson ended before the menu of texts).\n");
+    EXPECT_EQ(out.str(),
+              "Section  Login     Date        Time      Score    T1    T2    T3    T4    T5    T6    T7\n"
+              "OPA      BARDOX.0  12-31-1999  09:00:00    180   100     \u00b7     \u00b7    80     \u00b7   "
+              "  \u00b7     \u00b7\n"
+              "OPA      BARDOX.0  01-04-2000  09:30:00     90    90     \u00b7     \u00b7     \u00b7     "
+              "\u00b7     \u00b7     \u00b7\n"
+              "OPA      BARDOX.0  from 180 to 90          -90\n"
+              "OPA      M\u00fcLLER    03-14-2000  10:05:27    183    83   100     \u00b7     \u00b7     "
+              "\u00b7     \u00b7     \u00b7\n"
+              "OPA      2 students, 3 files             151.0  91.0 100.0     -  80.0     -     -     -\n"
+              "\n"
+              "OPB      ANNA      03-14-2000  11:30:00    100     ?     ?     ?     ?     ?     ?     ?\n"
+              "OPB      SMITH: J  03-14-2000  11:00:00    100     \u00b7     \u00b7   100     \u00b7     "
+              "\u00b7     \u00b7     \u00b7\n"
+              "OPB      2 students, 2 files             100.0     -     - 100.0     -     -     -     -\n"
+              "\n"
+              "T1 to T7: the accuracy in % of the texts 1 Do Me First, 2 American TV,\n"
+              "          3 Mr. Vorl, 4 Weather Maps, 5 Arkansas, 6 Lightning, 7 At Sea.\n"
+              "Score: the sum of the accuracies of texts 1 to 5.\n"
+              "\u00b7 stands for 0: not finished, or finished with 0 % (a score file cannot tell the\n"
+              "  two apart).\n"
+              "Under the files of a student who has several: the score of the first and of the\n"
+              "  latest, and the change.\n"
+              "Under each section: its students and files, the average score of the files and\n"
+              "  the average accuracy of each text over the files where it is above 0 (- where\n"
+              "  none is).\n"
+              "?: the file holds no accuracies (the lesson ended before the menu of texts).\n");
 }
 
 // Columns T8 to T10 appear once some file has a text of the class's own
@@ -135,10 +141,12 @@ TEST(ClassReport, ShowsTheClassTextsOnlyWhenSomeFileHasThem)
         table.substr(0, table.find("\nT1 to T7")),
         "Section  Login  Date        Time      Score    T1    T2    T3    T4    T5    T6    T7    T8    T9"
         "   T10\n"
-        "OPA      KIM    03-14-2000  10:05:27    100     0   100     0     0     0     0     0     0    75"
-        "     0\n"
-        "OPA      LIN    03-14-2000  10:05:27    100   100     0     0     0     0     0     0     0     0"
-        "     0\n"
+        "OPA      KIM    03-14-2000  10:05:27    100     \u00b7   100     \u00b7     \u00b7     \u00b7     "
+        "\u00b7     \u00b7     \u00b7    75"
+        "     \u00b7\n"
+        "OPA      LIN    03-14-2000  10:05:27    100   100     \u00b7     \u00b7     \u00b7     \u00b7     "
+        "\u00b7     \u00b7     \u00b7     \u00b7"
+        "     \u00b7\n"
         "OPA      2 students, 2 files          100.0 100.0 100.0     -     -     -     -     -     -  75.0"
         "     -\n");
     EXPECT_THAT(
@@ -149,9 +157,9 @@ TEST(ClassReport, ShowsTheClassTextsOnlyWhenSomeFileHasThem)
     EXPECT_EQ(classTableCsv(report),
               "section,login,date,time,score,text 1,text 2,text 3,text 4,text 5,text 6,text 7,text 8,text 9,"
               "text 10,file\r\n"
-              "OPA,KIM,03-14-2000,10:05:27,100,0,100,0,0,0,0,0,0,75,0,AKIM.QV7\r\n"
-              "OPA,LIN,03-14-2000,10:05:27,100,100,0,0,0,0,0,0,0,0,0,ALIN.QV7\r\n");
-    const std::string page = classReportPage(report, "class");
+              "OPA,KIM,2000-03-14,10:05:27,100,0,100,0,0,0,0,0,0,75,0,AKIM.QV7\r\n"
+              "OPA,LIN,2000-03-14,10:05:27,100,100,0,0,0,0,0,0,0,0,0,ALIN.QV7\r\n");
+    const std::string page = classReportPage(report, {"class", {2000, 3, 14, 10, 5}});
     EXPECT_THAT(page, HasSubstr("<th title=\"the class&#39;s own text 9\">T9</th>"));
     EXPECT_EQ(barsOf(page, "accuracy-chart", "data-text", "height").count("OPA 9"), 1U);
 }
@@ -187,10 +195,10 @@ TEST(ClassReport, WritesCsvThatSpreadsheetsReadBack)
     });
     EXPECT_EQ(classTableCsv(report),
               "section,login,date,time,score,text 1,text 2,text 3,text 4,text 5,text 6,text 7,file\r\n"
-              "OPA,<b>,03-14-2000,10:05:27,100,,,,,,,,\"A,4.QV7\"\r\n"
-              "OPA,'=1+2,03-14-2000,10:05:27,0,0,0,0,0,0,0,0,A3.QV7\r\n"
-              "OPA,\"O\"\"NEIL\",03-14-2000,10:05:27,95,0,95,0,0,0,0,0,A2.QV7\r\n"
-              "OPA,\"SMITH, J\",03-14-2000,10:05:27,100,100,0,0,0,0,0,0,A1.QV7\r\n");
+              "OPA,<b>,2000-03-14,10:05:27,100,,,,,,,,\"A,4.QV7\"\r\n"
+              "OPA,'=1+2,2000-03-14,10:05:27,0,0,0,0,0,0,0,0,A3.QV7\r\n"
+              "OPA,\"O\"\"NEIL\",2000-03-14,10:05:27,95,0,95,0,0,0,0,0,A2.QV7\r\n"
+              "OPA,\"SMITH, J\",2000-03-14,10:05:27,100,100,0,0,0,0,0,0,A1.QV7\r\n");
 }
 
 TEST(ClassReport, EscapesEveryTextOfTheFilesInThePage)
@@ -200,7 +208,7 @@ TEST(ClassReport, EscapesEveryTextOfTheFilesInThePage)
         {"A.QV7", scoreFileOfLesson({"<script>", "OPA", clock, {{1, 0}}}).second},
         {"B.QV7", scoreFileOfLessonEndedEarly("'&amp;\"<img src=x onerror=alert(1)>").second},
     });
-    const std::string page = classReportPage(report, "<folder>");
+    const std::string page = classReportPage(report, {"<folder>", {2000, 3, 14, 10, 5}});
     EXPECT_THAT(page, Not(HasSubstr("<script")));
     EXPECT_THAT(page, Not(HasSubstr("<img")));
     EXPECT_THAT(page, Not(HasSubstr("<folder>")));
@@ -212,9 +220,10 @@ TEST(ClassReport, EscapesEveryTextOfTheFilesInThePage)
 
 TEST(ClassReport, DrawsBarsAtTheAveragesAndTheLatestScores)
 {
-    const std::string page = classReportPage(reportOn(smallClass()), "class");
+    const std::string page = classReportPage(reportOn(smallClass()), {"class", {2000, 3, 14, 12, 0}});
     EXPECT_EQ(countOf(page, "<tr class=\"summary\">"), 2u);
     EXPECT_EQ(countOf(page, "<tr>"), 6u) << "the header and five files";
+    EXPECT_EQ(countOf(page, "<tr class=\"progress\">"), 1u) << "BARDOX.0 has two files";
 
     // 2 px for each per cent.
     const std::map<std::string, std::pair<double, double>> averages = {
@@ -224,19 +233,77 @@ TEST(ClassReport, DrawsBarsAtTheAveragesAndTheLatestScores)
         {"OPB 3", {100.0, 200.0}},
     };
     EXPECT_EQ(barsOf(page, "accuracy-chart", "data-text", "height"), averages);
-    // 0.8 px for each point; a student's latest file.
+    // A student's latest file, on an axis that ends at 200: 2 px for each point.
     const std::map<std::string, std::pair<double, double>> scores = {
-        {"OPA BARDOX.0", {90, 72.0}},
-        {"OPA M\u00fcLLER", {183, 146.4}},
-        {"OPB ANNA", {100, 80.0}},
-        {"OPB SMITH: J", {100, 80.0}},
+        {"OPA BARDOX.0", {90, 180.0}},
+        {"OPA M\u00fcLLER", {183, 366.0}},
+        {"OPB ANNA", {100, 200.0}},
+        {"OPB SMITH: J", {100, 200.0}},
     };
     EXPECT_EQ(barsOf(page, "score-chart", "data-login", "width"), scores);
+    EXPECT_NE(
+        page.find("The axis runs to 200; the most a score can be is 500 (100 % in each of texts 1 to 5)."),
+        std::string::npos);
+    EXPECT_NE(
+        page.find("<p id=\"made\">Score files in <code>class</code>, read on 2000-03-14 at 12:00: 5 files of "
+                  "4 students.</p>"),
+        std::string::npos);
+    EXPECT_EQ(countOf(page, "<svg class=\"student\""), 4u) << "a small chart for each student";
+}
+
+TEST(ClassReport, EndsTheScoreAxisAtARoundNumberAboveTheLargestScore)
+{
+    const std::pair<int, int> cases[] = {{0, 50},    {50, 50},   {51, 100},  {100, 100}, {183, 200},
+                                         {201, 250}, {260, 300}, {301, 400}, {401, 500}, {500, 500}};
+    for (const auto& [largest, end] : cases) {
+        EXPECT_EQ(scoreAxisEnd(largest), end) << "largest score " << largest;
+    }
+}
+
+// A student with three files, the latest first on the disk: one row each,
+// then the line of progress, the same in the progress CSV and the chart.
+TEST(ClassReport, FollowsTheProgressOfAStudentWithThreeFiles)
+{
+    const ClassReport report = reportOn({
+        {"AKIM.QV7", scoreFileOfLesson({"KIM", "OPA", {2024, 3, 21, 9, 0, 0, 0}, {{1, 0}, {2, 0}}}).second},
+        {"AKIM-1.QV7", scoreFileOfLesson({"KIM", "OPA", {2024, 3, 7, 9, 0, 0, 0}, {{1, 3}}}).second},
+        {"AKIM-2.QV7", scoreFileOfLesson({"KIM", "OPA", {2024, 3, 14, 9, 0, 0, 0}, {}}).second},
+        {"ALIN.QV7", scoreFileOfLesson({"LIN", "OPA", {2024, 3, 14, 9, 5, 0, 0}, {{3, 0}}}).second},
+    });
+    ASSERT_EQ(report.students.size(), 2u);
+    const std::string table = classTableText(report);
+    EXPECT_THAT(table, HasSubstr("OPA      KIM    03-21-2024  09:00:00    200   100   100")) << table;
+    EXPECT_THAT(table, HasSubstr("\nOPA      KIM    from 76 to 200         +124\nOPA      LIN    03-14-2024"))
+        << table;
+    EXPECT_EQ(progressCsv(report),
+              "section,login,files,first date,first time,first score,latest date,latest time,latest score,"
+              "change\r\n"
+              "OPA,KIM,3,2024-03-07,09:00:00,76,2024-03-21,09:00:00,200,124\r\n"
+              "OPA,LIN,1,2024-03-14,09:05:00,100,2024-03-14,09:05:00,100,0\r\n");
+
+    const std::string page = classReportPage(report, {"class", {2024, 3, 21, 10, 0}});
+    EXPECT_THAT(
+        page, HasSubstr("<tr class=\"progress\"><td>OPA</td><td>KIM</td><td colspan=\"2\">from 76 to 200</td>"
+                        "<td class=\"n\">+124</td>"));
+    const std::size_t chart = page.find("<svg class=\"student\"");
+    const std::string kim = page.substr(chart, page.find("</svg>", chart) - chart);
+    EXPECT_THAT(kim,
+                HasSubstr("data-login=\"KIM\" data-first=\"76\" data-latest=\"200\" data-change=\"+124\""))
+        << kim;
+    // The three dates of the folder across the chart, the scores on an axis to 200.
+    const std::regex point(
+        "<circle class=\"point\" data-value=\"([0-9]+)\" cx=\"([0-9.]+)\" cy=\"([0-9.]+)\"");
+    std::vector<std::string> points;
+    for (auto match = std::sregex_iterator(kim.begin(), kim.end(), point); match != std::sregex_iterator();
+         ++match) {
+        points.push_back((*match)[1].str() + "@" + (*match)[2].str() + "," + (*match)[3].str());
+    }
+    EXPECT_EQ(points, (std::vector<std::string>{"76@30.0,67.5", "0@110.0,88.0", "200@190.0,34.0"}));
 }
 
 TEST(ClassReport, APageWithoutFilesStillHoldsTableAndCharts)
 {
-    const std::string page = classReportPage(buildClassReport({}, {{"X.QV7", "empty file"}}), ".");
+    const std::string page = classReportPage(buildClassReport({}, {{"X.QV7", "empty file"}}), {".", {}});
     EXPECT_THAT(page, HasSubstr("<table id=\"class-table\">"));
     EXPECT_THAT(page, HasSubstr("<svg id=\"accuracy-chart\""));
     EXPECT_THAT(page, HasSubstr("<svg id=\"score-chart\""));

@@ -22,11 +22,13 @@ struct Outcome {
     std::string err;
 };
 
-Outcome reportWith(const ReportOptions& options)
+constexpr ReportTime kMade{2024, 3, 14, 15, 30};
+
+Outcome reportWith(const ReportOptions& options, const std::string& scoreFolder = "")
 {
     std::ostringstream out;
     std::ostringstream err;
-    const int status = runReport(options, out, err);
+    const int status = runReport(options, {kMade, scoreFolder}, out, err);
     return {status, out.str(), err.str()};
 }
 
@@ -49,7 +51,11 @@ TEST(ReportCommand, RefusesOptionsItCannotFollow)
         {{.htmlFile = ""}, "--html takes the name of a file"},
         {{.csvFile = "class/ABARDOX.qv7"}, "will not write over a score file: class/ABARDOX.qv7"},
         {{.htmlFile = "\x1b]0;x\a.QV7"}, "will not write over a score file: ?]0;x?.QV7"},
-        {{.csvFile = "same", .htmlFile = "same"}, "the CSV and the page cannot go to the same file"},
+        {{.progressCsvFile = ""}, "--progress-csv takes the name of a file"},
+        {{.csvFile = "same", .htmlFile = "same"},
+         "the CSV, the page and the progress CSV cannot go to the same file"},
+        {{.csvFile = "same", .progressCsvFile = "same"},
+         "the CSV, the page and the progress CSV cannot go to the same file"},
     };
     for (const Case& c : cases) {
         const Outcome outcome = reportWith(c.options);
@@ -94,8 +100,42 @@ TEST(ReportCommand, ReadsTheCurrentDirectoryByDefault)
     const Outcome outcome = reportWith({});
     std::filesystem::current_path(before);
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, "No score files in the current directory.\n");
+    EXPECT_EQ(outcome.out, "No score files in " +
+                               std::filesystem::path(folder.path()).lexically_normal().string() + ".\n");
     EXPECT_EQ(outcome.err, "skipped EMPTY.qv7: empty file\n");
+}
+
+// An empty folder read: which one it was, and where the desktop's lessons keep
+// their files when that is another folder that holds some.
+TEST(ReportCommand, SaysWhichFolderHeldNoScoreFilesAndWhereTheDesktopKeepsThem)
+{
+    TempFolder empty;
+    TempFolder desktop;
+    desktop.write("BKIM.QV7", oneLesson());
+    desktop.write("BLIN.QV7", oneLesson());
+    TempFolder emptyDesktop;
+    const std::string noFiles = "No score files in " + empty.path() + ".\n";
+    struct Case {
+        std::string folder;
+        std::string scoreFolder;
+        std::string out;
+    };
+    const Case cases[] = {
+        {empty.path(), desktop.path(),
+         noFiles + "Lessons started from the desktop menu keep their score files in " + desktop.path() +
+             " (2 there): quorvane report " + desktop.path() + "\n"},
+        {empty.path() + "/./", desktop.path(),
+         noFiles + "Lessons started from the desktop menu keep their score files in " + desktop.path() +
+             " (2 there): quorvane report " + desktop.path() + "\n"},
+        {empty.path(), emptyDesktop.path(), noFiles},
+        {empty.path(), "", noFiles},
+        {emptyDesktop.path() + "/", emptyDesktop.path(), "No score files in " + emptyDesktop.path() + ".\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = reportWith({.folder = c.folder}, c.scoreFolder);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, c.out) << c.folder << " with " << c.scoreFolder;
+    }
 }
 
 TEST(ReportCommand, WritesTheCsvAndThePage)
@@ -103,12 +143,15 @@ TEST(ReportCommand, WritesTheCsvAndThePage)
     TempFolder folder;
     TempFolder output;
     folder.write("BKIM.QV7", oneLesson());
-    const Outcome outcome = reportWith({folder.path(), output.file("class.csv"), output.file("class.html")});
+    const Outcome outcome = reportWith({folder.path() + "/", output.file("class.csv"),
+                                        output.file("class.html"), output.file("progress.csv")});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     const ClassReport report = buildClassReport({{"BKIM.QV7", *parseScoreFile(oneLesson()).record}}, {});
     EXPECT_EQ(outcome.out, classTableText(report));
     EXPECT_EQ(output.read("class.csv"), classTableCsv(report));
-    EXPECT_EQ(output.read("class.html"), classReportPage(report, folder.path()));
+    EXPECT_EQ(output.read("progress.csv"), progressCsv(report));
+    EXPECT_EQ(output.read("class.html"), classReportPage(report, {folder.path(), kMade}))
+        << "the folder without its last slash, and when the page was made";
 }
 
 TEST(ReportCommand, AnOutputThatCannotBeWrittenEndsWithStatus1)

@@ -98,4 +98,22 @@ function check(condition, message) {
   }
 }
 
-module.exports = { kSkipped, openBrowser, openPage, screenOf, waitForScreen, fillStorage, logIn, endLesson, check };
+// Runs a test's body with a browser of its own, says what failed, closes the
+// browser and ends with the status: 0 passed, 1 failed.
+async function runWithBrowser(body) {
+  const browser = await openBrowser();
+  let failed = false;
+  try {
+    await body(browser);
+  } catch (error) {
+    console.log(error.stack);
+    failed = true;
+  } finally {
+    await browser.close();
+  }
+  process.exit(failed ? 1 : 0);
+}
+
+module.exports = {
+  kSkipped, openBrowser, openPage, screenOf, waitForScreen, fillStorage, logIn, endLesson, check, runWithBrowser,
+};

@@ -7,13 +7,11 @@
 //   node close_and_teacher.js PAGE.html E2E_DIR
 'use strict';
 const path = require('path');
-const { openBrowser, openPage, waitForScreen, fillStorage, logIn, check } = require('./browser');
+const { runWithBrowser, openPage, waitForScreen, fillStorage, logIn, check } = require('./browser');
 
 async function main() {
   const pageFile = process.argv[2];
-  const browser = await openBrowser();
-  let failed = false;
-  try {
+  await runWithBrowser(async (browser) => {
     const context = await browser.newContext({ acceptDownloads: true });
     const lesson = await openPage(browser, pageFile, context);
     await logIn(lesson, 'BARDOX'.split(''), 'OPA');
@@ -67,13 +65,7 @@ async function main() {
     check(said.includes('Not kept in this browser'), 'with the storage full the page says ' + said);
     console.log('the score of a closed tab is kept, listed, reported and deleted; the texts file is checked; ' +
       'a full storage still downloads');
-  } catch (error) {
-    console.log(error.message);
-    failed = true;
-  } finally {
-    await browser.close();
-  }
-  process.exit(failed ? 1 : 0);
+  });
 }
 
 main();

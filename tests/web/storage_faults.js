@@ -14,7 +14,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { openBrowser, openPage, waitForScreen, fillStorage, logIn, endLesson, check } = require('./browser');
+const { runWithBrowser, openPage, waitForScreen, fillStorage, logIn, endLesson, check } = require('./browser');
 
 async function listedRows(teacher) {
   await teacher.waitForFunction(() => document.querySelectorAll('#kept tr').length > 0);
@@ -163,9 +163,7 @@ async function main() {
   const [pageFile, e2e, work] = process.argv.slice(2);
   fs.rmSync(work, { recursive: true, force: true });
   fs.mkdirSync(work, { recursive: true });
-  const browser = await openBrowser();
-  let failed = false;
-  try {
+  await runWithBrowser(async (browser) => {
     await oddNamesAndForeignEntries(browser, pageFile);
     await twoStudentsOneName(browser, pageFile);
     await textsFromBytes(browser, pageFile, e2e, work);
@@ -174,13 +172,7 @@ async function main() {
     await teachersViewOfNothing(browser, pageFile);
     console.log('odd names and foreign entries are listed apart; texts are checked from their bytes; ' +
       'a full or refused storage is said, asked and downloaded');
-  } catch (error) {
-    console.log(error.stack);
-    failed = true;
-  } finally {
-    await browser.close();
-  }
-  process.exit(failed ? 1 : 0);
+  });
 }
 
 main();

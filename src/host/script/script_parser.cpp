@@ -180,16 +180,29 @@ public:
 
     std::string snap()
     {
-        constexpr std::string_view kExact = "--exact";
-        if (rest_.starts_with(kExact) && (rest_.size() == kExact.size() || rest_[kExact.size()] == ' ')) {
+        if (takeOption("--exact")) {
             command_.exact = true;
-            rest_ = rest_.substr(std::min(rest_.size(), kExact.size() + 1));
+        } else if (takeOption("--contrast high")) {
+            command_.contrast = Contrast::high;
         }
         if (rest_.empty()) {
-            return command_.exact ? "snap --exact needs a FILE" : "snap needs a FILE";
+            return command_.exact                        ? "snap --exact needs a FILE"
+                   : command_.contrast == Contrast::high ? "snap --contrast high needs a FILE"
+                                                         : "snap needs a FILE";
         }
         command_.fileName = std::string(rest_);
         return {};
+    }
+
+    // An option word (or words) at the start of the rest, followed by a blank
+    // or nothing, is taken off.
+    bool takeOption(std::string_view option)
+    {
+        if (!rest_.starts_with(option) || (rest_.size() > option.size() && rest_[option.size()] != ' ')) {
+            return false;
+        }
+        rest_ = rest_.substr(std::min(rest_.size(), option.size() + 1));
+        return true;
     }
 
     std::string clock()

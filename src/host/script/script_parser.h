@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/display_colours.h"
 #include "platform/host_interfaces.h"
 #include "platform/keyboard.h"
 
@@ -20,6 +21,7 @@
 //   pixel X Y                 pixel X Y = C
 //   snap [--exact] FILE       the picture the window would show as a PNG;
 //                             with --exact, the framebuffer
+//   snap --contrast high FILE the picture of the high-contrast view
 //   clock YYYY-MM-DD HH:MM:SS.CC   the date and time from now on, 1900 to 2099
 //   beeps                     beeps N, the tones started so far
 //   expect ROW TEXT           row ROW reads TEXT, trailing blanks aside
@@ -33,14 +35,15 @@ inline constexpr std::int64_t kDefaultWaitUs = 60'000'000;
 struct Command {
     CommandKind kind = CommandKind::Screen;
     int line = 0;
-    std::string source;           // the line as written, for reports
-    std::vector<Key> keys;        // type, key
-    std::int64_t durationUs = 0;  // run, wait
-    std::string text;             // wait, expect: code page 437 codes, as read from the screen
-    std::string fileName;         // snap
-    bool exact = false;           // snap: the framebuffer, not the picture shown
-    int row = 0;                  // expect
-    int xPx = 0;                  // pixel
+    std::string source;                      // the line as written, for reports
+    std::vector<Key> keys;                   // type, key
+    std::int64_t durationUs = 0;             // run, wait
+    std::string text;                        // wait, expect: code page 437 codes, as read from the screen
+    std::string fileName;                    // snap
+    bool exact = false;                      // snap: the framebuffer, not the picture shown
+    Contrast contrast = Contrast::faithful;  // snap: the view of the picture shown
+    int row = 0;                             // expect
+    int xPx = 0;                             // pixel
     int yPx = 0;
     CalendarTime moment;  // clock
 };

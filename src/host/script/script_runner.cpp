@@ -205,14 +205,14 @@ private:
         }
     }
 
-    // The picture as the window shows it, were a frame due now; or with --exact
-    // the framebuffer.
+    // The picture as the window shows it, were a frame due now, in the view
+    // asked for; or with --exact the framebuffer.
     void snap(const MachineView& pc, const Command& command)
     {
         const Screen& screen = pc.screen();
         const std::string error =
             command.exact ? writePng(command.fileName, screen.framebuffer(), displayColours(screen.state()))
-                          : writePng(command.fileName, follower_->pictureAt(pc));
+                          : writePng(command.fileName, follower_->pictureAt(pc, command.contrast));
         if (!error.empty()) {
             fail("cannot write " + quoted(command.fileName) + ": " + error);
         }

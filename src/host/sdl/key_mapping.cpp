@@ -111,6 +111,7 @@ struct KeyDown {
     KeyEvent event;
     std::optional<Key> key;
     bool toggleFullscreen = false;
+    bool toggleContrast = false;
 };
 
 KeyDown classify(const SDL_Keysym& keysym)
@@ -125,6 +126,9 @@ KeyDown classify(const SDL_Keysym& keysym)
     const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
     if (scancode == SDL_SCANCODE_F11 || (enter && anyAlt)) {
         return {KeyEvent::Answered, std::nullopt, true};
+    }
+    if (scancode == SDL_SCANCODE_F12) {
+        return {KeyEvent::Answered, std::nullopt, false, true};
     }
     if (isModifierKey(scancode)) {
         return {KeyEvent::Modifier, std::nullopt};
@@ -208,6 +212,7 @@ KeyInput KeyMapper::takeKeyDown(const SDL_Keysym& keysym)
     KeyInput input;
     advance(down.event, input);
     input.toggleFullscreen = down.toggleFullscreen;
+    input.toggleContrast = down.toggleContrast;
     if (down.event == KeyEvent::AltGr) {
         heldBack_ = down.key;
     } else if (down.key) {

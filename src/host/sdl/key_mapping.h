@@ -8,10 +8,12 @@
 #include "platform/keyboard.h"
 
 // What a batch of the window's events gives the program: keys in the order
-// typed, and whether the window's fullscreen state is to be toggled.
+// typed, and whether the window's fullscreen state or its contrast is to be
+// toggled.
 struct KeyInput {
     std::vector<Key> keys;
     bool toggleFullscreen = false;
+    bool toggleContrast = false;
 };
 
 // What the mapper does with the window's next text event. A press gives its
@@ -26,7 +28,7 @@ enum class TextRule {
 // What happens to the text rule: a key event of one of four kinds, a text
 // event, the end of a batch of events.
 enum class KeyEvent {
-    Answered,  // a key event that gave its key, or toggled fullscreen
+    Answered,  // a key event that gave its key, or toggled fullscreen or the contrast
     Typing,    // a key without Ctrl and Alt, whose character comes as text
     AltGr,     // right Alt alone, or Ctrl with Alt, on a key that may type a character
     Modifier,  // a modifier key alone

@@ -149,6 +149,9 @@ bool RealTimePacer::deliver(MachineView& pc, const KeyInput& input)
         window_.toggleFullscreen();
         redraw_ = true;
     }
+    if (input.toggleContrast) {
+        screen_.setContrast(screen_.contrast() == Contrast::high ? Contrast::faithful : Contrast::high);
+    }
     if (closing_) {
         return false;
     }

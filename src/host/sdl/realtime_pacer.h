@@ -23,7 +23,7 @@ bool stopSignalled();
 // program run ahead until the picture shows the answer (decidePace).
 class RealTimePacer final : public Pacer {
 public:
-    explicit RealTimePacer(Window& window) : window_(window) {}
+    RealTimePacer(Window& window, Contrast contrast) : window_(window) { screen_.setContrast(contrast); }
 
     // Before the run: shows the machine's first picture and starts the wall
     // clock at its program time.

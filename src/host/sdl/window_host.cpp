@@ -106,7 +106,7 @@ int runInWindow(const WindowHostOptions& options, const ClassTexts& classTexts)
     ToneSink& tones = player && player->hasDevice() ? static_cast<ToneSink&>(*player) : silent;
     LocalClock clock;
     PosixFileSystem files;
-    RealTimePacer pacer(window);
+    RealTimePacer pacer(window, options.contrast);
     Machine machine(MachineHost{pacer, clock, tones, files});
     pacer.start(machine);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/display_colours.h"
+
 // How the window shows the screen; main.cpp fills these in from the command line.
 struct WindowOptions {
     bool fullscreen = false;
@@ -10,4 +12,5 @@ struct WindowOptions {
 struct WindowHostOptions {
     WindowOptions window;
     bool mute = false;
+    Contrast contrast = Contrast::faithful;  // F12 switches it
 };

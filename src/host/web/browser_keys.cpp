@@ -103,7 +103,10 @@ std::optional<Key> typedCharacter(const std::string& typed)
 std::optional<Key> pcKeyOfBrowserKey(const BrowserKeyEvent& event)
 {
     const bool enter = event.code == "Enter" || event.code == "NumpadEnter";
-    if (event.code == "F11" || (enter && event.alt) || isOneOf(event.code, kModifierKeys)) {
+    // F11 and F12 are the window's own keys there (fullscreen, contrast) and the
+    // browser's here.
+    if (event.code == "F11" || event.code == "F12" || (enter && event.alt) ||
+        isOneOf(event.code, kModifierKeys)) {
         return std::nullopt;
     }
     // A keypad key with Num Lock off is named after the cursor key it is.

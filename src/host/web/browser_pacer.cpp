@@ -23,11 +23,18 @@ constexpr int kCtrl = 2;
 constexpr int kAlt = 4;
 constexpr int kAltGraph = 8;
 
+// The view the page's button asks for.
+Contrast pageContrast()
+{
+    return qv_high_contrast() != 0 ? Contrast::high : Contrast::faithful;
+}
+
 }  // namespace
 
 void BrowserPacer::start(const MachineView& pc)
 {
     testHooks_ = qv_test_hooks() != 0;
+    screen_.setContrast(pageContrast());
     screen_.start(pc);
     show();
     wallOriginMs_ = qv_wall_ms() - static_cast<double>(pc.nowUs()) / 1000;
@@ -96,7 +103,7 @@ void BrowserPacer::rest(MachineView& pc, std::int64_t untilUs)
 }
 
 // Takes every key the page has queued; returns true when keys went to the
-// program. Notices the page being left.
+// program. Notices the page being left, and the view the page asks for.
 bool BrowserPacer::takeKeys(MachineView& pc)
 {
     if (qv_leaving() != 0 && !leaving_) {
@@ -104,6 +111,7 @@ bool BrowserPacer::takeKeys(MachineView& pc)
         pc.requestClose();
         return true;
     }
+    screen_.setContrast(pageContrast());
     bool keys = false;
     std::array<char, 256> text{};
     for (int modifiers = qv_take_key(text.data(), text.size()); modifiers >= 0;

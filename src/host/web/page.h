@@ -17,6 +17,8 @@ void qv_sleep(int ms);
 int qv_take_key(char* text, int size);
 // 1 once the page is being left (closed, reloaded, another address).
 int qv_leaving();
+// 1 while the page's high-contrast button is on.
+int qv_high_contrast();
 // Shows 320 x 200 pixels, row by row, each as red, green, blue and alpha bytes.
 void qv_show(const std::uint8_t* pixels);
 void qv_tone(double delayMs, int frequencyHz, double durationMs);

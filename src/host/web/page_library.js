@@ -22,6 +22,9 @@ mergeInto(LibraryManager.library, {
   qv_leaving: function () {
     return quorvanePage.leaving ? 1 : 0;
   },
+  qv_high_contrast: function () {
+    return quorvanePage.highContrast ? 1 : 0;
+  },
   qv_show: function (pixels) {
     quorvanePage.show(HEAPU8.subarray(pixels, pixels + 4 * 320 * 200));
   },

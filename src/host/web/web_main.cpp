@@ -35,6 +35,13 @@ FolderScan keptFiles()
     return scanFolder(kKeptFolder);
 }
 
+// This browser's local time, as the report page says when it was made.
+ReportTime reportTimeNow()
+{
+    const CalendarTime now = BrowserClock().now(0);
+    return {now.year, now.month, now.day, now.hour, now.minute};
+}
+
 ClassReport keptFilesReport()
 {
     FolderScan scan = keptFiles();
@@ -46,7 +53,7 @@ ClassReport keptFilesReport()
 // The class report page of the kept score files.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_class_report_page()
 {
-    reply = classReportPage(keptFilesReport(), "this browser");
+    reply = classReportPage(keptFilesReport(), {"this browser", reportTimeNow()});
     return reply.c_str();
 }
 

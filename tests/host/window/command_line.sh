@@ -30,7 +30,7 @@ grep -q "GPL-3.0-or-later.*/usr/share/common-licenses/GPL-3" <(tr '\n' ' ' <"$wo
     fail "--version does not name the licence: $(cat "$work/out")"
 
 for wrong in "--bogus" "--scale" "--scale 0" "--scale 17" "--scale 2x" "--scale -1" "--script" "lesson" \
-    "--texts" "--texts a --texts b" "--check-texts" "--check-texts a b"; do
+    "--texts" "--texts a --texts b" "--check-texts" "--check-texts a b" "--contrast" "--contrast low"; do
     # shellcheck disable=SC2086
     run 2 $wrong
     grep -q "^usage: quorvane" "$work/err" || fail "no usage on standard error for: $wrong"
