@@ -14,7 +14,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { runWithBrowser, openPage, waitForScreen, fillStorage, logIn, endLesson, check } = require('./browser');
+const { runWithBrowser, openPage, waitForScreen, fillStorage, logIn, endLesson, check, kScreenWaitMs } = require('./browser');
 
 async function listedRows(teacher) {
   await teacher.waitForFunction(() => document.querySelectorAll('#kept tr').length > 0);
@@ -30,7 +30,7 @@ async function oddNamesAndForeignEntries(browser, pageFile) {
   check((await lesson.textContent('#note')).includes('Download ABAR_DO.QV7'), 'no note after the lesson');
   await lesson.keyboard.type('3');
   await lesson.keyboard.press('Enter');
-  await waitForScreen(lesson, 'PRESS S TO START THE LESSON', 10000);
+  await waitForScreen(lesson, 'PRESS S TO START THE LESSON', kScreenWaitMs);
   check(await lesson.isHidden('#note'), 'the previous student\'s note stays at the next lesson');
   await logIn(lesson, ['K', 'I', 'M'], 'OPB');
   await endLesson(lesson);
@@ -108,7 +108,7 @@ async function lessonNotKept(browser, pageFile, spoil, told) {
   const context = await browser.newContext({ acceptDownloads: true });
   const lesson = await openPage(browser, pageFile, context);
   await spoil(lesson);
-  await waitForScreen(lesson, 'PRESS S TO START THE LESSON', 10000);
+  await waitForScreen(lesson, 'PRESS S TO START THE LESSON', kScreenWaitMs);
   const atStart = await lesson.textContent('#note');
   check(atStart.includes('cannot be kept: ' + told), 'at the start the page says ' + atStart);
   await logIn(lesson, ['K', 'I', 'M'], 'OPB');
