@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else if (key == characterKey(kEscape)) {
             line.clear();
         } else if (line.size() < kLongestLine) {
-            line.push_back(key.size() == 1 ? key[0] : '\0');
+            line.push_back(key.isScan() ? '\0' : static_cast<char>(key.code()));
         }
     }
 

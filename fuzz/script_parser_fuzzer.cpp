@@ -65,13 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         switch (command.kind) {
             case CommandKind::Type:
                 for (const Key& key : command.keys) {
-                    check(key.size() == 1);
+                    check(!key.empty() && !key.isScan());
                 }
                 break;
             case CommandKind::Key:
                 check(!command.keys.empty());
                 for (const Key& key : command.keys) {
-                    check(key.size() == 1 || (key.size() == 2 && key[0] == '\0'));
+                    check(!key.empty());
                 }
                 break;
             case CommandKind::Run:

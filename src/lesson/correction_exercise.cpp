@@ -81,7 +81,7 @@ void idleUntilKey(Machine& pc, LessonState& state, const TextSlot& slot)
         pc.checkTraps();
         writeCounters(pc, state, slot);
         pc.checkTraps();
-        state.lastKey = pc.pollKey();
+        state.lastKey = pc.pollKey().text();
         pc.checkTraps();
         pc.drawPath(kBoxOutline);
         pc.checkTraps();
@@ -138,7 +138,7 @@ Attempt correctionAttempt(Machine& pc, LessonState& state, TextSlot& slot)
     // key once taken is never lost to F10 or a close.
     for (;;) {
         pc.checkTraps();
-        state.lastKey = pc.pollKey();
+        state.lastKey = pc.pollKey().text();
         const std::string correct = pieceAt(slot.correctText, positionIndex);
         if (pieceAt(slot.workingText, positionIndex) == correct) {
             return Attempt::Ended;

@@ -72,7 +72,7 @@ void waitForKey(Machine& pc, LessonState& state, const std::string& wanted)
 {
     do {
         pc.checkTraps();
-        state.lastKey = pc.pollKey();
+        state.lastKey = pc.pollKey().text();
     } while (state.lastKey != wanted);
 }
 

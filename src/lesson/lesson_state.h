@@ -36,8 +36,8 @@ struct BoxCursor {
 
 // Everything one run of the lesson remembers. Slots and students are numbered
 // from 1, as the screens count them. The counters are Numbers (stored in single
-// precision, computed wide) and the keys and texts strings of the code page,
-// as the lesson's arithmetic and comparisons are defined on them.
+// precision, computed wide) and the texts strings of the code page, as the
+// lesson's arithmetic and comparisons are defined on them.
 struct LessonState {
     std::array<TextSlot, kSlotCount> slots;
     std::array<Student, 1> students;
@@ -46,6 +46,8 @@ struct LessonState {
     Number tries = 0;
     Number correctionsFound = 0;
     Number doneCount = 0;
+    // The last poll's key as the lesson compares it: its one or two
+    // characters (Key::text), empty when no key was waiting.
     std::string lastKey;
     BoxCursor cursor;
     // What summarize() makes of the students, kept as records because the

@@ -31,12 +31,12 @@ int chooseSlot(Machine& pc, LessonState& state)
     for (;;) {
         do {
             pc.checkTraps();
-            state.lastKey = pc.pollKey();
+            state.lastKey = pc.pollKey().text();
         } while (state.lastKey.empty());
         pc.checkTraps();
         const auto code = static_cast<unsigned char>(state.lastKey[0]);
         if (code >= '0' && code <= '9') {
-            return state.lastKey == "0" ? 10 : code - '0';
+            return state.lastKey == "0" ? kSlotCount : code - '0';
         }
         pc.beep();
         pc.newLine();

@@ -13,22 +13,20 @@ constexpr unsigned char kLetterScanCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 
 
 Key characterKey(unsigned char code)
 {
-    return Key(1, static_cast<char>(code));
+    return Key(std::string(1, static_cast<char>(code)));
 }
 
 Key scanKey(unsigned char scanCode)
 {
-    Key key(2, '\0');
-    key[1] = static_cast<char>(scanCode);
-    return key;
+    return Key(std::string{'\0', static_cast<char>(scanCode)});
 }
 
 bool isF10(const Key& key)
 {
-    if (key.size() != 2 || key[0] != '\0') {
+    if (!key.isScan()) {
         return false;
     }
-    const auto scan = static_cast<unsigned char>(key[1]);
+    const unsigned char scan = key.code();
     return scan == kScanF10 || scan == kScanShiftF10 || scan == kScanCtrlF10 || scan == kScanAltF10;
 }
 

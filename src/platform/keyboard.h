@@ -4,8 +4,31 @@
 #include <optional>
 #include <string>
 
-// A key as pollKey reports it: one character, or character 0 and a PC scan code.
-using Key = std::string;
+// A key of the PC keyboard: one character, or character 0 and a scan code for
+// a key without a character. The empty key is what a poll that finds no key
+// reports.
+class Key {
+public:
+    Key() = default;
+
+    bool empty() const { return text_.empty(); }
+    // Character 0 and a scan code.
+    bool isScan() const { return text_.size() == 2; }
+    // The character, or the scan code of a scan key; 0 for the empty key.
+    unsigned char code() const { return text_.empty() ? 0 : static_cast<unsigned char>(text_.back()); }
+    // The key as pollKey hands it to the lesson, which keeps and compares it
+    // as a string of one or two characters.
+    const std::string& text() const { return text_; }
+
+    friend bool operator==(const Key&, const Key&) = default;
+
+private:
+    explicit Key(std::string text) : text_(std::move(text)) {}
+    friend Key characterKey(unsigned char code);
+    friend Key scanKey(unsigned char scanCode);
+
+    std::string text_;
+};
 
 Key characterKey(unsigned char code);
 Key scanKey(unsigned char scanCode);

@@ -264,7 +264,7 @@ std::string Machine::readLine(std::string_view prompt)
                 takeBackCharacter(line);
             }
         } else if (static_cast<int>(line.size()) < kLongestLine) {
-            const char code = key.size() == 1 ? key[0] : '\0';
+            const char code = key.isScan() ? '\0' : static_cast<char>(key.code());
             line.push_back(code);
             charge(screen_.writeRaw(std::string_view(&code, 1)));
         }

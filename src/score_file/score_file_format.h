@@ -17,10 +17,13 @@
 inline constexpr std::size_t kScoreFileLines = 12;
 inline constexpr std::string_view kLineEnd = "\r\n";
 inline constexpr std::size_t kZoneWidth = 14;
-// Where the items of line 1 begin, counted from 0.
+// Where the items of line 1 begin, counted from 0, and the lengths of the
+// date (MM-DD-YYYY) and the time (HH:MM:SS).
 inline constexpr std::size_t kDateAt = 14;
 inline constexpr std::size_t kTimeAt = 28;
 inline constexpr std::size_t kNamesAt = 42;
+inline constexpr std::size_t kDateLength = 10;
+inline constexpr std::size_t kTimeLength = 8;
 
 inline constexpr std::string_view kOverallScoresLabel = "OVERALL SCORES FOR ";
 inline constexpr std::string_view kScoreLabel = "SCORE=";

@@ -62,15 +62,15 @@ bool twoDigitsIn(std::string_view text, std::size_t at, int lowest, int highest)
 
 bool isDate(std::string_view text)
 {
-    return text.size() == 10 && twoDigitsIn(text, 0, 1, 12) && text[2] == '-' &&
+    return text.size() == kDateLength && twoDigitsIn(text, 0, 1, 12) && text[2] == '-' &&
            twoDigitsIn(text, 3, 1, 31) && text[5] == '-' && isDigit(text[6]) && isDigit(text[7]) &&
            isDigit(text[8]) && isDigit(text[9]);
 }
 
 bool isTime(std::string_view text)
 {
-    return text.size() == 8 && twoDigitsIn(text, 0, 0, 23) && text[2] == ':' && twoDigitsIn(text, 3, 0, 59) &&
-           text[5] == ':' && twoDigitsIn(text, 6, 0, 59);
+    return text.size() == kTimeLength && twoDigitsIn(text, 0, 0, 23) && text[2] == ':' &&
+           twoDigitsIn(text, 3, 0, 59) && text[5] == ':' && twoDigitsIn(text, 6, 0, 59);
 }
 
 struct Student {
@@ -119,12 +119,14 @@ ParsedScoreFile withFirstLine(std::string_view line, ScoreRecord& record)
         fileName.size() < kScoreFileExtension.size() || !fileName.ends_with(kScoreFileExtension)) {
         return notAScoreFile("line 1 does not begin with the file's name");
     }
-    record.date = line.substr(kDateAt, 10);
-    if (!isDate(record.date) || !allBlanks(line.substr(kDateAt + 10, kTimeAt - kDateAt - 10))) {
+    record.date = line.substr(kDateAt, kDateLength);
+    if (!isDate(record.date) ||
+        !allBlanks(line.substr(kDateAt + kDateLength, kTimeAt - kDateAt - kDateLength))) {
         return notAScoreFile("no date at column 15 of line 1");
     }
-    record.time = line.substr(kTimeAt, 8);
-    if (!isTime(record.time) || !allBlanks(line.substr(kTimeAt + 8, kNamesAt - kTimeAt - 8))) {
+    record.time = line.substr(kTimeAt, kTimeLength);
+    if (!isTime(record.time) ||
+        !allBlanks(line.substr(kTimeAt + kTimeLength, kNamesAt - kTimeAt - kTimeLength))) {
         return notAScoreFile("no time at column 29 of line 1");
     }
     if (line.size() == kNamesAt + kZoneWidth && allBlanks(line.substr(kNamesAt))) {

@@ -4,7 +4,7 @@
 
 #include <boost/json.hpp>
 
-#include "score_file/code_page.h"
+#include "report/report_text.h"
 #include "score_file/score_file_parser.h"
 #include "server/teacher_key.h"
 
@@ -105,8 +105,8 @@ json::array filesJson(const FolderScan& scan)
         files.push_back(json::object{{"name", row.fileName},
                                      {"date", row.record.date},
                                      {"time", row.record.time},
-                                     {"login", utf8FromCodes(row.record.login)},
-                                     {"section", utf8FromCodes(row.record.section)},
+                                     {"login", shownName(row.record.login)},
+                                     {"section", shownName(row.record.section)},
                                      {"score", row.record.score}});
     }
     return files;

@@ -64,6 +64,16 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
+    // Writes a whole file through the platform's output files onto the disk.
+    static void writeThrough(const std::string& name, const std::string& text)
+    {
+        PosixFileSystem disk;
+        OutputFiles files(disk);
+        ASSERT_EQ(files.openOutput(name, 1), 0);
+        EXPECT_EQ(files.writeText(1, text), 0);
+        EXPECT_EQ(files.closeFile(1), 0);
+    }
+
     fs::path root_;
 
 private:
@@ -117,11 +127,7 @@ TEST_F(RealFiles, WritesBesideTheNameAndTakesItWhenClosed)
 TEST_F(RealFiles, ReplacesAnExistingFile)
 {
     std::ofstream("OLD.QV7") << std::string(500, 'x');
-    PosixFileSystem disk;
-    OutputFiles files(disk);
-    ASSERT_EQ(files.openOutput("old.qv7", 1), 0);
-    EXPECT_EQ(files.writeText(1, "NEW"), 0);
-    EXPECT_EQ(files.closeFile(1), 0);
+    writeThrough("old.qv7", "NEW");
     EXPECT_EQ(contentOf("OLD.QV7"), "NEW");
 }
 
@@ -129,11 +135,7 @@ TEST_F(RealFiles, NameWithPathPartsStaysInTheCurrentDirectory)
 {
     fs::create_directories("outer/inner");
     fs::current_path("outer/inner");
-    PosixFileSystem disk;
-    OutputFiles files(disk);
-    ASSERT_EQ(files.openOutput("A../../X.QV7", 1), 0);
-    EXPECT_EQ(files.writeText(1, "KEPT"), 0);
-    EXPECT_EQ(files.closeFile(1), 0);
+    writeThrough("A../../X.QV7", "KEPT");
     EXPECT_EQ(namesIn(root_), (std::set<std::string>{"outer", "outer/inner", "outer/inner/A.._.._X.QV7"}));
     EXPECT_EQ(contentOf("A.._.._X.QV7"), "KEPT");
 }

@@ -52,18 +52,18 @@ struct EchoProgram {
                 continue;
             }
             taken.push_back({key, pc.nowUs()});
-            if (key == "Q") {
+            if (key == characterKey('Q')) {
                 pc.printText("BYE");
                 pc.endProgram();
-            } else if (key == "E") {
+            } else if (key == characterKey('E')) {
                 pc.runtimeError(kDiskFull);
-            } else if (key == "B") {
+            } else if (key == characterKey('B')) {
                 pc.beep();
-            } else if (key == "T") {
+            } else if (key == characterKey('T')) {
                 pc.printText(pc.dateText() + " " + pc.timeText());
                 pc.newLine();
-            } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32) {
-                pc.printText(key);
+            } else if (!key.isScan() && key.code() >= 32) {
+                pc.printText(key.text());
             }
         }
     }
@@ -459,10 +459,10 @@ TEST(ScriptAtRest, SkippingTheRestsChangesNothing)
         for (;;) {
             pc.checkTraps();
             const Key key = pc.pollKey();
-            if (key == "N") {
+            if (key == characterKey('N')) {
                 pc.moveCursor(2, 1);
                 pc.printText(std::to_string(pc.nowUs()));
-            } else if (key == "Q") {
+            } else if (key == characterKey('Q')) {
                 return 0;
             }
         }

@@ -41,20 +41,20 @@ std::vector<Key> typed(const std::string& text)
 TEST(PollKey, ReportsKeysInTheOrderTyped)
 {
     Keys k;
-    EXPECT_EQ(k.pc.pollKey(), "");
+    EXPECT_TRUE(k.pc.pollKey().empty());
     k.pc.pressKey(characterKey('s'));
     k.pc.pressKey(scanKey(kScanLeft));
     k.pc.pressKey(characterKey(kCtrlRightBracket));
     k.pc.pressKey(scanKey(kScanF10));
-    EXPECT_EQ(k.pc.pollKey(), "s");
+    EXPECT_EQ(k.pc.pollKey().text(), "s");
     const Key left = k.pc.pollKey();
-    ASSERT_EQ(left.size(), 2u);
-    EXPECT_EQ(left[0], '\0');
-    EXPECT_EQ(left[1], kScanLeft);
-    EXPECT_NE(left, "O");
-    EXPECT_EQ(k.pc.pollKey(), std::string(1, '\x1d'));
+    EXPECT_TRUE(left.isScan());
+    EXPECT_EQ(left.code(), kScanLeft);
+    EXPECT_EQ(left.text(), std::string({'\0', static_cast<char>(kScanLeft)}));
+    EXPECT_NE(left.text(), "K") << "two characters never equal one";
+    EXPECT_EQ(k.pc.pollKey().text(), std::string(1, '\x1d'));
     EXPECT_EQ(k.pc.pollKey(), scanKey(kScanF10)) << "F10 is an ordinary key while no trap holds it";
-    EXPECT_EQ(k.pc.pollKey(), "");
+    EXPECT_TRUE(k.pc.pollKey().empty());
 }
 
 TEST(FunctionKeyTrap, TakesF10WithEveryModifierOutOfTheInput)
@@ -63,7 +63,7 @@ TEST(FunctionKeyTrap, TakesF10WithEveryModifierOutOfTheInput)
         Keys k;
         k.pc.trapFunctionKey(FunctionKey::F10, kLessonEnd);
         k.pc.pressKey(scanKey(scan));
-        EXPECT_EQ(k.pc.pollKey(), "") << int(scan);
+        EXPECT_TRUE(k.pc.pollKey().empty()) << int(scan);
         EXPECT_TRUE(k.pc.keyboard().trap().pending) << int(scan);
     }
     Keys other;
@@ -95,7 +95,7 @@ TEST(FunctionKeyTrap, PassesThroughItsStates)
     EXPECT_NO_THROW(k.pc.checkTraps());
     k.pc.trapFunctionKey(FunctionKey::F10, kLessonEnd);
     EXPECT_FALSE(trap.armed) << "arming while running does nothing";
-    EXPECT_EQ(k.pc.pollKey(), "");
+    EXPECT_TRUE(k.pc.pollKey().empty());
 }
 
 TEST(FunctionKeyTrap, SuspendHoldsF10WithoutEnteringTheRoutine)
@@ -107,7 +107,7 @@ TEST(FunctionKeyTrap, SuspendHoldsF10WithoutEnteringTheRoutine)
     EXPECT_NO_THROW(k.pc.checkTraps());
     k.pc.pressKey(scanKey(kScanAltF10));
     EXPECT_NO_THROW(k.pc.checkTraps());
-    EXPECT_EQ(k.pc.pollKey(), "");
+    EXPECT_TRUE(k.pc.pollKey().empty());
 }
 
 TEST(FunctionKeyTrap, PauseIsAStepBoundaryAtEachIteration)

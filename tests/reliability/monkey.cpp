@@ -31,10 +31,7 @@ bool startsWith(const std::string& text, std::string_view prefix)
 
 std::string describe(const Key& key)
 {
-    if (key.size() == 2) {
-        return "0:" + std::to_string(static_cast<unsigned char>(key[1]));
-    }
-    return std::to_string(static_cast<unsigned char>(key[0]));
+    return (key.isScan() ? "0:" : "") + std::to_string(key.code());
 }
 
 class Monkey;
@@ -108,7 +105,7 @@ private:
     // After a close the records as they stood at the last boundary, for the
     // checks once the program has ended.
     std::optional<LessonState> closing_;
-    std::deque<Key> history_;
+    std::deque<std::string> history_;  // the keys described, and the closes
 };
 
 MonkeyReport Monkey::run(std::int64_t keys)
@@ -282,7 +279,7 @@ void Monkey::press(const Key& key)
     keyUnchecked_ = true;
     unconsumed_ = true;
     lastPressUs_ = m_->pc.nowUs();
-    history_.push_back(key);
+    history_.push_back(describe(key));
     if (history_.size() > kKeptHistory) {
         history_.pop_front();
     }
@@ -316,8 +313,8 @@ void Monkey::fail(const std::string& what)
     std::ostringstream text;
     text << "seed " << seed_ << ", after key " << report_.keys << ", on the " << screenName(screen_) << ": "
          << what << "; the last keys:";
-    for (const Key& key : history_) {
-        text << ' ' << (key == "close" ? key : describe(key));
+    for (const std::string& event : history_) {
+        text << ' ' << event;
     }
     report_.firstFailures.push_back(text.str());
 }

@@ -389,7 +389,7 @@ void MonkeyStudent::attempt(const LessonState* state)
         lastMistake = state->correctionsFound + 1 == slot.mistakeCount;
     }
     if (!correct.empty() && chance(0.75)) {
-        plan_.push_back(correct);
+        plan_.push_back(characterKey(static_cast<unsigned char>(correct[0])));
         if (lastMistake) {
             surpriseSoon();
         }

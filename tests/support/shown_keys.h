@@ -11,7 +11,7 @@ inline std::string shown(const std::vector<Key>& keys)
     std::string out;
     for (const Key& key : keys) {
         out += "[";
-        for (const char c : key) {
+        for (const char c : key.text()) {
             out += std::to_string(static_cast<unsigned char>(c)) + " ";
         }
         out += "]";

@@ -2,8 +2,6 @@
 
 #include <array>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 
 #include "host/unsaved_scores.h"
 #include "host/web/page.h"
@@ -74,8 +72,7 @@ FileResult KeptFileSystem::closeFile(int handle)
     const FileResult result = disk_.closeFile(handle);
     const std::string& name = file.diskName;
     if (result) {
-        std::ifstream file(name, std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        const std::string bytes = disk_.fileContents(name).value_or(std::string());
         qv_keep_file(name.c_str(), bytes.data(), bytes.size());
     }
     return result;
