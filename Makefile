@@ -1,47 +1,55 @@
-# The two commands of the README. Both install what they need first.
+# The two commands of the README. Each installs what it needs first, and only
+# that (scripts/install-deps has one list per purpose).
 JOBS ?= $(shell nproc)
 
-.PHONY: run test web package build-release build-debug build-release-strict check-format deps clean
+.PHONY: run test web package build-release build-debug build-release-strict build-web check-format clean
 
-run: build-release
+run:
+	scripts/install-deps run
+	$(MAKE) --no-print-directory build-release
 	./build/release/quorvane $(ARGS)
 
-# Besides the tests, what the sanitizer build cannot catch: warnings that only
-# the optimised build shows, and code not formatted as .clang-format says.
-test: build-debug build-release-strict check-format web
-	ctest --preset debug -j $(JOBS)
-	ctest --preset web -j $(JOBS)
+# Everything, quietly, and one summary at the end (scripts/run-tests): the
+# sanitizer build and its tests, the web edition and its tests and page tests,
+# and what the sanitizer build cannot catch: warnings that only the optimised
+# build shows, and code not formatted as .clang-format says.
+test:
+	scripts/install-deps run test web
+	scripts/run-tests --jobs $(JOBS)
 
-# The web edition, build/web/quorvane.html, with the glyph table and the icon
-# of the native release build.
-web: deps
+# The web edition, build/web/quorvane.html.
+web:
+	scripts/install-deps run web
+	$(MAKE) --no-print-directory build-web
+
+# The Debian package build/release/quorvane_<version>_<arch>.deb, with the web
+# edition when it has been built.
+package:
+	scripts/install-deps run package
+	packaging/build_deb.sh build/release $$(test -f build/web/quorvane.html && echo build/web/quorvane.html)
+
+# The builds alone, which install nothing.
+build-release:
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+build-debug:
+	cmake --preset debug
+	cmake --build --preset debug -j $(JOBS)
+
+build-release-strict:
+	cmake --preset release-strict
+	cmake --build --preset release-strict -j $(JOBS)
+
+# With the glyph table and the icon of the native release build.
+build-web:
 	cmake --preset release
 	cmake --build --preset release --target glyph_table icons
 	cmake --preset web
 	cmake --build --preset web -j $(JOBS)
 
-# The Debian package build/release/quorvane_<version>_<arch>.deb, with the web
-# edition when it has been built.
-package: deps
-	packaging/build_deb.sh build/release $$(test -f build/web/quorvane.html && echo build/web/quorvane.html)
-
-build-release: deps
-	cmake --preset release
-	cmake --build --preset release -j $(JOBS)
-
-build-debug: deps
-	cmake --preset debug
-	cmake --build --preset debug -j $(JOBS)
-
-build-release-strict: deps
-	cmake --preset release-strict
-	cmake --build --preset release-strict -j $(JOBS)
-
-check-format: deps
+check-format:
 	scripts/check-format
-
-deps:
-	scripts/install-deps
 
 clean:
 	rm -rf build

@@ -90,6 +90,22 @@ std::optional<ClassTexts> takenClassTexts(ClassTextsFile file, std::ostream& err
     return std::move(file.texts);
 }
 
+// The typographic marks taken as plain ones, each with its line and column,
+// after a blank line; empty when there are none.
+std::string replacedMarksListing(const std::vector<TypographicMark>& replaced)
+{
+    if (replaced.empty()) {
+        return {};
+    }
+    std::string listing = "\nTypographic marks taken as plain ones:\n";
+    for (const TypographicMark& mark : replaced) {
+        const bool blank = mark.to == " ";
+        listing += "  line " + std::to_string(mark.line) + ", column " + std::to_string(mark.column) + ": " +
+                   (blank ? "no-break space" : mark.from) + " as " + (blank ? "a blank" : mark.to) + "\n";
+    }
+    return listing;
+}
+
 }  // namespace
 
 ClassTextsFile readClassTextsFile(const std::string& path)
@@ -131,11 +147,12 @@ std::optional<ClassTexts> loadClassTexts(const std::string& path, std::ostream& 
 
 int checkClassTexts(ClassTextsFile file, std::ostream& out, std::ostream& err)
 {
+    const std::vector<TypographicMark> replaced = file.replaced;
     const std::optional<ClassTexts> texts = takenClassTexts(std::move(file), err);
     if (!texts) {
         return kUnfitStatus;
     }
-    out << classTextsListing(*texts);
+    out << classTextsListing(*texts) << replacedMarksListing(replaced);
     return 0;
 }
 

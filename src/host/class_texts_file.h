@@ -22,7 +22,8 @@ std::string classTextsListing(const ClassTexts& texts);
 // The texts of the file, or nothing after its errors went to `err`.
 std::optional<ClassTexts> loadClassTexts(const std::string& path, std::ostream& err);
 
-// `quorvane --check-texts FILE`: the listing, or the errors; 0 when the file
+// `quorvane check-texts FILE`: the listing, then the typographic marks taken
+// as plain ones with their lines and columns; or the errors. 0 when the file
 // is good, 2 when not.
 int checkClassTexts(const std::string& path, std::ostream& out, std::ostream& err);
 // The same of a texts file already parsed (the page's, from the bytes the

@@ -30,6 +30,22 @@ constexpr std::array<std::pair<char32_t, char32_t>, 8> kAccentedCapitals = {{
     {U'\u00DC', U'\u00FC'},  // Ü ü
 }};
 
+// What a word processor puts in for the plain marks, and those marks.
+struct PlainMark {
+    char32_t typographic;
+    std::string_view plain;
+};
+constexpr std::array<PlainMark, 8> kPlainMarks = {{
+    {U'\u2019', "'"},    // ’
+    {U'\u2018', "'"},    // ‘
+    {U'\u201C', "\""},   // “
+    {U'\u201D', "\""},   // ”
+    {U'\u2013', "-"},    // –
+    {U'\u2014', "-"},    // —
+    {U'\u2026', "..."},  // …
+    {U'\u00A0', " "},    // the no-break space
+}};
+
 struct Place {
     int line = 0;
     int column = 0;
@@ -45,6 +61,7 @@ struct Character {
     char32_t value = 0;
     int column = 0;
     std::string_view utf8;
+    const PlainMark* takenFor = nullptr;  // on the first character of a typographic mark's plain one
 };
 
 // One character of the paragraph, as each version has it.
@@ -118,11 +135,19 @@ std::string utf8Of(const std::vector<Character>& characters, std::size_t from, s
     return text;
 }
 
+const PlainMark* plainMarkOf(char32_t c)
+{
+    const auto found = std::find_if(kPlainMarks.begin(), kPlainMarks.end(),
+                                    [c](const PlainMark& mark) { return mark.typographic == c; });
+    return found == kPlainMarks.end() ? nullptr : &*found;
+}
+
 class Reader {
 public:
     void read(std::string_view bytes);
     std::vector<Error> errors;
     std::vector<Draft> drafts;
+    std::vector<TypographicMark> replaced;
 
 private:
     void fail(Place place, std::string message) { errors.push_back({place, std::move(message)}); }
@@ -168,38 +193,52 @@ void Reader::read(std::string_view bytes)
 }
 
 // A file that is not UTF-8 is not read on: every place after the first wrong
-// byte would be a guess.
+// byte would be a guess. A typographic mark is its plain mark from here on,
+// each character of it at the mark's column.
 std::optional<std::vector<Character>> Reader::decodedLine(std::string_view line, int number)
 {
     std::vector<Character> characters;
     std::size_t at = 0;
+    int column = 0;
     while (at < line.size()) {
         const std::size_t from = at;
         const std::optional<char32_t> value = decodeUtf8(line, at);
-        const int column = static_cast<int>(characters.size()) + 1;
+        ++column;
         if (!value) {
             fail({number, column}, "the file is not UTF-8; save it as UTF-8 text");
             return std::nullopt;
         }
-        characters.push_back({*value, column, line.substr(from, at - from)});
+        const std::string_view utf8 = line.substr(from, at - from);
+        const PlainMark* mark = plainMarkOf(*value);
+        if (mark == nullptr) {
+            characters.push_back({*value, column, utf8});
+            continue;
+        }
+        for (std::size_t k = 0; k < mark->plain.size(); ++k) {
+            characters.push_back(
+                {static_cast<char32_t>(mark->plain[k]), column, k == 0 ? utf8 : "", k == 0 ? mark : nullptr});
+        }
     }
     return characters;
 }
 
 void Reader::takeLine(std::string_view line, const std::vector<Character>& characters, int number)
 {
-    if (line.substr(0, kNoteMark.size()) == kNoteMark) {
-        return;
-    }
-    if (line.substr(0, kTitleLabel.size()) == kTitleLabel) {
-        startText(characters, number);
-        return;
-    }
-    if (std::all_of(characters.begin(), characters.end(),
+    if (line.substr(0, kNoteMark.size()) == kNoteMark ||
+        std::all_of(characters.begin(), characters.end(),
                     [](const Character& c) { return isBlank(c.value); })) {
         return;
     }
-    takeParagraphLine(characters, number);
+    for (const Character& c : characters) {
+        if (c.takenFor != nullptr) {
+            replaced.push_back({number, c.column, std::string(c.utf8), std::string(c.takenFor->plain)});
+        }
+    }
+    if (line.substr(0, kTitleLabel.size()) == kTitleLabel) {
+        startText(characters, number);
+    } else {
+        takeParagraphLine(characters, number);
+    }
 }
 
 void Reader::startText(const std::vector<Character>& characters, int number)
@@ -410,6 +449,7 @@ ClassTextsFile parseClassTexts(std::string_view fileName, std::string_view bytes
     Reader reader;
     reader.read(bytes);
     ClassTextsFile file;
+    file.replaced = std::move(reader.replaced);
     if (reader.errors.empty()) {
         for (const Draft& draft : reader.drafts) {
             file.texts.push_back(laidOut(draft));

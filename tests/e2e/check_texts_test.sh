@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # quorvane --check-texts against golden files: the listing of the README's
-# example (class_texts.texts, check_texts.out), and a file with errors
+# example (class_texts.texts, check_texts.out), the typographic marks of a word
+# processor taken as plain ones (typographic.texts, typographic.out), and a
+# file with errors
 # (bad_texts.texts, bad_texts.err), which also keeps a lesson from starting:
 # status 2, the messages on standard error, nothing written. A mismatch
 # writes NAME.actual beside the golden file.
@@ -42,6 +44,11 @@ cd "$work/run" || exit 1
 expect_status "--check-texts of the example" $? 0
 compare "$work/good.out" "$cases/check_texts.out"
 [ -s "$work/good.err" ] && { echo "standard error of a good file:"; cat "$work/good.err"; failed=1; }
+
+"$binary" check-texts "$cases/typographic.texts" >"$work/typographic.out" 2>"$work/typographic.err"
+expect_status "check-texts of a file with typographic marks" $? 0
+compare "$work/typographic.out" "$cases/typographic.out"
+[ -s "$work/typographic.err" ] && { echo "standard error of typographic marks:"; cat "$work/typographic.err"; failed=1; }
 
 "$binary" --check-texts ../bad-texts.txt >"$work/bad.out" 2>"$work/bad.err"
 expect_status "--check-texts of a bad file" $? 2

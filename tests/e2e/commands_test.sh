@@ -66,6 +66,21 @@ for form in "report $work/class" "check-texts $cases/class_texts.texts" "script 
     [ "$(cat "$work/err")" = "quorvane: cannot write the standard output: No space left on device" ] ||
         fail "quorvane $form >/dev/full: $(cat "$work/err")"
 done
+# A closed pipe, with SIGPIPE ignored as some parents leave it: the write fails
+# with EPIPE instead of ending the program.
+for form in "report $work/class" "check-texts $cases/class_texts.texts"; do
+    # shellcheck disable=SC2086
+    python3 -c '
+import os, signal, subprocess, sys
+reader, writer = os.pipe()
+os.close(reader)
+signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+ended = subprocess.run(sys.argv[1:], stdout=writer, stderr=subprocess.PIPE, restore_signals=False)
+sys.stdout.write("%d %s" % (ended.returncode, ended.stderr.decode()))
+' "$quorvane" $form >"$work/out" </dev/null
+    [ "$(cat "$work/out")" = "1 quorvane: cannot write the standard output: Broken pipe" ] ||
+        fail "quorvane $form into a closed pipe: $(cat "$work/out")"
+done
 for output in --csv --html; do
     run 1 report "$work/class" "$output" /dev/full
     [ "$(cat "$work/err")" = "quorvane: cannot write /dev/full: No space left on device" ] ||

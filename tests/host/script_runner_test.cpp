@@ -488,8 +488,7 @@ TEST(ScriptAtRest, SkippingTheRestsChangesNothing)
         const auto skipped = outcome(script);
         const auto ran = outcome(script + snap + "\n");
         EXPECT_EQ(skipped.first, 1) << "the last wait fails";
-        EXPECT_NE(skipped.second.find("\"NEVER\" has not appeared after"), std::string::npos)
-            << skipped.second;
+        EXPECT_THAT(skipped.second, HasSubstr("\"NEVER\" has not appeared after"));
         EXPECT_EQ(skipped, ran);
     }
 }

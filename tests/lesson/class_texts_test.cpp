@@ -194,15 +194,19 @@ TEST(ClassTexts, RefusesEveryFaultWithItsPlace)
           "our-texts.txt:2:8: [AB]" + bracketRule, "our-texts.txt:2:13: [ ]" + bracketRule,
           "our-texts.txt:2:17: [1]" + bracketRule, "our-texts.txt:2:21: a [ without its ]",
           "our-texts.txt:3:2: a ] without its ["}},
-        {"characters the PC cannot show, named",
-         "Title: Tom\xE2\x80\x99s Trip\n[A] ticket costs 5 \xE2\x82\xAC \x07 [\xC5\x92]\n",
-         {"our-texts.txt:1:11: the PC's character set has no \"\xE2\x80\x99\" (U+2019)",
+        {"characters the PC cannot show, named (a low quote is no typographic mark taken as plain)",
+         "Title: Tom\xE2\x80\x9Es Trip\n[A] ticket costs 5 \xE2\x82\xAC \x07 [\xC5\x92]\n",
+         {"our-texts.txt:1:11: the PC's character set has no \"\xE2\x80\x9E\" (U+201E)",
           "our-texts.txt:2:20: the PC's character set has no \"\xE2\x82\xAC\" (U+20AC)",
           "our-texts.txt:2:22: the PC's character set has no control character U+0007",
           "our-texts.txt:2:24: [\xC5\x92]" + bracketRule}},
         {"a word of 41 characters",
          "Title: Long word\n[A]" + std::string(40, 'x') + "\n",
          {"our-texts.txt:2:1: a word of 41 characters; a line holds 40"}},
+        {"an ellipsis is three characters of its word, and no mark in brackets",
+         "Title: Dots\n[A]" + std::string(37, 'x') + "\xE2\x80\xA6 [\xE2\x80\xA6]\n",
+         {"our-texts.txt:2:1: a word of 41 characters; a line holds 40",
+          "our-texts.txt:2:43: [\xE2\x80\xA6]" + bracketRule}},
         {"a fourth text",
          "Title: A\n[A]\nTitle: B\n[B]\nTitle: C\n[C]\nTitle: D\n[D]\n",
          {"our-texts.txt:7:1: a fourth text; a file holds at most three, for the slots 8, 9 and 10"}},
@@ -225,6 +229,63 @@ TEST(ClassTexts, RefusesEveryFaultWithItsPlace)
         const ClassTextsFile file = parsed(c.bytes);
         EXPECT_EQ(file.errors, c.errors) << c.what;
         EXPECT_TRUE(file.texts.empty()) << c.what;
+    }
+}
+
+// What a word processor puts in for the plain marks is taken as them, inside
+// brackets too, and each is listed with its place in the file.
+TEST(ClassTexts, TakesTypographicMarksAsPlainOnes)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        ClassText text;
+        std::vector<TypographicMark> replaced;
+    };
+    const Case cases[] = {
+        {"outside brackets",
+         "Title: Tom\xE2\x80\x99s \xE2\x80\x9CTrip\xE2\x80\x9D\n"
+         "[I]t\xE2\x80\x98s \xE2\x80\x93 so far \xE2\x80\x94 fun\xE2\x80\xA6\xC2\xA0yes[.]\n",
+         {"Tom's \"Trip\"", "It's - so far - fun... yes.", "it's - so far - fun... yes ", 2},
+         {{1, 11, "\xE2\x80\x99", "'"},
+          {1, 14, "\xE2\x80\x9C", "\""},
+          {1, 19, "\xE2\x80\x9D", "\""},
+          {2, 5, "\xE2\x80\x98", "'"},
+          {2, 8, "\xE2\x80\x93", "-"},
+          {2, 17, "\xE2\x80\x94", "-"},
+          {2, 22, "\xE2\x80\xA6", "..."},
+          {2, 23, "\xC2\xA0", " "}}},
+        {"inside brackets, as the mark a bracket holds",
+         "Title: "
+         "Marks\n[\xE2\x80\x99][\xE2\x80\x98][\xE2\x80\x9C][\xE2\x80\x9D][\xE2\x80\x93][\xE2\x80\x94]\n",
+         {"Marks", "''\"\"--", "      ", 6},
+         {{2, 2, "\xE2\x80\x99", "'"},
+          {2, 5, "\xE2\x80\x98", "'"},
+          {2, 8, "\xE2\x80\x9C", "\""},
+          {2, 11, "\xE2\x80\x9D", "\""},
+          {2, 14, "\xE2\x80\x93", "-"},
+          {2, 17, "\xE2\x80\x94", "-"}}},
+        {"in notes and blank lines: left out, not listed",
+         "# Don\xE2\x80\x99t\n\xC2\xA0\nTitle: A\n[A]\n",
+         {"A", "A", "a", 1},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ClassTextsFile file = parsed(c.bytes);
+        EXPECT_EQ(file.errors, std::vector<std::string>{});
+        ASSERT_EQ(file.texts.size(), 1u);
+        EXPECT_EQ(file.texts[0].title, c.text.title);
+        EXPECT_EQ(file.texts[0].correctText, c.text.correctText);
+        EXPECT_EQ(file.texts[0].exerciseText, c.text.exerciseText);
+        EXPECT_EQ(file.texts[0].mistakeCount, c.text.mistakeCount);
+        ASSERT_EQ(file.replaced.size(), c.replaced.size());
+        for (std::size_t k = 0; k < c.replaced.size(); ++k) {
+            EXPECT_EQ(file.replaced[k].line, c.replaced[k].line) << k;
+            EXPECT_EQ(file.replaced[k].column, c.replaced[k].column) << k;
+            EXPECT_EQ(file.replaced[k].from, c.replaced[k].from) << k;
+            EXPECT_EQ(file.replaced[k].to, c.replaced[k].to) << k;
+        }
     }
 }
 

@@ -2,12 +2,14 @@
 # Checks an installed tree under PREFIX: exactly the expected files, a desktop
 # entry and a manual page that their checkers accept and that keep up with the
 # program, and icons that are PNGs of their sizes, the scalable one drawn the
-# same.
-#   check_installed.sh PREFIX EXPECTED_FILES
+# same. The manual names the folders of INSTALLED_FOR, the prefix the files
+# were installed for (by default PREFIX; a package's tree stands elsewhere).
+#   check_installed.sh PREFIX EXPECTED_FILES [INSTALLED_FOR]
 # Prints nothing and ends with 0 when all is well.
 set -u
 prefix=$1
 expected=$2
+installed_for=${3:-$1}
 . "$(dirname "$0")/../support/scratch.sh"
 
 (cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort) >"$work/files"
@@ -24,6 +26,9 @@ done
 grep -qx "Categories=Education;.*" "$desktop" || fail "the desktop entry is not in Education"
 
 manual="$prefix/share/man/man1/quorvane.1.gz"
+for folder in "$installed_for/share/quorvane/quorvane.html" "$installed_for/share/doc/quorvane/"; do
+    zcat "$manual" | grep -qF "$folder" || fail "the manual page does not name $folder"
+done
 report=$(man --warnings -l "$manual" 2>&1 >/dev/null)
 [ -z "$report" ] || fail "man --warnings: $report"
 page=$(MANWIDTH=200 man -l "$manual" 2>/dev/null)

@@ -45,7 +45,7 @@ done
 
 root="$work/root"
 dpkg -x "$deb" "$root" || fail "dpkg -x failed"
-"$(dirname "$0")/check_installed.sh" "$root/usr" "$work/expected-in-usr" || exit 1
+"$(dirname "$0")/check_installed.sh" "$root/usr" "$work/expected-in-usr" /usr || exit 1
 # The README lists each shared library the packaged program loads, with its licence.
 readme="$root/usr/share/doc/quorvane/README.md"
 for library in $(readelf -d "$root/usr/bin/quorvane" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
