@@ -1,13 +1,7 @@
 #include "host/class_texts_file.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <ostream>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "host/file_bytes.h"
 #include "host/screen_text.h"
@@ -44,38 +38,6 @@ std::string textListing(const ClassText& text, int slot)
     }
     return listing + counted(capitals + marks, "mistake") + ": " + counted(capitals, "capital") + ", " +
            counted(marks, "mark") + "\n";
-}
-
-// The texts file open for reading, or why it cannot be read. It is opened
-// without waiting, so that a FIFO or a device is refused instead of blocking.
-struct OpenedFile {
-    std::FILE* file = nullptr;
-    std::string problem;
-};
-
-OpenedFile openTextsFile(const std::string& path)
-{
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return {nullptr, std::strerror(errno)};
-    }
-    struct stat info {};
-    std::string problem;
-    if (::fstat(descriptor, &info) != 0) {
-        problem = std::strerror(errno);
-    } else if (S_ISDIR(info.st_mode)) {
-        problem = std::strerror(EISDIR);
-    } else if (!S_ISREG(info.st_mode)) {
-        problem = "not a regular file";
-    }
-    std::FILE* file = problem.empty() ? ::fdopen(descriptor, "rb") : nullptr;
-    if (file == nullptr) {
-        if (problem.empty()) {
-            problem = std::strerror(errno);
-        }
-        ::close(descriptor);
-    }
-    return {file, problem};
 }
 
 // The texts of a parsed file, or nothing after its errors went to `err`.
@@ -115,17 +77,13 @@ ClassTextsFile readClassTextsFile(const std::string& path)
 
 ClassTextsFile readClassTextsFile(const std::string& path, const std::string& shownName)
 {
-    const OpenedFile opened = openTextsFile(path);
-    if (opened.file == nullptr) {
-        return {{}, {shownName + ": cannot be read: " + opened.problem}};
+    // A FIFO or a device is refused rather than waited on.
+    const RegularFileBytes read = readRegularFile(path, kLargestClassTextsBytes, Links::followed);
+    if (!read.bytes) {
+        const std::string problem = read.notRegular ? "not a regular file" : std::strerror(read.error);
+        return {{}, {shownName + ": cannot be read: " + problem}};
     }
-    const std::optional<std::string> bytes = readBytes(opened.file, kLargestClassTextsBytes);
-    const int error = errno;
-    std::fclose(opened.file);
-    if (!bytes) {
-        return {{}, {shownName + ": cannot be read: " + std::strerror(error)}};
-    }
-    return parseClassTexts(shownName, *bytes);
+    return parseClassTexts(shownName, *read.bytes);
 }
 
 std::string classTextsListing(const ClassTexts& texts)

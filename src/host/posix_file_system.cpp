@@ -2,9 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "host/file_bytes.h"
 #include "host/unsaved_scores.h"
@@ -16,35 +13,17 @@ constexpr std::size_t kLargestLookedAtBytes = 64 * 1024;
 
 }  // namespace
 
-// Only a regular file is read: anything else of the name (a directory, a
-// device, a link, which is never followed) is never opened, and a file swapped
-// for a named pipe in between does not hang the program (O_NONBLOCK).
+// Only a regular file is read; a link is never followed.
 std::optional<std::string> PosixFileSystem::fileContents(const std::string& diskName)
 {
-    struct stat status {};
-    if (::lstat(diskName.c_str(), &status) != 0) {
-        return errno == ENOENT ? std::nullopt : std::optional<std::string>(std::string());
+    const RegularFileBytes read = readRegularFile(diskName, kLargestLookedAtBytes, Links::refused);
+    if (read.error == ENOENT) {
+        return std::nullopt;
     }
-    if (!S_ISREG(status.st_mode)) {
+    if (!read.bytes || read.bytes->size() > kLargestLookedAtBytes) {
         return std::string();
     }
-    const int descriptor =
-        ::open(diskName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return std::string();
-    }
-    std::FILE* file =
-        ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) ? ::fdopen(descriptor, "rb") : nullptr;
-    if (file == nullptr) {
-        ::close(descriptor);
-        return std::string();
-    }
-    const std::optional<std::string> bytes = readBytes(file, kLargestLookedAtBytes);
-    std::fclose(file);
-    if (!bytes || bytes->size() > kLargestLookedAtBytes) {
-        return std::string();
-    }
-    return bytes;
+    return read.bytes;
 }
 
 OpenedFile PosixFileSystem::createFile(const std::string& diskName, Existing existing)
