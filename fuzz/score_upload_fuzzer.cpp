@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const fs::path scratch = scratchFolder();
     const fs::path folder = scratch / "class";
     static FolderStore store(folder.string());
-    static ClassServer server(store, "0123456789abcdef0123456789abcdef");
+    static ClassServer server(store, "0123456789abcdef0123456789abcdef", std::nullopt, "fuzz",
+                              [] { return ReportTime{}; });
     HttpRequest request;
     request.method = "POST";
     request.target = "/scores";

@@ -256,6 +256,9 @@ void addServe(CLI::App& app, Run& run)
         ->check(CLI::Range(0, 65535).description(""));
     serve.add_option("--listen", options.listen, "the one address to serve on (default: every address)")
         ->type_name("ADDRESS");
+    addFileOption(serve, "--texts", options.texts,
+                  "the class's own texts, from the texts file FILE, for every page (the teacher's page can "
+                  "change them)");
     CLI::Option* certificate = addFileOption(serve, "--tls-cert", options.tlsCertificate,
                                              "serve HTTPS with the certificate (PEM) in FILE");
     CLI::Option* key =

@@ -272,15 +272,42 @@ std::vector<std::string> datesOf(const ClassReport& report)
     return dates;
 }
 
-// A small chart of one student's scores over the dates of the folder: each
-// file a point, joined in their order.
+// The plot inside a student's small chart.
+constexpr double kPlotLeftPx = 30;
+constexpr double kPlotRightPx = kStudentChartWidthPx - 10;
+constexpr double kPlotTopPx = 34;
+constexpr double kPlotBottomPx = kStudentChartHeightPx - 8;
+
+// A student's files as points at their dates among the folder's, joined in
+// their order.
+std::string studentPoints(const ClassReport& report, const StudentFiles& files,
+                          const std::vector<std::string>& dates, int axisEnd, const char* colour)
+{
+    std::string points;
+    std::string marks;
+    for (std::size_t k = files.firstRow; k < files.firstRow + files.rowCount; ++k) {
+        const ScoreRecord& record = report.rows[k].record;
+        const std::size_t at = static_cast<std::size_t>(
+            std::lower_bound(dates.begin(), dates.end(), isoDate(record.date)) - dates.begin());
+        const double xPx = dates.size() == 1
+                               ? (kPlotLeftPx + kPlotRightPx) / 2
+                               : kPlotLeftPx + (kPlotRightPx - kPlotLeftPx) * static_cast<double>(at) /
+                                                   static_cast<double>(dates.size() - 1);
+        const double yPx = kPlotBottomPx - (kPlotBottomPx - kPlotTopPx) * record.score / axisEnd;
+        points += (points.empty() ? "" : " ") + px(xPx) + "," + px(yPx);
+        marks += "<circle class=\"point\" data-value=\"" + std::to_string(record.score) + "\" cx=\"" +
+                 px(xPx) + "\" cy=\"" + px(yPx) + "\" r=\"3\" fill=\"" + colour + "\"><title>" +
+                 isoDate(record.date) + " " + record.time + ": " + std::to_string(record.score) +
+                 "</title></circle>\n";
+    }
+    return "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + colour +
+           "\" stroke-width=\"1.5\"/>\n" + marks;
+}
+
+// A small chart of one student's scores over the dates of the folder.
 std::string studentChart(const ClassReport& report, const StudentFiles& files,
                          const std::vector<std::string>& dates, int axisEnd, const char* colour)
 {
-    const double leftPx = 30;
-    const double rightPx = kStudentChartWidthPx - 10;
-    const double topPx = 34;
-    const double bottomPx = kStudentChartHeightPx - 8;
     const ScoreRecord& first = firstOf(report, files);
     const ScoreRecord& latest = latestOf(report, files);
     const std::string change = signedNumber(latest.score - first.score);
@@ -290,34 +317,17 @@ std::string studentChart(const ClassReport& report, const StudentFiles& files,
                       shown(first.section) + "\" data-login=\"" + shown(first.login) + "\" data-first=\"" +
                       std::to_string(first.score) + "\" data-latest=\"" + std::to_string(latest.score) +
                       "\" data-change=\"" + change + "\">\n";
-    svg += svgText(leftPx, 12, "start", sectionLabel(first.section) + " " + shortLabel(first.login));
-    svg += svgText(leftPx, 26, "start",
+    svg += svgText(kPlotLeftPx, 12, "start", sectionLabel(first.section) + " " + shortLabel(first.login));
+    svg += svgText(kPlotLeftPx, 26, "start",
                    files.rowCount == 1
                        ? "1 file: " + std::to_string(first.score)
                        : std::to_string(files.rowCount) + " files: " + std::to_string(first.score) + " to " +
                              std::to_string(latest.score) + ", " + change);
-    svg += svgLine(leftPx, topPx, rightPx, topPx) + svgLine(leftPx, bottomPx, rightPx, bottomPx);
-    svg += svgText(leftPx - 4, topPx + 4, "end", std::to_string(axisEnd));
-    svg += svgText(leftPx - 4, bottomPx + 4, "end", "0");
-    std::string points;
-    std::string marks;
-    for (std::size_t k = files.firstRow; k < files.firstRow + files.rowCount; ++k) {
-        const ScoreRecord& record = report.rows[k].record;
-        const std::size_t at = static_cast<std::size_t>(
-            std::lower_bound(dates.begin(), dates.end(), isoDate(record.date)) - dates.begin());
-        const double xPx = dates.size() == 1 ? (leftPx + rightPx) / 2
-                                             : leftPx + (rightPx - leftPx) * static_cast<double>(at) /
-                                                            static_cast<double>(dates.size() - 1);
-        const double yPx = bottomPx - (bottomPx - topPx) * record.score / axisEnd;
-        points += (points.empty() ? "" : " ") + px(xPx) + "," + px(yPx);
-        marks += "<circle class=\"point\" data-value=\"" + std::to_string(record.score) + "\" cx=\"" +
-                 px(xPx) + "\" cy=\"" + px(yPx) + "\" r=\"3\" fill=\"" + colour + "\"><title>" +
-                 isoDate(record.date) + " " + record.time + ": " + std::to_string(record.score) +
-                 "</title></circle>\n";
-    }
-    svg += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + colour +
-           "\" stroke-width=\"1.5\"/>\n";
-    return svg + marks + "</svg>\n";
+    svg += svgLine(kPlotLeftPx, kPlotTopPx, kPlotRightPx, kPlotTopPx) +
+           svgLine(kPlotLeftPx, kPlotBottomPx, kPlotRightPx, kPlotBottomPx);
+    svg += svgText(kPlotLeftPx - 4, kPlotTopPx + 4, "end", std::to_string(axisEnd));
+    svg += svgText(kPlotLeftPx - 4, kPlotBottomPx + 4, "end", "0");
+    return svg + studentPoints(report, files, dates, axisEnd, colour) + "</svg>\n";
 }
 
 std::string studentCharts(const ClassReport& report)

@@ -1,36 +1,62 @@
 #include "server/class_server.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
+#include <sstream>
 
-#include <boost/json.hpp>
-
+#include "host/class_texts_file.h"
+#include "lesson/class_texts.h"
+#include "report/class_report.h"
 #include "report/report_text.h"
+#include "report/score_files_json.h"
 #include "score_file/score_file_parser.h"
 #include "server/teacher_key.h"
+#include "server/teacher_page.h"
+#include "server/zip_archive.h"
 
 namespace {
 
-namespace json = boost::json;
-
 constexpr std::string_view kScoresPath = "/scores";
+constexpr std::string_view kTextsPath = "/texts";
+constexpr std::string_view kPagesPath = "/pages";
+constexpr std::string_view kTeacherPath = "/teacher";
 constexpr std::string_view kTeacherPrefix = "/teacher/";
-constexpr std::string_view kFilesPath = "files";
 constexpr std::string_view kBearer = "Bearer ";
+constexpr char kTextsName[] = "texts.txt";
+// A texts file one byte too large still reaches its check, which says so.
+constexpr std::size_t kTextsBodyLimit = kLargestClassTextsBytes + 1;
+static_assert(kTextsBodyLimit <= kLargestBodyBytes);
 
-HttpResponse plain(int status, std::string_view reason)
+// Lines of text as they are.
+HttpResponse textAnswer(int status, std::string text)
 {
     HttpResponse response;
     response.status = status;
-    response.body = std::string(reason) + "\n";
+    response.body = std::move(text);
     return response;
 }
 
-HttpResponse jsonAnswer(int status, const json::value& value)
+// A one-line reason.
+HttpResponse plain(int status, std::string_view reason)
+{
+    return textAnswer(status, std::string(reason) + "\n");
+}
+
+HttpResponse jsonAnswer(int status, std::string json)
 {
     HttpResponse response;
     response.status = status;
     response.contentType = "application/json";
-    response.body = json::serialize(value);
+    response.body = std::move(json);
+    return response;
+}
+
+HttpResponse html(std::string page)
+{
+    HttpResponse response;
+    response.contentType = "text/html; charset=utf-8";
+    response.body = std::move(page);
     return response;
 }
 
@@ -41,6 +67,11 @@ HttpResponse unauthorized()
     response.status = 401;
     response.headers.emplace_back("WWW-Authenticate", "Bearer");
     return response;
+}
+
+std::string event(std::string_view name, std::string_view data)
+{
+    return "event: " + std::string(name) + "\ndata: " + std::string(data) + "\n\n";
 }
 
 int hexValue(char digit)
@@ -57,26 +88,47 @@ int hexValue(char digit)
     return -1;
 }
 
-// The path of a request's target, its %XX escapes decoded; empty when one is
-// broken.
-std::optional<std::string> decodedPath(std::string_view target)
+// A part of a target with its %XX escapes decoded; empty when one is broken.
+std::optional<std::string> decoded(std::string_view part)
 {
-    const std::string_view path = target.substr(0, target.find('?'));
-    std::string decoded;
-    for (std::size_t at = 0; at < path.size(); ++at) {
-        if (path[at] != '%') {
-            decoded += path[at];
+    std::string text;
+    for (std::size_t at = 0; at < part.size(); ++at) {
+        if (part[at] != '%') {
+            text += part[at];
             continue;
         }
-        const int high = at + 2 < path.size() ? hexValue(path[at + 1]) : -1;
-        const int low = at + 2 < path.size() ? hexValue(path[at + 2]) : -1;
+        const int high = at + 2 < part.size() ? hexValue(part[at + 1]) : -1;
+        const int low = at + 2 < part.size() ? hexValue(part[at + 2]) : -1;
         if (high < 0 || low < 0) {
             return std::nullopt;
         }
-        decoded += static_cast<char>(high * 16 + low);
+        text += static_cast<char>(high * 16 + low);
         at += 2;
     }
-    return decoded;
+    return text;
+}
+
+std::string_view pathOf(std::string_view target)
+{
+    return target.substr(0, target.find('?'));
+}
+
+// The value of `name=` in the target's query, decoded.
+std::optional<std::string> queryValue(std::string_view target, std::string_view name)
+{
+    const std::size_t query = target.find('?');
+    if (query == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string_view rest = target.substr(query + 1);
+    while (!rest.empty()) {
+        const std::string_view pair = rest.substr(0, rest.find('&'));
+        rest.remove_prefix(std::min(rest.size(), pair.size() + 1));
+        if (pair.substr(0, name.size()) == name && pair.substr(name.size(), 1) == "=") {
+            return decoded(pair.substr(name.size() + 1));
+        }
+    }
+    return std::nullopt;
 }
 
 // A download's name as RFC 6266 carries any characters: percent-encoded UTF-8.
@@ -98,42 +150,41 @@ std::string attachment(std::string_view name)
     return "attachment; filename*=UTF-8''" + encoded;
 }
 
-json::array filesJson(const FolderScan& scan)
+HttpResponse download(std::string bytes, std::string_view name, std::string contentType)
 {
-    json::array files;
-    for (const ScoreFileRow& row : scan.rows) {
-        files.push_back(json::object{{"name", row.fileName},
-                                     {"date", row.record.date},
-                                     {"time", row.record.time},
-                                     {"login", shownName(row.record.login)},
-                                     {"section", shownName(row.record.section)},
-                                     {"score", row.record.score}});
-    }
-    return files;
+    HttpResponse response;
+    response.contentType = std::move(contentType);
+    response.body = std::move(bytes);
+    response.headers.emplace_back("Content-Disposition", attachment(name.substr(name.find_last_of('/') + 1)));
+    return response;
 }
 
-json::array skippedJson(const FolderScan& scan)
+std::size_t openChannels(std::vector<std::shared_ptr<EventChannel>>& channels)
 {
-    json::array skipped;
-    for (const SkippedFile& file : scan.skipped) {
-        skipped.push_back(json::object{{"name", file.fileName}, {"reason", file.reason}});
-    }
-    return skipped;
+    std::erase_if(channels, [](const std::shared_ptr<EventChannel>& channel) { return !channel->isOpen(); });
+    return channels.size();
 }
 
 }  // namespace
 
+std::size_t ClassServer::bodyLimit(std::string_view target) const
+{
+    return pathOf(target) == "/teacher/texts" ? kTextsBodyLimit : kBodyLimitBytes;
+}
+
+HttpResponse ClassServer::handle(const HttpRequest& request)
+{
+    return handle(request, RateLimit::Clock::now());
+}
+
 HttpResponse ClassServer::handle(const HttpRequest& request, RateLimit::Clock::time_point now)
 {
-    const std::optional<std::string> path = decodedPath(request.target);
+    const std::optional<std::string> path = decoded(pathOf(request.target));
     if (!path) {
         return plain(400, "the address has a broken %-escape");
     }
     if (*path == kScoresPath) {
-        if (request.method != "POST") {
-            return plain(405, "scores are sent with POST");
-        }
-        return upload(request, now);
+        return request.method == "POST" ? upload(request, now) : plain(405, "scores are sent with POST");
     }
     if (path->starts_with(kTeacherPrefix)) {
         const std::string_view authorization = request.authorization;
@@ -143,7 +194,30 @@ HttpResponse ClassServer::handle(const HttpRequest& request, RateLimit::Clock::t
         }
         return teacher(request, std::string_view(*path).substr(kTeacherPrefix.size()));
     }
+    if (request.method != "GET") {
+        return plain(405, "this page is read with GET");
+    }
+    if (*path == "/") {
+        return studentsPage_ ? html(*studentsPage_)
+                             : plain(503, "the web edition is not installed beside this program");
+    }
+    if (*path == kTextsPath) {
+        std::optional<std::string> texts = store_.texts();
+        return texts ? download(std::move(*texts), kTextsName, "text/plain; charset=utf-8")
+                     : plain(404, "the class has no texts of its own");
+    }
+    if (*path == kPagesPath) {
+        return studentsPageStream();
+    }
+    if (*path == kTeacherPath) {
+        return html(kTeacherPage);
+    }
     return plain(404, "there is no such page here");
+}
+
+void ClassServer::channelClosed()
+{
+    tellTeachers("pages", std::to_string(openPages()));
 }
 
 HttpResponse ClassServer::upload(const HttpRequest& request, RateLimit::Clock::time_point now)
@@ -159,16 +233,19 @@ HttpResponse ClassServer::upload(const HttpRequest& request, RateLimit::Clock::t
         return plain(400, parsed.problem);
     }
     const KeptScore kept = store_.keep(request.body);
+    const std::string name = jsonString(kept.name);
     switch (kept.outcome) {
         case KeptScore::Outcome::stored:
-            return jsonAnswer(201, json::object{{"name", kept.name}});
+            tellTeachers("changed", name);
+            return jsonAnswer(201, "{\"name\":" + name + "}");
         case KeptScore::Outcome::alreadyKept:
-            return jsonAnswer(200, json::object{{"name", kept.name}});
+            return jsonAnswer(200, "{\"name\":" + name + "}");
         case KeptScore::Outcome::keptEarlier:
-            return jsonAnswer(201, json::object{{"name", kept.name},
-                                                {"note",
-                                                 "every name of this student's form holds another "
-                                                 "student's file: kept in earlier/"}});
+            tellTeachers("changed", name);
+            return jsonAnswer(201,
+                              "{\"name\":" + name +
+                                  ",\"note\":\"every name of this student's form holds another student's "
+                                  "file: kept in earlier/\"}");
         case KeptScore::Outcome::failed:
             break;
     }
@@ -177,31 +254,108 @@ HttpResponse ClassServer::upload(const HttpRequest& request, RateLimit::Clock::t
 
 HttpResponse ClassServer::teacher(const HttpRequest& request, std::string_view path)
 {
+    if (path == "texts" && request.method == "POST") {
+        return takeTexts(request);
+    }
     if (request.method != "GET") {
         return plain(405, "the teacher's pages are read with GET");
     }
-    if (path == kFilesPath) {
-        const FolderScan latest = store_.latest();
-        const FolderScan earlier = store_.earlier();
-        if (!latest.readable) {
-            return plain(500, "the folder cannot be read: " + latest.error);
-        }
-        return jsonAnswer(200, json::object{{"files", filesJson(latest)},
-                                            {"earlier", filesJson(earlier)},
-                                            {"skipped", skippedJson(latest)}});
+    if (path == "files") {
+        return jsonAnswer(200, "{\"latest\":" + scoreFilesJson(store_.latest()) +
+                                   ",\"earlier\":" + scoreFilesJson(store_.earlier()) + "}");
     }
-    if (path.starts_with(kFilesPath) && path.substr(kFilesPath.size()).starts_with("/")) {
-        const std::string_view name = path.substr(kFilesPath.size() + 1);
+    if (path == "files.zip") {
+        return zipOfFiles();
+    }
+    if (path.starts_with("files/")) {
+        const std::string_view name = path.substr(6);
         std::optional<std::string> bytes = store_.bytesOf(name);
-        if (!bytes) {
-            return plain(404, "there is no such file");
+        return bytes ? download(std::move(*bytes), name, "application/octet-stream")
+                     : plain(404, "there is no such file");
+    }
+    if (path == "report") {
+        FolderScan scan = store_.latest();
+        if (!scan.readable) {
+            return plain(500, "the folder cannot be read: " + scan.error);
         }
-        HttpResponse response;
-        response.contentType = "application/octet-stream";
-        response.body = std::move(*bytes);
-        response.headers.emplace_back("Content-Disposition",
-                                      attachment(name.substr(name.find_last_of('/') + 1)));
-        return response;
+        return html(classReportPage(buildClassReport(std::move(scan.rows), std::move(scan.skipped)),
+                                    {folderShown_, now_()}));
+    }
+    if (path == "texts") {
+        std::optional<std::string> texts = store_.texts();
+        if (!texts) {
+            return plain(200, "None: the lesson has the seven texts of its own.");
+        }
+        std::ostringstream out;
+        std::ostringstream err;
+        checkClassTexts(parseClassTexts(kTextsName, *texts), out, err);
+        return textAnswer(200, out.str() + err.str());
+    }
+    if (path == "events") {
+        return teachersStream();
     }
     return plain(404, "there is no such page here");
+}
+
+// Checked as check-texts checks a file, with its messages; kept as
+// FOLDER/texts.txt for every page opened afterwards.
+HttpResponse ClassServer::takeTexts(const HttpRequest& request)
+{
+    const std::string name = queryValue(request.target, "name").value_or(kTextsName);
+    std::ostringstream out;
+    std::ostringstream err;
+    if (checkClassTexts(parseClassTexts(name, request.body), out, err) != 0) {
+        return textAnswer(422, err.str());
+    }
+    if (const int error = store_.keepTexts(request.body)) {
+        return plain(500, "the texts could not be kept: " + std::string(std::strerror(error)));
+    }
+    tellTeachers("changed", jsonString(kTextsName));
+    return textAnswer(200, out.str());
+}
+
+HttpResponse ClassServer::zipOfFiles()
+{
+    std::vector<ArchivedFile> files;
+    for (const FolderScan& scan : {store_.latest(), store_.earlier()}) {
+        for (const ScoreFileRow& row : scan.rows) {
+            if (std::optional<std::string> bytes = store_.bytesOf(row.fileName)) {
+                files.push_back({row.fileName, std::move(*bytes)});
+            }
+        }
+    }
+    return download(zipArchive(files), "class.zip", "application/zip");
+}
+
+std::size_t ClassServer::openPages()
+{
+    return openChannels(pages_);
+}
+
+HttpResponse ClassServer::studentsPageStream()
+{
+    HttpResponse response;
+    response.events = [this](std::shared_ptr<EventChannel> channel) {
+        pages_.push_back(std::move(channel));
+        tellTeachers("pages", std::to_string(openPages()));
+    };
+    return response;
+}
+
+HttpResponse ClassServer::teachersStream()
+{
+    HttpResponse response;
+    response.events = [this](std::shared_ptr<EventChannel> channel) {
+        channel->send(event("pages", std::to_string(openPages())));
+        teachers_.push_back(std::move(channel));
+    };
+    return response;
+}
+
+void ClassServer::tellTeachers(std::string_view name, std::string_view data)
+{
+    openChannels(teachers_);
+    for (const std::shared_ptr<EventChannel>& teacher : teachers_) {
+        teacher->send(event(name, data));
+    }
 }

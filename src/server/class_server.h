@@ -1,8 +1,13 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "report/class_report.h"
 #include "server/http_server.h"
 #include "server/rate_limit.h"
 #include "server/score_store.h"
@@ -11,20 +16,44 @@
 inline constexpr int kUploadsPerMinute = 120;
 
 // What the class server answers, request by request, without the network: the
-// students' uploads into the store and the teacher's pages behind the key.
-class ClassServer {
+// students' pages and uploads, and the teacher's pages behind the key.
+class ClassServer final : public RequestHandler {
 public:
-    ClassServer(ScoreStore& store, std::string teacherKey) : store_(store), teacherKey_(std::move(teacherKey))
+    // `studentsPage` is the web edition's page, when there is one to serve;
+    // `folderShown` names the class's folder on the report, `now` its time.
+    ClassServer(ScoreStore& store, std::string teacherKey, std::optional<std::string> studentsPage,
+                std::string folderShown, std::function<ReportTime()> now)
+        : store_(store),
+          teacherKey_(std::move(teacherKey)),
+          studentsPage_(std::move(studentsPage)),
+          folderShown_(std::move(folderShown)),
+          now_(std::move(now))
     {
     }
+
+    std::size_t bodyLimit(std::string_view target) const override;
+    HttpResponse handle(const HttpRequest& request) override;
+    void channelClosed() override;
 
     HttpResponse handle(const HttpRequest& request, RateLimit::Clock::time_point now);
 
 private:
     HttpResponse upload(const HttpRequest& request, RateLimit::Clock::time_point now);
     HttpResponse teacher(const HttpRequest& request, std::string_view path);
+    HttpResponse takeTexts(const HttpRequest& request);
+    HttpResponse zipOfFiles();
+    HttpResponse studentsPageStream();
+    HttpResponse teachersStream();
+    std::size_t openPages();
+    // Tells every teacher's page; `event` is the event's name, `data` its line.
+    void tellTeachers(std::string_view event, std::string_view data);
 
     ScoreStore& store_;
     std::string teacherKey_;
+    std::optional<std::string> studentsPage_;
+    std::string folderShown_;
+    std::function<ReportTime()> now_;
     RateLimit uploads_{kUploadsPerMinute};
+    std::vector<std::shared_ptr<EventChannel>> pages_;
+    std::vector<std::shared_ptr<EventChannel>> teachers_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -12,7 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/file_bytes.h"
 #include "host/replace_file.h"
+#include "lesson/class_texts.h"
 #include "report/score_folder.h"
 #include "score_file/score_file_format.h"
 #include "score_file/score_file_name.h"
@@ -256,4 +259,20 @@ std::optional<std::string> FolderStore::bytesOf(std::string_view name)
     }
     std::optional<std::string> bytes = held(joined(folder_, name));
     return bytes && !bytes->empty() ? bytes : std::nullopt;
+}
+
+std::optional<std::string> FolderStore::texts()
+{
+    std::FILE* file = std::fopen(joined(folder_, kTextsFile).c_str(), "rb");
+    if (file == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<std::string> bytes = readBytes(file, kLargestClassTextsBytes);
+    std::fclose(file);
+    return bytes;
+}
+
+int FolderStore::keepTexts(std::string_view bytes)
+{
+    return replaceFile(folder_, kTextsFile, bytes).error;
 }

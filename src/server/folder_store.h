@@ -7,6 +7,8 @@
 
 // The sub-folder that holds replaced files and files that found no name.
 inline constexpr char kEarlierFolder[] = "earlier";
+// The class's texts file in the folder.
+inline constexpr char kTextsFile[] = "texts.txt";
 
 // Score files in one folder, by the desktop's rules: the name on line 1 (this
 // student's earlier file replaced, another student's never), an atomic replace,
@@ -23,6 +25,8 @@ public:
     FolderScan latest() override;
     FolderScan earlier() override;
     std::optional<std::string> bytesOf(std::string_view name) override;
+    std::optional<std::string> texts() override;
+    int keepTexts(std::string_view bytes) override;
 
     const std::string& folder() const { return folder_; }
 

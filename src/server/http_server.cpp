@@ -1,6 +1,8 @@
 #include "server/http_server.h"
 
 #include <csignal>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <unordered_set>
 
@@ -24,6 +26,7 @@ constexpr std::size_t kDrainBytes = 64 * 1024;
 constexpr std::chrono::seconds kDrainTime{2};
 constexpr std::size_t kReadChunkBytes = 1024;
 constexpr std::chrono::milliseconds kAcceptPause{100};
+constexpr std::size_t kMostQueuedEvents = 64;
 
 const std::string kTooManyConnections =
     "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 33\r\n"
@@ -69,7 +72,20 @@ private:
     auto& socketStream() { return beast::get_lowest_layer(stream_); }
     void waitForRequest(std::chrono::seconds limit);
     void readRequest();
+    void readBody();
+    void refuseLarge(std::size_t limit);
     void onRead(beast::error_code error);
+    void startEvents(std::function<void(std::shared_ptr<EventChannel>)> events);
+    void watchEvents();
+    void ping();
+    void writeEvent();
+    void endEvents();
+
+public:
+    void queueEvent(const std::string& event);
+    bool streaming() const { return streaming_; }
+
+private:
     void answer(HttpResponse response, bool keepAlive);
     void refuse(http::status status, const std::string& reason);
     void onWritten(beast::error_code error);
@@ -88,17 +104,43 @@ private:
     http::response<http::string_body> response_;
     std::array<char, kReadChunkBytes> drained_{};
     std::size_t drainedBytes_ = 0;
+    bool streaming_ = false;
+    http::response<http::empty_body> streamHead_;
+    std::deque<std::string> events_;
+    asio::steady_timer pings_;
+};
+
+// The channel of one session's event stream; it does not keep the session.
+template <class Stream>
+class StreamChannel final : public EventChannel {
+public:
+    explicit StreamChannel(std::weak_ptr<Session<Stream>> session) : session_(std::move(session)) {}
+
+    void send(const std::string& event) override
+    {
+        if (const auto session = session_.lock()) {
+            session->queueEvent(event);
+        }
+    }
+    bool isOpen() const override
+    {
+        const auto session = session_.lock();
+        return session && session->streaming();
+    }
+
+private:
+    std::weak_ptr<Session<Stream>> session_;
 };
 
 class Server final : public HttpServer {
 public:
-    Server(RequestHandler handler) : handler_(std::move(handler)) {}
+    explicit Server(RequestHandler& handler) : handler_(handler) {}
 
     std::string listen(const ListenSettings& settings);
     int port() const override { return port_; }
     void run() override;
 
-    HttpResponse handle(const HttpRequest& request) { return handler_(request); }
+    RequestHandler& handler() { return handler_; }
     bool stopping() const { return stopping_; }
     void add(Connection* connection) { connections_.insert(connection); }
     void remove(Connection* connection) { connections_.erase(connection); }
@@ -110,7 +152,7 @@ private:
     void refuseConnection(tcp::socket socket);
     void stop();
 
-    RequestHandler handler_;
+    RequestHandler& handler_;
     asio::io_context context_{1};
     tcp::acceptor acceptor_{context_};
     asio::steady_timer acceptPause_{context_};
@@ -123,7 +165,11 @@ private:
 
 template <class Stream>
 Session<Stream>::Session(Server& server, Stream stream, const asio::ip::address& peer)
-    : server_(server), stream_(std::move(stream)), peer_(peerAddress(peer)), fromLoopback_(isLoopback(peer))
+    : server_(server),
+      stream_(std::move(stream)),
+      peer_(peerAddress(peer)),
+      fromLoopback_(isLoopback(peer)),
+      pings_(stream_.get_executor())
 {
     server_.add(this);
 }
@@ -159,7 +205,9 @@ void Session<Stream>::stop()
 {
     stopping_ = true;
     beast::error_code error;
-    if (state_ == State::waiting && socketStream().socket().available(error) == 0) {
+    if (streaming_) {
+        endEvents();
+    } else if (state_ == State::waiting && socketStream().socket().available(error) == 0) {
         socketStream().cancel();
     }
 }
@@ -184,24 +232,54 @@ void Session<Stream>::waitForRequest(std::chrono::seconds limit)
                             });
 }
 
+// The head first, so that the body's limit can follow the target.
 template <class Stream>
 void Session<Stream>::readRequest()
 {
     state_ = State::busy;
     parser_.emplace();
     parser_->header_limit(kHeaderLimitBytes);
-    parser_->body_limit(kBodyLimitBytes);
+    parser_->body_limit(kLargestBodyBytes);
     socketStream().expires_after(kRequestTime);
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = this->shared_from_this()](beast::error_code error, std::size_t) {
+                                if (error) {
+                                    return self->onRead(error);
+                                }
+                                self->readBody();
+                            });
+}
+
+template <class Stream>
+void Session<Stream>::readBody()
+{
+    const std::size_t limit = server_.handler().bodyLimit(parser_->get().target());
+    const boost::optional<std::uint64_t> length = parser_->content_length();
+    if (length && *length > limit) {
+        return refuseLarge(limit);
+    }
+    parser_->body_limit(limit);
     http::async_read(
-        stream_, buffer_, *parser_,
-        [self = this->shared_from_this()](beast::error_code error, std::size_t) { self->onRead(error); });
+        stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code error, std::size_t) {
+            if (error == http::error::body_limit) {
+                return self->refuseLarge(self->server_.handler().bodyLimit(self->parser_->get().target()));
+            }
+            self->onRead(error);
+        });
+}
+
+template <class Stream>
+void Session<Stream>::refuseLarge(std::size_t limit)
+{
+    refuse(http::status::payload_too_large,
+           "the request's body is larger than " + std::to_string(limit / 1024) + " KiB");
 }
 
 template <class Stream>
 void Session<Stream>::onRead(beast::error_code error)
 {
     if (error == http::error::body_limit) {
-        return refuse(http::status::payload_too_large, "the request's body is larger than 4 KiB");
+        return refuseLarge(kLargestBodyBytes);
     }
     if (error == http::error::header_limit) {
         return refuse(http::status::request_header_fields_too_large,
@@ -225,12 +303,15 @@ void Session<Stream>::onRead(beast::error_code error)
     request.body = std::move(message.body());
     request.peer = peer_;
     request.fromLoopback = fromLoopback_;
-    answer(server_.handle(request), message.keep_alive());
+    answer(server_.handler().handle(request), message.keep_alive());
 }
 
 template <class Stream>
 void Session<Stream>::answer(HttpResponse response, bool keepAlive)
 {
+    if (response.events && !server_.stopping()) {
+        return startEvents(std::move(response.events));
+    }
     keepAlive_ = keepAlive && !stopping_ && !server_.stopping();
     response_ = {};
     response_.version(11);
@@ -248,6 +329,100 @@ void Session<Stream>::answer(HttpResponse response, bool keepAlive)
     http::async_write(
         stream_, response_,
         [self = this->shared_from_this()](beast::error_code error, std::size_t) { self->onWritten(error); });
+}
+
+// The head of an event stream has no length: its body ends when the
+// connection does.
+template <class Stream>
+void Session<Stream>::startEvents(std::function<void(std::shared_ptr<EventChannel>)> events)
+{
+    streamHead_ = {};
+    streamHead_.version(11);
+    streamHead_.result(http::status::ok);
+    streamHead_.set(http::field::content_type, "text/event-stream");
+    streamHead_.set(http::field::cache_control, "no-store");
+    streamHead_.keep_alive(false);
+    socketStream().expires_after(kRequestTime);
+    http::async_write(
+        stream_, streamHead_,
+        [self = this->shared_from_this(), events = std::move(events)](beast::error_code error, std::size_t) {
+            if (error) {
+                return self->socketStream().close();
+            }
+            self->streaming_ = true;
+            self->socketStream().expires_never();
+            self->watchEvents();
+            self->ping();
+            events(std::make_shared<StreamChannel<Stream>>(self));
+        });
+}
+
+// Whatever the client sends on an event stream is dropped; its end ends the stream.
+template <class Stream>
+void Session<Stream>::watchEvents()
+{
+    stream_.async_read_some(asio::buffer(drained_),
+                            [self = this->shared_from_this()](beast::error_code error, std::size_t) {
+                                if (error) {
+                                    return self->endEvents();
+                                }
+                                self->watchEvents();
+                            });
+}
+
+template <class Stream>
+void Session<Stream>::ping()
+{
+    pings_.expires_after(kEventStreamPing);
+    pings_.async_wait([self = this->shared_from_this()](beast::error_code error) {
+        if (!error && self->streaming_) {
+            self->queueEvent(": ping\n\n");
+            self->ping();
+        }
+    });
+}
+
+template <class Stream>
+void Session<Stream>::queueEvent(const std::string& event)
+{
+    if (!streaming_) {
+        return;
+    }
+    // A client that reads nothing is let go before its events pile up.
+    if (events_.size() >= kMostQueuedEvents) {
+        return endEvents();
+    }
+    events_.push_back(event);
+    if (events_.size() == 1) {
+        writeEvent();
+    }
+}
+
+template <class Stream>
+void Session<Stream>::writeEvent()
+{
+    asio::async_write(stream_, asio::buffer(events_.front()),
+                      [self = this->shared_from_this()](beast::error_code error, std::size_t) {
+                          if (error) {
+                              return self->endEvents();
+                          }
+                          self->events_.pop_front();
+                          if (!self->events_.empty() && self->streaming_) {
+                              self->writeEvent();
+                          }
+                      });
+}
+
+template <class Stream>
+void Session<Stream>::endEvents()
+{
+    if (!streaming_) {
+        return;
+    }
+    streaming_ = false;
+    pings_.cancel();
+    socketStream().close();
+    server_.handler().channelClosed();
 }
 
 template <class Stream>
@@ -433,9 +608,9 @@ void Server::refuseConnection(tcp::socket socket)
 
 }  // namespace
 
-OpenedServer openHttpServer(const ListenSettings& settings, RequestHandler handler)
+OpenedServer openHttpServer(const ListenSettings& settings, RequestHandler& handler)
 {
-    auto server = std::make_unique<Server>(std::move(handler));
+    auto server = std::make_unique<Server>(handler);
     std::string error = server->listen(settings);
     if (!error.empty()) {
         return {nullptr, std::move(error)};

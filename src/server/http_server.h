@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,21 +20,44 @@ struct HttpRequest {
     bool fromLoopback = false;
 };
 
+// An answer that stays open after its head (server-sent events): the server
+// writes each event sent on it until the client goes or the server stops.
+class EventChannel {
+public:
+    virtual ~EventChannel() = default;
+    // `event` is whole: "event: NAME\ndata: TEXT\n\n".
+    virtual void send(const std::string& event) = 0;
+    virtual bool isOpen() const = 0;
+};
+
 struct HttpResponse {
     int status = 200;
     std::string contentType = "text/plain; charset=utf-8";
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
+    // Set for an event stream: given the channel once the head is written.
+    std::function<void(std::shared_ptr<EventChannel>)> events;
 };
 
-using RequestHandler = std::function<HttpResponse(const HttpRequest&)>;
+class RequestHandler {
+public:
+    virtual ~RequestHandler() = default;
+    // The largest body that a request to `target` may carry.
+    virtual std::size_t bodyLimit(std::string_view target) const = 0;
+    virtual HttpResponse handle(const HttpRequest& request) = 0;
+    // An event channel has closed.
+    virtual void channelClosed() = 0;
+};
 
 // What a hostile or broken client cannot outrun.
 inline constexpr std::size_t kHeaderLimitBytes = 8 * 1024;
-inline constexpr std::size_t kBodyLimitBytes = 4 * 1024;
+inline constexpr std::size_t kBodyLimitBytes = 4 * 1024;      // unless the handler allows more
+inline constexpr std::size_t kLargestBodyBytes = 128 * 1024;  // what a handler may allow at most
 inline constexpr std::size_t kMostConnections = 512;
 inline constexpr std::chrono::seconds kRequestTime{10};  // to send a whole request
 inline constexpr std::chrono::seconds kIdleTime{30};     // between two requests
+// An event stream says something this often, so that it is not taken for idle.
+inline constexpr std::chrono::seconds kEventStreamPing{15};
 
 struct ListenSettings {
     std::string address;  // empty: every address of the machine
@@ -58,4 +82,5 @@ struct OpenedServer {
     std::string error;  // why it could not listen, when server is empty
 };
 
-OpenedServer openHttpServer(const ListenSettings& settings, RequestHandler handler);
+// The handler outlives the server.
+OpenedServer openHttpServer(const ListenSettings& settings, RequestHandler& handler);

@@ -32,4 +32,9 @@ public:
     virtual FolderScan earlier() = 0;
     // The bytes of one file named as above; empty for any other name.
     virtual std::optional<std::string> bytesOf(std::string_view name) = 0;
+
+    // The class's texts file, served to every page opened; empty when none.
+    virtual std::optional<std::string> texts() = 0;
+    // Keeps a texts file that the checks took; 0, or the errno of the failure.
+    [[nodiscard]] virtual int keepTexts(std::string_view bytes) = 0;
 };

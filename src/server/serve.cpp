@@ -1,6 +1,11 @@
 #include "server/serve.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -8,6 +13,10 @@
 #include <ifaddrs.h>
 #include <netinet/in.h>
 
+#include "host/class_texts_file.h"
+#include "host/file_bytes.h"
+#include "host/local_time.h"
+#include "report/report_text.h"
 #include "server/class_server.h"
 #include "server/folder_store.h"
 #include "server/http_server.h"
@@ -85,6 +94,42 @@ std::vector<std::string> studentAddresses(const ServeOptions& options)
     return hosts;
 }
 
+// The web edition: beside the program in a build tree, else where it is installed.
+std::optional<std::string> studentsPage()
+{
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    for (const std::filesystem::path& page :
+         {program.parent_path() / "../web/quorvane.html", std::filesystem::path(QUORVANE_INSTALLED_PAGE)}) {
+        if (std::FILE* file = std::fopen(page.c_str(), "rb")) {
+            std::optional<std::string> bytes = readBytes(file);
+            std::fclose(file);
+            return bytes;
+        }
+    }
+    return std::nullopt;
+}
+
+// The texts file given at the start, checked as --texts checks it, becomes the
+// class's texts file.
+bool tookTexts(const std::string& path, ScoreStore& store, std::ostream& err)
+{
+    if (!loadClassTexts(path, err)) {
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    const std::optional<std::string> bytes = file ? readBytes(file) : std::nullopt;
+    if (file) {
+        std::fclose(file);
+    }
+    const int error = bytes ? store.keepTexts(*bytes) : errno;
+    if (error != 0) {
+        err << "quorvane: cannot keep the texts of " << path << ": " << std::strerror(error) << "\n";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int runServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
@@ -101,11 +146,21 @@ int runServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
         err << "quorvane: " << key.error << "\n";
         return kServeFailed;
     }
-    ClassServer classServer(store, key.key);
-    const ListenSettings settings{options.listen, options.port, options.tlsCertificate, options.tlsKey};
-    OpenedServer opened = openHttpServer(settings, [&](const HttpRequest& request) {
-        return classServer.handle(request, RateLimit::Clock::now());
+    if (!options.texts.empty() && !tookTexts(options.texts, store, err)) {
+        return kServeBadTexts;
+    }
+    std::optional<std::string> page = studentsPage();
+    if (!page) {
+        err << "quorvane: the web edition (quorvane.html) is not installed beside this program; the "
+               "students' "
+               "address answers that it is missing\n";
+    }
+    ClassServer classServer(store, key.key, std::move(page), printableFileName(options.folder), [] {
+        const CalendarTime now = localCalendarTime(wallClockUs());
+        return ReportTime{now.year, now.month, now.day, now.hour, now.minute};
     });
+    const ListenSettings settings{options.listen, options.port, options.tlsCertificate, options.tlsKey};
+    OpenedServer opened = openHttpServer(settings, classServer);
     if (!opened.server) {
         err << "quorvane: " << opened.error << "\n";
         return kServeFailed;

@@ -5,11 +5,14 @@
 
 // The class server cannot start: its folder, key, port or TLS files.
 inline constexpr int kServeFailed = 1;
+// The texts file given is not fit for the lesson.
+inline constexpr int kServeBadTexts = 2;
 
 struct ServeOptions {
     std::string folder;
     int port = 8080;
     std::string listen;  // empty: every address
+    std::string texts;   // a texts file to serve from the start, when given
     std::string tlsCertificate;
     std::string tlsKey;
 };

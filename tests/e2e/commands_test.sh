@@ -42,7 +42,7 @@ done <<'EOF_CASES'
 script a --scale 2|--scale is an option of the window, not of script
 --mute --report .|--mute is an option of the window, not of report
 --mute report .|--mute is an option of the window, not of report
---report . --texts t|--texts is an option of the window and script, not of report
+--report . --texts t|--texts is an option of the window, script and serve, not of report
 check-texts a --score-folder|--score-folder is an option of the window and script, not of check-texts
 --csv a.csv|--csv is an option of report, not of the window
 --texts t script a|--texts goes after script

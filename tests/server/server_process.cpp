@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -39,8 +40,16 @@ std::string readLine(int pipe)
 
 }  // namespace
 
-ServerProcess::ServerProcess(const std::string& folder)
+ServerProcess::ServerProcess(const std::string& folder, const std::vector<std::string>& options)
 {
+    std::vector<std::string> args = {QUORVANE_BINARY, "serve",    folder, "--port", "0",
+                                     "--listen",      "127.0.0.1"};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
     int output[2] = {-1, -1};
     if (::pipe(output) != 0) {
         throw std::runtime_error("no pipe");
@@ -50,8 +59,7 @@ ServerProcess::ServerProcess(const std::string& folder)
         ::dup2(output[1], STDOUT_FILENO);
         ::close(output[0]);
         ::close(output[1]);
-        ::execl(QUORVANE_BINARY, QUORVANE_BINARY, "serve", folder.c_str(), "--port", "0", "--listen",
-                "127.0.0.1", static_cast<char*>(nullptr));
+        ::execv(QUORVANE_BINARY, argv.data());
         ::_exit(127);
     }
     ::close(output[1]);
@@ -104,6 +112,20 @@ int connectTo(int port)
         return -1;
     }
     return socket;
+}
+
+std::string readUntil(int socket, const std::string& text, int seconds)
+{
+    std::string read;
+    char character = 0;
+    while (read.find(text) == std::string::npos) {
+        pollfd waiting{socket, POLLIN, 0};
+        if (::poll(&waiting, 1, seconds * 1000) <= 0 || ::recv(socket, &character, 1, 0) != 1) {
+            return read;
+        }
+        read += character;
+    }
+    return read;
 }
 
 std::string readUntilClosed(int socket, int seconds)
@@ -206,4 +228,28 @@ std::map<std::string, std::string> folderContents(const std::string& folder)
         contents[path] = entry.is_regular_file() ? readFile(entry.path().string()) : "(folder)";
     }
     return contents;
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+CommandOutput runProgram(const std::vector<std::string>& args)
+{
+    const std::string folder =
+        std::filesystem::temp_directory_path() / ("quorvane-run-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::string command = QUORVANE_BINARY;
+    for (const std::string& arg : args) {
+        command += " '" + arg + "'";
+    }
+    command += " >" + folder + "/out 2>" + folder + "/err";
+    CommandOutput output;
+    const int status = std::system(command.c_str());
+    output.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    output.out = readFile(folder + "/out");
+    output.err = readFile(folder + "/err");
+    std::filesystem::remove_all(folder);
+    return output;
 }

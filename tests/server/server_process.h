@@ -2,13 +2,14 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
 // The real `quorvane serve` on a free loopback port, stopped when it goes.
 class ServerProcess {
 public:
-    explicit ServerProcess(const std::string& folder);
+    explicit ServerProcess(const std::string& folder, const std::vector<std::string>& options = {});
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
     ~ServerProcess();
@@ -50,8 +51,20 @@ HttpAnswer readOneAnswer(int socket);
 
 // Opens a connection to the server on the loopback; -1 on failure.
 int connectTo(int port);
+// Reads until `text` has come, the peer closes or `seconds` pass without a byte.
+std::string readUntil(int socket, const std::string& text, int seconds);
 // Reads until the peer closes or `seconds` pass without a byte.
 std::string readUntilClosed(int socket, int seconds);
+
+// What a command of the program prints on standard output and standard error.
+struct CommandOutput {
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+CommandOutput runProgram(const std::vector<std::string>& args);
+
+void writeFile(const std::string& path, const std::string& bytes);
 
 // Every file under the folder, by its path from the folder, with its bytes.
 std::map<std::string, std::string> folderContents(const std::string& folder);

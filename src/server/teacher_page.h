@@ -1,0 +1,5 @@
+#pragma once
+
+// The teacher's page, /teacher: the class report, the files and the texts,
+// read with the key that the page's address carries after its "#".
+extern const char kTeacherPage[];

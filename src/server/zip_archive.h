@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ArchivedFile {
+    std::string name;  // UTF-8; "/" separates folders
+    std::string bytes;
+};
+
+// A zip archive of the files as they are (stored, not compressed): score
+// files are small, and every unzip tool reads stored entries.
+std::string zipArchive(const std::vector<ArchivedFile>& files);
