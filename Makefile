@@ -41,10 +41,10 @@ build-release-strict:
 	cmake --preset release-strict
 	cmake --build --preset release-strict -j $(JOBS)
 
-# With the glyph table of the native release build.
+# With the glyph table and the icon of the native release build.
 build-web:
 	cmake --preset release
-	cmake --build --preset release --target glyph_table
+	cmake --build --preset release --target glyph_table icons
 	cmake --preset web
 	cmake --build --preset web -j $(JOBS)
 

@@ -39,16 +39,6 @@ int makeFolders(const std::string& path)
     return ::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST ? errno : 0;
 }
 
-std::string reasonOf(const LostFile& file)
-{
-    // Refused because the name and all its numbered names hold other files.
-    if (file.error == EEXIST) {
-        return "it and " + numberedFileName(file.diskName, 1) + " to " +
-               numberedFileName(file.diskName, kScoreFileNumbers - 1) + " hold other files";
-    }
-    return std::strerror(file.error);
-}
-
 std::string withNumber(const std::string& name, int number)
 {
     if (number == 1) {
@@ -74,6 +64,16 @@ std::string linesShown(std::string_view bytes)
 }
 
 }  // namespace
+
+std::string lostFileReason(const LostFile& file)
+{
+    // Refused because the name and all its numbered names hold other files.
+    if (file.error == EEXIST) {
+        return "it and " + numberedFileName(file.diskName, 1) + " to " +
+               numberedFileName(file.diskName, kScoreFileNumbers - 1) + " hold other files";
+    }
+    return std::strerror(file.error);
+}
 
 std::string unsavedScoresFolder()
 {
@@ -106,7 +106,7 @@ std::string unsavedFileName(const std::string& diskName, const CalendarTime& tim
 std::string keepUnsavedScore(const LostFile& file, const std::string& folder, const std::string& folderShown)
 {
     const std::string failed =
-        "quorvane: could not write " + file.diskName + " in " + folderShown + ": " + reasonOf(file);
+        "quorvane: could not write " + file.diskName + " in " + folderShown + ": " + lostFileReason(file);
     int error = folder.empty() ? ENOENT : makeFolders(folder);
     const std::string name = unsavedFileName(file.diskName, file.time);
     for (int number = 1; error == 0 && number <= kNameTries; ++number) {

@@ -16,6 +16,9 @@ std::string currentFolderShown();
 // added, "ABARDOX 2026-12-24 10-05-27.QV7".
 std::string unsavedFileName(const std::string& diskName, const CalendarTime& time);
 
+// Why the lost file could not be written, as standard error says it.
+std::string lostFileReason(const LostFile& file);
+
 // Keeps the lost file's bytes in `folder` (made when missing; a number is added
 // to a name already there) and returns what standard error says: one line of
 // what failed and where the score went; when it cannot be kept either, that

@@ -38,11 +38,21 @@ function screenOf(page) {
   return page.evaluate(() => quorvanePage.test.screen);
 }
 
+// Fails with the screen as it stands and the keys the program has not taken.
 function waitForScreen(page, text, timeoutMs) {
   return page.waitForFunction(
     (wanted) => quorvanePage.test.screen.split('\n').some((row) => row.includes(wanted)),
-    text, { timeout: timeoutMs, polling: 10 });
+    text, { timeout: timeoutMs, polling: 10 }).catch(async (error) => {
+    const [screen, keys] = await page.evaluate(() => [quorvanePage.test.screen, quorvanePage.keys.length])
+      .catch(() => ['(gone)', '?']);
+    throw new Error(error.message + '\nwaiting for "' + text + '", ' + keys + ' keys not taken, the screen:\n' +
+      screen);
+  });
 }
+
+// The page runs in real time: on a busy machine a screen may take long to
+// come, so the helpers wait generously for it.
+const kScreenWaitMs = 60000;
 
 // Fills the browser's storage of the page's origin to the last byte.
 function fillStorage(page) {
@@ -67,28 +77,28 @@ function fillStorage(page) {
 // From the title screen to the menu of texts as this student; the login's
 // keys are typed one by one (playwright's names, such as 'ArrowUp').
 async function logIn(page, loginKeys, section) {
-  await waitForScreen(page, 'PRESS S TO START THE LESSON', 10000);
+  await waitForScreen(page, 'PRESS S TO START THE LESSON', kScreenWaitMs);
   await page.keyboard.press('S');
-  await waitForScreen(page, 'WRITE YOUR LOGIN NAME, PLEASE.', 10000);
+  await waitForScreen(page, 'WRITE YOUR LOGIN NAME, PLEASE.', kScreenWaitMs);
   for (const key of loginKeys) {
     await page.keyboard.press(key);
   }
   await page.keyboard.press('Enter');
-  await waitForScreen(page, 'WRITE YOUR CLASS SECTION, PLEASE', 10000);
+  await waitForScreen(page, 'WRITE YOUR CLASS SECTION, PLEASE', kScreenWaitMs);
   await page.keyboard.type(section);
   await page.keyboard.press('Enter');
-  await waitForScreen(page, 'PRESS C TO CONTINUE', 10000);
+  await waitForScreen(page, 'PRESS C TO CONTINUE', kScreenWaitMs);
   await page.keyboard.press('C');
-  await waitForScreen(page, 'PRESS THE NUMBER OF THE TEXT YOU CHOOSE.', 10000);
+  await waitForScreen(page, 'PRESS THE NUMBER OF THE TEXT YOU CHOOSE.', kScreenWaitMs);
 }
 
 // F10 and the ENTER of the stop screen, which writes the score file: returns
 // its download once the teacher's menu asks.
 async function endLesson(page) {
   await page.keyboard.press('F10');
-  await waitForScreen(page, 'PRESS <ENTER> PLEASE.', 10000);
+  await waitForScreen(page, 'PRESS <ENTER> PLEASE.', kScreenWaitMs);
   const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
-  await waitForScreen(page, 'YOUR CHOICE: ?', 10000);
+  await waitForScreen(page, 'YOUR CHOICE: ?', kScreenWaitMs);
   return download;
 }
 
@@ -115,5 +125,6 @@ async function runWithBrowser(body) {
 }
 
 module.exports = {
-  kSkipped, openBrowser, openPage, screenOf, waitForScreen, fillStorage, logIn, endLesson, check, runWithBrowser,
+  kSkipped, kScreenWaitMs, openBrowser, openPage, screenOf, waitForScreen, fillStorage, logIn, endLesson, check,
+  runWithBrowser,
 };

@@ -15,7 +15,7 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-const { openBrowser, openPage, waitForScreen, logIn, endLesson, check } = require('./browser');
+const { openBrowser, openPage, waitForScreen, logIn, endLesson, check, kScreenWaitMs, runWithBrowser } = require('./browser');
 
 function overlaps(a, b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
@@ -26,9 +26,9 @@ async function crispPicture(browser, pageFile) {
     for (const viewport of [{ width: 1280, height: 720 }, { width: 1024, height: 768 }, { width: 500, height: 420 }]) {
       const context = await browser.newContext({ viewport, deviceScaleFactor: ratio, acceptDownloads: true });
       const page = await openPage(browser, pageFile, context);
-      await waitForScreen(page, 'PRESS S TO START THE LESSON', 10000);
+      await waitForScreen(page, 'PRESS S TO START THE LESSON', kScreenWaitMs);
       await page.keyboard.press('F10');
-      await waitForScreen(page, 'PRESS <ENTER> PLEASE.', 10000);
+      await waitForScreen(page, 'PRESS <ENTER> PLEASE.', kScreenWaitMs);
       await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
       await page.waitForSelector('#note:not([hidden])');
       const where = 'at ' + ratio + ' and ' + viewport.width + ' x ' + viewport.height + ': ';
@@ -69,14 +69,14 @@ async function keysAndSound(browser, pageFile) {
       { getModifierState: (name) => name === 'AltGraph' && shown.altGraph === true }, shown)), event);
     check(taken === lessons, JSON.stringify(event) + (lessons ? ' is not the lesson\'s' : ' reaches the lesson'));
   }
-  await waitForScreen(page, 'PRESS S TO START THE LESSON', 10000);
+  await waitForScreen(page, 'PRESS S TO START THE LESSON', kScreenWaitMs);
   await page.keyboard.press('S');
-  await waitForScreen(page, 'WRITE YOUR LOGIN NAME, PLEASE.', 10000);
+  await waitForScreen(page, 'WRITE YOUR LOGIN NAME, PLEASE.', kScreenWaitMs);
   for (const key of ['B', 'Control+L', 'A', 'Alt+F', 'R', 'F11', 'D', 'Control+R', 'O', 'X']) {
     await page.keyboard.press(key);
   }
   await page.keyboard.press('Enter');
-  await waitForScreen(page, 'WRITE YOUR CLASS SECTION, PLEASE', 10000);
+  await waitForScreen(page, 'WRITE YOUR CLASS SECTION, PLEASE', kScreenWaitMs);
   await page.keyboard.type('OPA');
   await page.keyboard.press('Enter');
   const download = await endLesson(page);
@@ -110,7 +110,7 @@ function servePage(pageFile) {
 async function cacheRestore(pageFile) {
   const server = await servePage(pageFile);
   const origin = 'http://127.0.0.1:' + server.address().port;
-  const browser = await require('./browser').openBrowser({ ignoreDefaultArgs: ['--disable-back-forward-cache'] });
+  const browser = await openBrowser({ ignoreDefaultArgs: ['--disable-back-forward-cache'] });
   try {
     const context = await browser.newContext({ acceptDownloads: true });
     const page = await context.newPage();
@@ -123,13 +123,13 @@ async function cacheRestore(pageFile) {
     }));
     await page.goto(origin + '/elsewhere.html');
     await page.goBack();
-    await waitForScreen(page, 'PRESS S TO START THE LESSON', 10000);
+    await waitForScreen(page, 'PRESS S TO START THE LESSON', kScreenWaitMs);
     check((await page.evaluate(() => sessionStorage.getItem('restored'))) === 'yes',
       'the page was not restored from the back-forward cache');
     const kept = await page.evaluate(() => localStorage.getItem('quorvane:BKIM.QV7'));
     check(kept !== null, 'leaving the page kept no score');
     await page.keyboard.press('S');
-    await waitForScreen(page, 'WRITE YOUR LOGIN NAME, PLEASE.', 10000);
+    await waitForScreen(page, 'WRITE YOUR LOGIN NAME, PLEASE.', kScreenWaitMs);
   } finally {
     await browser.close();
     server.close();
@@ -238,22 +238,14 @@ async function main() {
   const [pageFile, work] = process.argv.slice(2);
   fs.rmSync(work, { recursive: true, force: true });
   fs.mkdirSync(path.join(work, 'away'), { recursive: true });
-  const browser = await openBrowser();
-  let failed = false;
-  try {
+  await runWithBrowser(async (browser) => {
     await crispPicture(browser, pageFile);
     await keysAndSound(browser, pageFile);
     await cacheRestore(pageFile);
     await codeLock(browser, pageFile, await teacherGathersTheClass(browser, pageFile, work));
     console.log('the picture is crisp and uncovered; the browser\'s keys stay its own; a restored page starts ' +
       'again; the teacher\'s view gathers the class behind its code');
-  } catch (error) {
-    console.log(error.stack);
-    failed = true;
-  } finally {
-    await browser.close();
-  }
-  process.exit(failed ? 1 : 0);
+  });
 }
 
 main();

@@ -1,8 +1,13 @@
 // Plays one script of tests/e2e/ through the page's keyboard in headless
 // Chromium and checks what the script runner's expected files say: the output
 // (the screens read back, tones, the end) and every score file, byte for byte,
-// as downloaded and as kept in the browser.
-//   node play_script.js PAGE.html CASE WORK_DIR
+// as downloaded and as kept in the browser. The files a case's folder holds
+// before the run (CASE.before) are kept in the browser first; the files of
+// unsaved scores (CASE.unsaved) are kept in the browser as well.
+//   node play_script.js PAGE.html CASE WORK_DIR [touch]
+// With "touch" the page is a tablet's (1024 x 768, touch only) and every key
+// is a tap: on the key strip where it has the key, else typed into the
+// system keyboard that its Keyboard button brings up.
 // A CASE.texts is the class's texts file, kept in the browser as the teacher's
 // view keeps it. The page's clock is the test's: before the ENTER that writes a score file it
 // is set to the moment the runner's file shows, so that the files can be equal.
@@ -33,20 +38,59 @@ function durationMs(text) {
   return match ? Number(match[1]) * (match[2] === 's' ? 1000 : 1) : null;
 }
 
-// The moments of the expected score files, in the order they are written.
-function scoreMoments(filesDir) {
-  if (!fs.existsSync(filesDir)) {
-    return [];
+// The files of a case's folder (.before, .files, .unsaved): name to path.
+function filesOf(folder) {
+  const files = new Map();
+  if (fs.existsSync(folder)) {
+    for (const name of fs.readdirSync(folder).filter((file) => !file.endsWith('.actual')).sort()) {
+      files.set(name, path.join(folder, name));
+    }
   }
-  return fs.readdirSync(filesDir).filter((name) => !name.endsWith('.actual')).map((name) => {
-    const first = fs.readFileSync(path.join(filesDir, name), 'latin1').split('\r\n')[0];
+  return files;
+}
+
+// The moments of the score files a run writes, in the order they are written.
+function scoreMoments(written) {
+  return written.map((file) => {
+    const first = fs.readFileSync(file, 'latin1').split('\r\n')[0];
     const [month, day, year] = first.substr(14, 10).split('-').map(Number);
     const [hour, minute, second] = first.substr(28, 8).split(':').map(Number);
     return [year, month, day, hour, minute, second, 0];
   }).sort((a, b) => a.join(':').localeCompare(b.join(':')));
 }
 
-async function play(page, lines, moments) {
+// How the script's keys reach the page: its keyboard, or taps.
+function keyboardOf(page) {
+  return {
+    type: (character) => page.keyboard.press(character),
+    press: (name) => page.keyboard.press(browserKey(name)),
+  };
+}
+
+const kStripKeys = { ENTER: 'Enter', F10: 'F10' };
+function tapsOf(page) {
+  const strip = (key) => '#keys button[data-key="' + key + '"]';
+  return {
+    type: async (character) => {
+      if ((await page.$(strip(character))) !== null) {
+        await page.tap(strip(character));
+        return;
+      }
+      if (!(await page.evaluate(() => document.activeElement === document.getElementById('typing')))) {
+        await page.tap('#keyboard');
+      }
+      await page.keyboard.insertText(character);
+    },
+    press: async (name) => {
+      if (!kStripKeys[name]) {
+        throw new Error('no tap for ' + name);
+      }
+      await page.tap(strip(kStripKeys[name]));
+    },
+  };
+}
+
+async function play(page, lines, moments, keys) {
   let output = '';
   let endTold = false;
   const tellEnd = async () => {
@@ -66,7 +110,7 @@ async function play(page, lines, moments) {
     const where = 'line ' + (index + 1) + ': ' + line;
     if (command === 'type') {
       for (const character of argument) {
-        await page.keyboard.press(character);
+        await keys.type(character);
       }
     } else if (command === 'key') {
       for (const name of rest) {
@@ -74,7 +118,7 @@ async function play(page, lines, moments) {
           const moment = moments.shift();
           await page.evaluate((clock) => { quorvanePage.test.clock = clock; }, moment);
         }
-        await page.keyboard.press(browserKey(name));
+        await keys.press(name);
       }
     } else if (command === 'run') {
       if (!(await tellEnd())) {
@@ -109,7 +153,8 @@ async function play(page, lines, moments) {
 }
 
 async function main() {
-  const [pageFile, casePath, work] = process.argv.slice(2);
+  const [pageFile, casePath, work, mode] = process.argv.slice(2);
+  const touch = mode === 'touch';
   const name = path.basename(casePath);
   fs.rmSync(work, { recursive: true, force: true });
   fs.mkdirSync(work, { recursive: true });
@@ -119,31 +164,51 @@ async function main() {
   let failed = false;
   const fail = (message) => { console.log(name + ': ' + message); failed = true; };
   try {
-    const page = await openPage(browser, pageFile);
+    const page = await openPage(browser, pageFile, touch ?
+      await browser.newContext({ acceptDownloads: true, viewport: { width: 1024, height: 768 }, hasTouch: true,
+        isMobile: true }) : undefined);
+    if (touch && (await page.isHidden('#keys'))) {
+      throw new Error('a tablet has no key strip');
+    }
+    if (touch) {
+      const [picture, strip] = [await page.locator('#screen').boundingBox(), await page.locator('#keys').boundingBox()];
+      if (picture.y + picture.height > strip.y) {
+        throw new Error('the key strip covers the picture');
+      }
+    }
+    // The folder's files before the run are kept in the browser first; the
+    // files after it are those of the folder and of the unsaved scores.
+    const before = filesOf(casePath + '.before');
+    const expected = new Map([...filesOf(casePath + '.files'), ...filesOf(casePath + '.unsaved')]);
+    const written = [...expected.keys()].filter((file) => !before.has(file) ||
+      !fs.readFileSync(before.get(file)).equals(fs.readFileSync(expected.get(file))));
+    await page.evaluate((files) => files.forEach(([file, bytes]) =>
+      localStorage.setItem('quorvane:' + file, JSON.stringify({ saved: '', bytes }))),
+    [...before].map(([file, where]) => [file, fs.readFileSync(where, 'latin1')]));
     if (fs.existsSync(casePath + '.texts')) {
       await page.evaluate((text) => localStorage.setItem('quorvane-texts', text),
         fs.readFileSync(casePath + '.texts', 'utf8'));
+    }
+    if (before.size > 0 || fs.existsSync(casePath + '.texts')) {
       await page.reload();
     }
     const downloads = [];
     page.on('download', (download) => downloads.push(download));
-    const output = await play(page, lines, scoreMoments(casePath + '.files'));
-    const expected = fs.readFileSync(casePath + '.out', 'utf8');
-    if (output !== expected) {
+    const output = await play(page, lines, scoreMoments(written.map((file) => expected.get(file))),
+      touch ? tapsOf(page) : keyboardOf(page));
+    const expectedOutput = fs.readFileSync(casePath + '.out', 'utf8');
+    if (output !== expectedOutput) {
       fs.writeFileSync(path.join(work, name + '.out'), output);
       fail('the output differs from ' + name + '.out; see ' + path.join(work, name + '.out'));
     }
     const kept = await page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('quorvane:'))
       .map((key) => [key.slice('quorvane:'.length), JSON.parse(localStorage.getItem(key)).bytes]));
-    const expectedFiles = fs.existsSync(casePath + '.files') ?
-      fs.readdirSync(casePath + '.files').filter((file) => !file.endsWith('.actual')) : [];
     const keptNames = kept.map(([file]) => file).sort();
-    if (keptNames.join() !== expectedFiles.slice().sort().join()) {
-      fail('kept ' + keptNames.join(', ') + ' instead of ' + expectedFiles.join(', '));
+    if (keptNames.join() !== [...expected.keys()].sort().join()) {
+      fail('kept ' + keptNames.join(', ') + ' instead of ' + [...expected.keys()].join(', '));
     }
     for (const [file, bytes] of kept) {
-      const wanted = path.join(casePath + '.files', file);
-      if (fs.existsSync(wanted) && !fs.readFileSync(wanted).equals(Buffer.from(bytes, 'latin1'))) {
+      if (expected.has(file) && !fs.readFileSync(expected.get(file)).equals(Buffer.from(bytes, 'latin1'))) {
         fs.writeFileSync(path.join(work, file), Buffer.from(bytes, 'latin1'));
         fail('the kept ' + file + ' differs; see ' + path.join(work, file));
       }
@@ -151,10 +216,10 @@ async function main() {
     for (const download of downloads) {
       const saved = path.join(work, 'downloads', download.suggestedFilename());
       await download.saveAs(saved);
-      const file = expectedFiles.find((each) => each.replace(/^\./, 'NONAME.') === download.suggestedFilename());
+      const file = written.find((each) => each.replace(/^\./, 'NONAME.') === download.suggestedFilename());
       if (!file) {
         fail('an unexpected download ' + download.suggestedFilename());
-      } else if (!fs.readFileSync(saved).equals(fs.readFileSync(path.join(casePath + '.files', file)))) {
+      } else if (!fs.readFileSync(saved).equals(fs.readFileSync(expected.get(file)))) {
         fail('the downloaded ' + download.suggestedFilename() + ' differs; see ' + saved);
       }
     }
@@ -163,8 +228,8 @@ async function main() {
     if (ended === 0 && !(note.includes('The lesson has ended.') && note.includes('Start again'))) {
       fail('after the end the page says ' + JSON.stringify(note));
     }
-    if (downloads.length !== expectedFiles.length) {
-      fail(downloads.length + ' downloads for ' + expectedFiles.length + ' score files');
+    if (downloads.length !== written.length) {
+      fail(downloads.length + ' downloads for ' + written.length + ' score files written');
     }
   } catch (error) {
     fail(error.message);

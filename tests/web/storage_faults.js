@@ -3,6 +3,8 @@
 //   student's file (whose lesson began without the previous note) are both
 //   listed whole, and entries under the page's prefix
 //   that it did not write are named apart while the rest are listed;
+// - two students whose logins give one file name keep two files, each
+//   student's next file replacing only that student's own;
 // - a texts file is checked from its bytes under its own name (not UTF-8, too
 //   large), and a full storage that cannot keep good texts says so;
 // - with the storage full, and with it refused altogether (localStorage
@@ -12,7 +14,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { runWithBrowser, openPage, waitForScreen, fillStorage, logIn, endLesson, check } = require('./browser');
+const { runWithBrowser, openPage, waitForScreen, fillStorage, logIn, endLesson, check, kScreenWaitMs } = require('./browser');
 
 async function listedRows(teacher) {
   await teacher.waitForFunction(() => document.querySelectorAll('#kept tr').length > 0);
@@ -28,7 +30,7 @@ async function oddNamesAndForeignEntries(browser, pageFile) {
   check((await lesson.textContent('#note')).includes('Download ABAR_DO.QV7'), 'no note after the lesson');
   await lesson.keyboard.type('3');
   await lesson.keyboard.press('Enter');
-  await waitForScreen(lesson, 'PRESS S TO START THE LESSON', 10000);
+  await waitForScreen(lesson, 'PRESS S TO START THE LESSON', kScreenWaitMs);
   check(await lesson.isHidden('#note'), 'the previous student\'s note stays at the next lesson');
   await logIn(lesson, ['K', 'I', 'M'], 'OPB');
   await endLesson(lesson);
@@ -47,6 +49,29 @@ async function oddNamesAndForeignEntries(browser, pageFile) {
     'the entries the page did not write are named as ' + foreign);
   const report = await teacher.frameLocator('#report').locator('body').textContent();
   check(/BAR DOX/.test(report) && /KIM/.test(report), 'the report shows ' + report);
+  await context.close();
+}
+
+// Two students whose logins give one file name, in one browser: the second
+// file takes the next numbered name, and the first student's next file
+// replaces only that student's own.
+async function twoStudentsOneName(browser, pageFile) {
+  const context = await browser.newContext({ acceptDownloads: true });
+  const lesson = await openPage(browser, pageFile, context);
+  const names = [];
+  for (const login of ['BARDOX.1', 'BARDOX.2', 'BARDOX.1']) {
+    await logIn(lesson, login.split(''), 'OPA');
+    const download = await endLesson(lesson);
+    const first = fs.readFileSync(await download.path(), 'latin1').split('\r\n')[0];
+    check(first.startsWith(download.suggestedFilename() + ' ') && first.includes(' ' + login + 'OPA '),
+      login + '\'s file ' + download.suggestedFilename() + ' begins ' + first);
+    names.push(download.suggestedFilename());
+    await lesson.keyboard.type('3');
+    await lesson.keyboard.press('Enter');
+  }
+  const kept = await lesson.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('quorvane:')).sort());
+  check(names.join() === 'ABARDOX.QV7,ABARDOX1.QV7,ABARDOX.QV7' &&
+    kept.join() === 'quorvane:ABARDOX.QV7,quorvane:ABARDOX1.QV7', 'the files are ' + names.join() + '; kept ' + kept);
   await context.close();
 }
 
@@ -83,7 +108,7 @@ async function lessonNotKept(browser, pageFile, spoil, told) {
   const context = await browser.newContext({ acceptDownloads: true });
   const lesson = await openPage(browser, pageFile, context);
   await spoil(lesson);
-  await waitForScreen(lesson, 'PRESS S TO START THE LESSON', 10000);
+  await waitForScreen(lesson, 'PRESS S TO START THE LESSON', kScreenWaitMs);
   const atStart = await lesson.textContent('#note');
   check(atStart.includes('cannot be kept: ' + told), 'at the start the page says ' + atStart);
   await logIn(lesson, ['K', 'I', 'M'], 'OPB');
@@ -140,6 +165,7 @@ async function main() {
   fs.mkdirSync(work, { recursive: true });
   await runWithBrowser(async (browser) => {
     await oddNamesAndForeignEntries(browser, pageFile);
+    await twoStudentsOneName(browser, pageFile);
     await textsFromBytes(browser, pageFile, e2e, work);
     await lessonNotKept(browser, pageFile, fullStorage, 'this browser\'s storage is full');
     await lessonNotKept(browser, pageFile, refusedStorage, 'this browser keeps nothing');

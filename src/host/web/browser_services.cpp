@@ -1,7 +1,9 @@
 #include "host/web/browser_services.h"
 
 #include <array>
+#include <cerrno>
 
+#include "host/unsaved_scores.h"
 #include "host/web/page.h"
 
 CalendarTime BrowserClock::now(std::int64_t)
@@ -22,16 +24,27 @@ void BrowserTones::silence()
     qv_silence();
 }
 
+// What the browser keeps under the name (written by earlier lessons, here or
+// in other tabs), else what this run wrote.
 std::optional<std::string> KeptFileSystem::fileContents(const std::string& diskName)
 {
-    return disk_.fileContents(diskName);
+    const int size = qv_kept_file_size(diskName.c_str());
+    if (size < 0) {
+        return disk_.fileContents(diskName);
+    }
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    qv_kept_file_bytes(diskName.c_str(), bytes.data(), size);
+    return bytes;
 }
 
 OpenedFile KeptFileSystem::createFile(const std::string& diskName, Existing existing)
 {
+    if (existing == Existing::keep && qv_kept_file_size(diskName.c_str()) >= 0) {
+        return {-1, EEXIST};
+    }
     const OpenedFile opened = disk_.createFile(diskName, existing);
     if (opened) {
-        names_[opened.handle] = diskName;
+        pending_[opened.handle] = {diskName, existing};
     }
     return opened;
 }
@@ -41,15 +54,23 @@ WrittenBytes KeptFileSystem::writeBytes(int handle, std::string_view bytes)
     return disk_.writeBytes(handle, bytes);
 }
 
+// A file that must not replace one of its name is refused when the browser
+// keeps one, as a disk refuses it when the folder holds one (at its creation,
+// and again when it is put in place: another tab may have kept one since).
 FileResult KeptFileSystem::closeFile(int handle)
 {
-    const FileResult result = disk_.closeFile(handle);
-    const auto named = names_.find(handle);
-    if (named == names_.end()) {
-        return result;
+    const auto found = pending_.find(handle);
+    if (found == pending_.end()) {
+        return disk_.closeFile(handle);
     }
-    const std::string name = named->second;
-    names_.erase(named);
+    const Pending file = found->second;
+    pending_.erase(found);
+    if (file.existing == Existing::keep && qv_kept_file_size(file.diskName.c_str()) >= 0) {
+        disk_.discardFile(handle);
+        return {EEXIST};
+    }
+    const FileResult result = disk_.closeFile(handle);
+    const std::string& name = file.diskName;
     if (result) {
         const std::string bytes = disk_.fileContents(name).value_or(std::string());
         qv_keep_file(name.c_str(), bytes.data(), bytes.size());
@@ -59,12 +80,15 @@ FileResult KeptFileSystem::closeFile(int handle)
 
 void KeptFileSystem::discardFile(int handle)
 {
-    names_.erase(handle);
+    pending_.erase(handle);
     disk_.discardFile(handle);
 }
 
-// The page keeps a refused file as it keeps every other, and offers it.
+// A refused file is kept under its name with the date and time, as the
+// native hosts keep it, never over a file of its own name.
 void KeptFileSystem::keepLostFile(const LostFile& file)
 {
-    qv_keep_file(file.diskName.c_str(), file.bytes.data(), file.bytes.size());
+    qv_keep_lost_file(file.diskName.c_str(), lostFileReason(file).c_str(),
+                      unsavedFileName(file.diskName, file.time).c_str(), file.bytes.data(),
+                      file.bytes.size());
 }

@@ -39,6 +39,11 @@ public:
     void keepLostFile(const LostFile& file) override;
 
 private:
+    struct Pending {
+        std::string diskName;
+        Existing existing = Existing::replace;
+    };
+
     PosixFileSystem disk_;
-    std::map<int, std::string> names_;
+    std::map<int, Pending> pending_;
 };

@@ -28,6 +28,15 @@ void qv_silence();
 void qv_local_time(int* fields);
 // Keeps a written file in the browser and offers it as a download.
 void qv_keep_file(const char* name, const char* data, std::size_t size);
+// The size of the file the browser keeps under that name, -1 when it keeps
+// none; and its bytes, copied into `data` (of that size).
+int qv_kept_file_size(const char* name);
+void qv_kept_file_bytes(const char* name, char* data, int size);
+// Keeps a score that could not have its own name under another (the name
+// with the date and time), offers it as a download and says why, as
+// standard error would: "could not write NAME: REASON".
+void qv_keep_lost_file(const char* wantedName, const char* reason, const char* keptName, const char* data,
+                       std::size_t size);
 // A run of the lesson begins: when the page opens and after each restart.
 void qv_lesson_started();
 // The program ended with this exit status.

@@ -46,6 +46,17 @@ mergeInto(LibraryManager.library, {
   qv_keep_file: function (name, data, size) {
     quorvanePage.keepFile(UTF8ToString(name), HEAPU8.slice(data, data + size));
   },
+  qv_kept_file_size: function (name) {
+    var bytes = quorvanePage.keptFileBytes(UTF8ToString(name));
+    return bytes === null ? -1 : bytes.length;
+  },
+  qv_kept_file_bytes: function (name, data, size) {
+    HEAPU8.set(quorvanePage.keptFileBytes(UTF8ToString(name)).subarray(0, size), data);
+  },
+  qv_keep_lost_file: function (wantedName, reason, keptName, data, size) {
+    quorvanePage.keepLostFile(UTF8ToString(wantedName), UTF8ToString(reason), UTF8ToString(keptName),
+      HEAPU8.slice(data, data + size));
+  },
   qv_lesson_started: function () {
     quorvanePage.lessonStarted();
   },
