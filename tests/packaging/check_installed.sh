@@ -58,3 +58,10 @@ done
 rsvg-convert -w 256 -h 256 "$icons/scalable/apps/quorvane.svg" -o "$work/svg.png" || fail "the SVG icon does not render"
 differing=$(compare -metric AE "$work/svg.png" "$icons/256x256/apps/quorvane.png" null: 2>&1)
 [ "$differing" = 0 ] || fail "the SVG icon differs from the 256 pixel one in $differing pixels"
+
+# The class server's unit, as an instance, naming the program of this tree.
+unit="$prefix/lib/systemd/system/quorvane-serve@.service"
+grep -qF "ExecStart=\"$installed_for/bin/quorvane\" serve " "$unit" || fail "the unit does not run $installed_for/bin/quorvane"
+sed "s|^ExecStart=\"$installed_for/|ExecStart=\"$prefix/|" "$unit" >"$work/quorvane-serve@7b.service"
+report=$(systemd-analyze verify --man=no "$work/quorvane-serve@7b.service" 2>&1) || fail "systemd-analyze verify: $report"
+[ -z "$report" ] || fail "systemd-analyze verify: $report"
