@@ -40,10 +40,10 @@ std::string readLine(int pipe)
 
 }  // namespace
 
-ServerProcess::ServerProcess(const std::string& folder, const std::vector<std::string>& options)
+ServerProcess::ServerProcess(const std::string& folder, const std::vector<std::string>& options,
+                             const std::string& binary)
 {
-    std::vector<std::string> args = {QUORVANE_BINARY, "serve",    folder, "--port", "0",
-                                     "--listen",      "127.0.0.1"};
+    std::vector<std::string> args = {binary, "serve", folder, "--port", "0", "--listen", "127.0.0.1"};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& arg : args) {
@@ -59,7 +59,7 @@ ServerProcess::ServerProcess(const std::string& folder, const std::vector<std::s
         ::dup2(output[1], STDOUT_FILENO);
         ::close(output[0]);
         ::close(output[1]);
-        ::execv(QUORVANE_BINARY, argv.data());
+        ::execv(binary.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(output[1]);

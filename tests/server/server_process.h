@@ -9,7 +9,9 @@
 // The real `quorvane serve` on a free loopback port, stopped when it goes.
 class ServerProcess {
 public:
-    explicit ServerProcess(const std::string& folder, const std::vector<std::string>& options = {});
+    // `binary` is the program to run, by default the one this build made.
+    explicit ServerProcess(const std::string& folder, const std::vector<std::string>& options = {},
+                           const std::string& binary = QUORVANE_BINARY);
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
     ~ServerProcess();
