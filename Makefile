@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The two commands of the README. Each installs what it needs first, and only
 # that (scripts/install-deps has one list per purpose).
 JOBS ?= $(shell nproc)

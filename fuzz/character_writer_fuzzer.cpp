@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The character writer on any bytes from any cursor position. Its rules are
 // writerStep's own; what is checked here holds whatever they say: the cursor
 // stays on the grid, a step of the rules from any cell keeps to the grid, and

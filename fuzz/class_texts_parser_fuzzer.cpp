@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a texts file: the parser either refuses them with at least one
 // placed error and no text, or gives one to three texts that a slot can take
 // as they are, which the --check-texts listing shows; the same bytes always

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // drawPath on any command string. The path language is tracePath's own; what
 // is checked here holds whatever it says: every line runs along a row or a
 // column inside the pen's range, the pixels are exactly those of the traced

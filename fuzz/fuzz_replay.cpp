@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a fuzz target without libFuzzer: every file of a seed corpus, then a
 // fixed number of mutations of them drawn from a fixed seed, so that any
 // compiler builds it and a failure can be run again.

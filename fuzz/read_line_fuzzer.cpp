@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // readLine through the machine on any keys, against a model of the line it
 // edits and of the result rules: leading blanks dropped, a quoted text up to
 // the next quote, otherwise the text up to the first comma.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzzers with clang in a build folder of their own (made on the
 # first run, reused after) and runs each on its seeds:
 #   run_fuzzers.sh BUILD_DIR [LIBFUZZER_OPTION...]     e.g. -runs=20000, -max_total_time=600

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a score file: the parser never fails, and what it takes renders
 // into every form of the report with its texts escaped.
 #include <cstddef>

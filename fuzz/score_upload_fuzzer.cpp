@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as the body of an upload: the class server either refuses them and
 // keeps nothing, or keeps exactly those bytes as one file inside its folder.
 #include <cstddef>

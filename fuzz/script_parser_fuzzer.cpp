@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The script language of --script on any text: parseScript either refuses
 // the script at one line, with no command kept, or yields commands whose
 // values the runner can use as they are; the same text always parses the same.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the release program in BUILD_DIR and makes its Debian package there:
 #   build_deb.sh BUILD_DIR [WEB_HTML]
 # With WEB_HTML the package carries that web edition too. Prints the path of

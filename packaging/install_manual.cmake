@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by `cmake --install` (and by CPack): makes the manual page for the prefix
 # it is installed under, so that the folders it names are the ones installed,
 # and installs it compressed, as Debian keeps it. Set before it runs:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program: reads the command line and runs what it asks for: the lesson in
 // a window (the default), the lesson driven by a script, the check of a texts
 // file or the class report.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the glyph table of the PC character set from an 8 x 8 console font
 // and the drawings of glyph_drawings.txt:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the program's icon as its title screen looks: the name in the
 // lesson's own glyphs inside the cyan frame, on the title's dark grey.
 //   make_icon OUT_DIR

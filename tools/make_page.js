@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Puts the web edition together as one file: the page (shell.html), the
 // icon (a PNG) in base64 where it says {{{ ICON }}}, the program's
 // WebAssembly gzipped in base64 where it says {{{ PROGRAM }}}, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The class server under load, on the loopback only: CLIENTS simulated pages
 // (30 by default) each upload distinct score files over one kept-open
 // connection, UPLOADS in all (100 000 by default); prints the time from

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The fuzzers at length: bench/fuzz/run.sh BUILD_DIR [SECONDS_EACH] (600 by
 # default), e.g. bench/fuzz/run.sh build/fuzz-bench 1800. Builds them with clang
 # in BUILD_DIR when it is not there yet; prints each fuzzer's runs, speed and

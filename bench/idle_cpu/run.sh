@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the window costs while a student reads: for 10 s on each screen that
 # waits (the title, the menu, the exercise once its box is drawn, the stop
 # screen with its flashing line, the teacher's menu), the CPU time of the

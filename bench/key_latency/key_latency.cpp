@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times a key to the first changed pixel of a window: presses a key with XTest
 // and reads the window back with XShmGetImage until any pixel differs from
 // the picture before the key. Each press waits for a settled picture first.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The time from a key to the first changed pixel of the window: P and O in turn
 # in the exercise (the box moves right and back), pressed with XTest and read
 # back with XShmGetImage, in a virtual X server; then three times a P, a

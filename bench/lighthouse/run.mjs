@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lighthouse (the pinned version of package.json) on the page served over
 // http, in Debian's Chromium: performance, accessibility and best practices
 // of the lesson and of the teacher's view, on the desktop and the mobile

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The random student at length: bench/monkey [KEYS [SEED]] (1 000 000 keys by
 // default). Built with the tests, in the sanitizer build, and never run by
 // CTest; prints keys per second, screens visited, lessons ended, score files

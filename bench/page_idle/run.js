@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How busy the page keeps the browser's main thread while the lesson waits
 // for a key, how many timers and animation frames it fires meanwhile, how
 // soon the title is on the canvas, and how long the 10-second pause of "THAT

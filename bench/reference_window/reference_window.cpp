@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reference of the window benchmarks: the least an SDL2 window does. It
 // opens as the program's window does (hidden until its renderer is made,
 // accelerated with vsync), shows one cyan picture and then only waits for

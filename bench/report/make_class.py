@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes a school year of score files into a folder: ten classes of 30
 students, each with its lessons on different days, 10 000 files in all. Each
 file has the bytes the lesson writes (zones of 14 columns, CR LF line ends);

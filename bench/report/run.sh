@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times `quorvane --report` on a school year of score files: ten classes of 30
 # students, 10 000 files, with the CSV and the page written too. Builds nothing:
 # give it the binary (a release build), e.g. bench/report/run.sh build/release/quorvane

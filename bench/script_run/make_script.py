@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes all_texts.script: a student who finishes all seven texts of the
 catalogue without a wrong key, one key at a time at a steady pace, and then
 the teacher's 1. Reads the texts from src/lesson/text_catalogue.cpp, so run it

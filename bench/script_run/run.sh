@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times the headless runner on all_texts.script: all seven texts finished and
 # the program ended, several minutes of program time. Builds nothing: give it
 # the binary (a release build), e.g. bench/script_run/run.sh build/release/quorvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times a program's start: from just before exec to the first moment its
 // window, found by name, shows a pixel of the given colour at a place.
 //   first_frame WINDOW_NAME X Y RRGGBB PROGRAM [ARGUMENT...]

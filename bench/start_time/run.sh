@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The time from starting the program to the first frame of its title (a cyan
 # pixel of the title's frame in the window), beside the same for the least an
 # SDL2 window does (bench/reference_window), in a virtual X server; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/screen_text.h"
 
 #include "score_file/code_page.h"

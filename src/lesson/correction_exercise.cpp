@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The correction exercise: the box cursor over the text, RETURN and one key to
 // correct the character under it.
 #include <string>

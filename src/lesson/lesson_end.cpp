@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end of the lesson: totals, the stop screen, the call for the teacher.
 #include <string>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu of texts: the ten slots with their accuracies, and a digit to choose.
 #include <string>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results screen: the corrected text, the tries and the accuracy.
 #include "lesson/steps.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The score file: twelve lines for the teacher, in the current directory.
 #include <optional>
 #include <string>

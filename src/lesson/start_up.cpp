@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and login: title, login name, class section, directions.
 #include <array>
 #include <string>

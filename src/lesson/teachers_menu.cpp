@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The teacher's menu: back to the operating system, or the lesson again.
 #include <string>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The codes of a PC keyboard as pollKey reports them: a character code, or

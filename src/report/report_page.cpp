@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The class report as one page: no external files, no scripts, readable on
 // paper. Every text from a file is escaped.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "score_file/plain_text.h"
 
 std::string_view withoutTrailingBlanks(std::string_view text)

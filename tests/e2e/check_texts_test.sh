@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # quorvane --check-texts against golden files: the listing of the README's
 # example (class_texts.texts, check_texts.out), the typographic marks of a word
 # processor taken as plain ones (typographic.texts, typographic.out), and a

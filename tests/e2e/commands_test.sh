@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The commands beside the window: the word form and the option form of each do
 # the same; an option of another command, or one given twice, is refused by
 # name; an output that cannot be written and a texts file that is not a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one script against the built binary in a fresh folder and compares what
 # it prints, its exit status and the files it leaves with the expected ones:
 #   NAME.script   the script

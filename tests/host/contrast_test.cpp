@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two views measured on the pictures a host shows: the real lesson on a
 // test machine, a blender in each view following it as the window's does.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/frame_blender.h"
 #include "host/pace_decision.h"
 #include "host/screen_follower.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One table of key presses, given to both the window's and the page's key
 // mapping: the two must give the lesson the same PC keys.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lesson's screens at rest: a host that sleeps there and skips the
 // program time of its waiting loops sees the same lesson as one that runs
 // every pass.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks an installed tree under PREFIX: exactly the expected files, a desktop
 # entry and a manual page that their checkers accept and that keep up with the
 # program, and icons that are PNGs of their sizes, the scalable one drawn the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, built as `make package` builds it but in a release tree
 # of its own: its name, exactly the expected files (the web edition exactly
 # when it has been built), dependencies from shlibdeps, no maintainer scripts,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `cmake --install` under a prefix of its own puts the expected files there.
 #   install_tree.sh BUILD_DIR EXPECTED_FILES
 set -u

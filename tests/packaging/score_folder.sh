@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop entry's command keeps the score files in ~/QUORVANE, made when
 # missing; a texts file and a script named from the starting folder are still
 # found there, and the lesson writes the same score file as anywhere.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page as a browser reads it: headless Chromium loads it and hands back
 // the document it built.
 #include <gmock/gmock.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real server process on a free loopback port, spoken to in HTTP.
 #include <atomic>
 #include <csignal>

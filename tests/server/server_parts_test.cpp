@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server's small pure parts: the rate of uploads, the key, the QR code.
 #include <chrono>
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pages the real server process serves: the students' page and texts, the
 // teacher's page, report, files and texts, and the live events.
 #include <filesystem>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What shell tests share: a scratch folder $work removed at the end, and fail,
 # which says what went wrong and ends the test. Sourced, not run.
 work=$(mktemp -d)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The helpers the other tests stand on: a fault here would let them pass
 // wrongly or fail without saying why.
 #include <gmock/gmock.h>

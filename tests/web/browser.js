@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens the page in Debian's headless Chromium through playwright-core.
 // Exits with 77 (skipped) when the driver or the browser is missing.
 'use strict';

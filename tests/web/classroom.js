@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page in a classroom, as students and a teacher use it:
 // - the picture at devicePixelRatio 1.25, 1.5 and 2 has every screen pixel
 //   the same whole number of device pixels (about 4:3, never narrower than

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Closing the tab in the middle of an exercise keeps the score in the
 // browser; the teacher's view then lists the file, its report shows it, and
 // a file deleted after confirmation is gone. A texts file with errors is

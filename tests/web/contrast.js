@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's High contrast button: the canvas shows the faithful colours,
 // then after the button white text on black and the frame and box in bright
 // blue, the box whole idle and while the lesson waits for a correction. The

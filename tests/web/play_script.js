@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays one script of tests/e2e/ through the page's keyboard in headless
 // Chromium and checks what the script runner's expected files say: the output
 // (the screens read back, tones, the end) and every score file, byte for byte,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the page keeps when the browser's storage is odd, full or refused:
 // - a login typed with a key that has no character (code 0) and the next
 //   student's file (whose lesson began without the previous note) are both

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/script/script_clock.h"
 
 #include "host/local_time.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the page's link command and fails it when ASYNCIFY's list of what it
 # leaves out holds an entry that names no function, which emscripten only
 # warns of.

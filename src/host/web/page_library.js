@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's side of the seam in page.h. `quorvanePage` is the page's own
 // object (shell.html); nothing here calls into the program.
 mergeInto(LibraryManager.library, {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web edition: the lesson on the page's canvas, or the teacher's view of
 // the score files kept in this browser.
 #include <emscripten/emscripten.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The command line: help and version, the usage for anything wrong, and the
 # one sentence when no window can be opened.
 set -u

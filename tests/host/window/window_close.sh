@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window closed in the middle of an exercise, in one of the ways a run can
 # be stopped from outside ($2: TERM, INT or HUP for a signal, "destroy" for the
 # window destroyed by another X client): the score file is written all the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The high-contrast view in a real (virtual) X server: --contrast high shows
 # white text on black and the frame and box in a bright blue, F12 switches
 # between the two views without the lesson seeing it (a login typed around it

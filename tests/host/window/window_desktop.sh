@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the window says at its start, one line for each thing worth saying and
 # nothing else: a --scale too large for the desktop opens at the largest scale
 # that fits; without a sound device the lesson runs silent (and the sound

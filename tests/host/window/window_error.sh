@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A run-time error: the score file cannot be written (its name and its nine
 # numbered names are folders). The report stays in the window for a while
 # before it closes; the program ends with the error's status, and the score is

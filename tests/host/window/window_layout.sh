@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The keys follow the keyboard layout in use: with the German layout (Y and Z
 # swapped, Ü a key of its own, the apostrophe on Shift+#) a student logs in as
 # MÜLLER and corrects "Do Me First" (capitals, commas, full stops, an

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A student's lesson in the window of a real (virtual) X server: the title
 # screen's frame where it belongs on the scaled and on a resized window, then
 # S, a login, a section, C, text 1, one correction, F10, ENTER and the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the window tests and the idle benchmark: a virtual X server of its own, the program in it,
 # keys typed at it and pixels read back from its window. Sourced, not run.
 # The caller sets $quorvane (the binary) before sourcing.
