@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "host/class_texts_file.h"
-#include "host/home_folder.h"
+#include "host/enter_score_folder.h"
 #include "host/local_time.h"
 #include "host/script/script_runner.h"
 #include "host/sdl/window_host.h"

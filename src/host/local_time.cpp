@@ -35,3 +35,8 @@ CalendarTime localCalendarTime(std::int64_t wallUs)
     time.hundredths = static_cast<int>((wallUs - seconds * kUsPerSecond) / 10'000);
     return time;
 }
+
+CalendarTime LocalClock::now(std::int64_t)
+{
+    return localCalendarTime(wallClockUs());
+}

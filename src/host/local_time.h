@@ -11,3 +11,9 @@ std::int64_t wallClockUs();
 // The computer's local date and time at a moment given in microseconds since
 // the epoch, to the hundredth of a second.
 CalendarTime localCalendarTime(std::int64_t wallUs);
+
+// The computer's own date and time, to the hundredth of a second.
+class LocalClock final : public HostClock {
+public:
+    CalendarTime now(std::int64_t programUs) override;
+};

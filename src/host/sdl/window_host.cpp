@@ -8,7 +8,7 @@
 
 #include <SDL.h>
 
-#include "host/local_clock.h"
+#include "host/local_time.h"
 #include "host/posix_file_system.h"
 #include "host/silent_tones.h"
 #include "host/sdl/realtime_pacer.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/home_folder.h"
+#include "host/enter_score_folder.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
