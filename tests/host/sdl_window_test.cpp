@@ -78,8 +78,8 @@ TEST(WindowPicture, OnlyTheRowsFromTheFirstChangeToTheLastGoToTheTexture)
     const Case cases[] = {
         {{}, {0, 0}},
         {{0}, {0, 1}},
-        {{kScreenWidthPx - 1}, {0, 1}},                       // the last pixel of the first row
-        {{kScreenWidthPx * kScreenHeightPx - 1}, {199, 1}},    // the very last pixel
+        {{kScreenWidthPx - 1}, {0, 1}},                             // the last pixel of the first row
+        {{kScreenWidthPx * kScreenHeightPx - 1}, {199, 1}},         // the very last pixel
         {{kScreenWidthPx * 48 + 5, kScreenWidthPx * 55}, {48, 8}},  // a box of one text row
         {{kScreenWidthPx * 10, kScreenWidthPx * 150 + 319}, {10, 141}},
     };
@@ -89,7 +89,8 @@ TEST(WindowPicture, OnlyTheRowsFromTheFirstChangeToTheLastGoToTheTexture)
         for (const int pixel : c.changedPixels) {
             after[static_cast<std::size_t>(pixel)] = 0xFFAAAAAA;
         }
-        EXPECT_EQ(changedRows(before.data(), after.data()), c.expected) << c.changedPixels.size() << " pixels";
+        EXPECT_EQ(changedRows(before.data(), after.data()), c.expected)
+            << c.changedPixels.size() << " pixels";
     }
 }
 
