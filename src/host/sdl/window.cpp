@@ -39,6 +39,9 @@ RowSpan changedRows(const std::uint32_t* before, const std::uint32_t* after)
     while (first < kScreenHeightPx && sameRow(before, after, first)) {
         ++first;
     }
+    if (first == kScreenHeightPx) {
+        return {};
+    }
     int end = kScreenHeightPx;
     while (end > first && sameRow(before, after, end - 1)) {
         --end;
