@@ -233,7 +233,17 @@ HttpResponse ClassServer::upload(const HttpRequest& request, RateLimit::Clock::t
     if (!parsed.record) {
         return plain(400, parsed.problem);
     }
-    const KeptScore kept = store_.keep(request.body);
+    HttpResponse response;
+    response.later = [this, scoreFile = request.body](AnswerLater answer) {
+        keeping_.keep(scoreFile, [this, answer = std::move(answer)](KeptScore kept) {
+            answer([this, kept = std::move(kept)] { return keptAnswer(kept); });
+        });
+    };
+    return response;
+}
+
+HttpResponse ClassServer::keptAnswer(const KeptScore& kept)
+{
     const std::string name = jsonString(kept.name);
     switch (kept.outcome) {
         case KeptScore::Outcome::stored:

@@ -222,6 +222,70 @@ TEST_F(ClassServerTest, StopsCleanlyAfterTheRequestInFlight)
     EXPECT_TRUE(fs::exists(folder_ + "/ABARDOX.QV7"));
 }
 
+// Thirty pages upload at once, lesson after lesson: every upload is answered
+// 201, each lesson is in the folder once, its student's latest under the
+// student's name and the others in earlier/; ten students of one name share
+// its ten numbered names.
+TEST_F(ClassServerTest, ConcurrentUploadsEachLandOnceUnderTheirNames)
+{
+    constexpr int kLessons = 8;
+    const auto lesson = [](const std::string& login, int round) {
+        return scoreFileOf(login, "OPA", "10:0" + std::to_string(round) + ":00", 50 + round);
+    };
+    std::vector<std::string> logins;
+    for (int kid = 100; kid < 120; ++kid) {
+        logins.push_back("KID" + std::to_string(kid));
+    }
+    for (int twin = 0; twin < 10; ++twin) {
+        logins.push_back("BARDOX." + std::to_string(twin));
+    }
+    ServerProcess server(folder_);
+    std::mutex lock;
+    std::vector<std::string> refused;
+    std::vector<std::thread> pages;
+    for (const std::string& login : logins) {
+        pages.emplace_back([&, login] {
+            for (int round = 0; round < kLessons; ++round) {
+                const HttpAnswer answer = askServer(server.port(), upload(lesson(login, round)));
+                if (answer.status != 201) {
+                    const std::lock_guard guard(lock);
+                    refused.push_back(login + " " + std::to_string(answer.status) + " " + answer.body);
+                }
+            }
+        });
+    }
+    for (std::thread& page : pages) {
+        page.join();
+    }
+    EXPECT_TRUE(refused.empty()) << refused.front();
+    // Each file by its student and time, whatever name line 1 now carries.
+    std::multiset<std::string> lessons;
+    std::set<std::string> twinNames;
+    for (const auto& [path, bytes] : folderContents(folder_)) {
+        if (path == ".teacher-key" || path == "earlier") {
+            continue;
+        }
+        lessons.insert(bytes.substr(13));
+        if (path.find('/') == std::string::npos) {
+            EXPECT_EQ(bytes.substr(0, path.size()), path) << "line 1 names the file where it is";
+            if (path.starts_with("ABARDOX")) {
+                twinNames.insert(path);
+            }
+        }
+    }
+    for (const std::string& login : logins) {
+        for (int round = 0; round < kLessons; ++round) {
+            EXPECT_EQ(lessons.count(lesson(login, round).substr(13)), 1u) << login << " " << round;
+        }
+    }
+    EXPECT_EQ(lessons.size(), logins.size() * kLessons);
+    EXPECT_EQ(twinNames.size(), 10u);
+    for (int kid = 100; kid < 120; ++kid) {
+        const std::string login = "KID" + std::to_string(kid);
+        EXPECT_EQ(readFile(folder_ + "/A" + login + ".QV7"), lesson(login, kLessons - 1)) << login;
+    }
+}
+
 // Killed while 30 clients upload lesson after lesson: after a restart every
 // file answered 201 is whole, no temporary file is left, and every client's
 // retry of the file it was sending gets it in.
