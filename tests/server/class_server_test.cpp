@@ -2,6 +2,7 @@
 // The real server process on a free loopback port, spoken to in HTTP.
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,6 +25,36 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// One request over TLS to a server that must show `certificate` for
+// 127.0.0.1, and its answer read to the end; status 0 when no answer came.
+HttpAnswer askOverTls(int port, const std::string& certificate, const std::string& request)
+{
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+    SSL* tls = nullptr;
+    const int socket = connectTo(port);
+    std::string raw;
+    if (SSL_CTX_load_verify_locations(context, certificate.c_str(), nullptr) == 1 && socket >= 0) {
+        const timeval limit{60, 0};
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        tls = SSL_new(context);
+        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(tls), "127.0.0.1");
+        SSL_set_fd(tls, socket);
+        if (SSL_connect(tls) == 1 && SSL_write(tls, request.data(), static_cast<int>(request.size())) > 0) {
+            char bytes[4096];
+            for (int read = SSL_read(tls, bytes, sizeof bytes); read > 0; read = SSL_read(tls, bytes, sizeof bytes)) {
+                raw.append(bytes, static_cast<std::size_t>(read));
+            }
+        }
+    }
+    SSL_free(tls);
+    SSL_CTX_free(context);
+    if (socket >= 0) {
+        ::close(socket);
+    }
+    return answerOf(raw);
+}
 
 class ClassServerTest : public ::testing::Test {
 protected:
@@ -163,6 +196,33 @@ TEST_F(ClassServerTest, TheTeacherListsAndDownloadsWithTheKey)
         askServer(server.port(), requestOf("GET", "/teacher/files/ABARDOX.QV7", {}, bearer));
     EXPECT_EQ(download.status, 200);
     EXPECT_EQ(download.body, file);
+}
+
+// With a certificate and its key the server speaks HTTPS only: an upload over
+// TLS lands, the same in plain HTTP gets no answer and writes nothing.
+TEST_F(ClassServerTest, ServesHttpsWithACertificateAndRefusesPlainHttp)
+{
+    const std::string tls = folder_ + "_tls";
+    fs::remove_all(tls);
+    fs::create_directories(tls);
+    const std::string certificate = tls + "/certificate.pem";
+    const std::string key = tls + "/key.pem";
+    const std::string made = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+                             "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+                             key + "' -out '" + certificate + "' 2>/dev/null";
+    ASSERT_EQ(std::system(made.c_str()), 0) << made;
+    ServerProcess server(folder_, {"--tls-cert", certificate, "--tls-key", key});
+    EXPECT_NE(server.printed().find("students: https://127.0.0.1:"), std::string::npos) << server.printed();
+    const std::map<std::string, std::string> before = folderContents(folder_);
+    const std::string plainFile = scoreFileOf("PLAIN");
+    EXPECT_EQ(askServer(server.port(), upload(plainFile)).status, 0);
+    EXPECT_EQ(folderContents(folder_), before);
+    const std::string file = scoreFileOf("BARDOX.0");
+    const HttpAnswer answer = askOverTls(server.port(), certificate, upload(file));
+    EXPECT_EQ(answer.status, 201) << answer.head << answer.body;
+    EXPECT_EQ(answer.body, R"({"name":"ABARDOX.QV7"})");
+    EXPECT_EQ(readFile(folder_ + "/ABARDOX.QV7"), file);
+    EXPECT_EQ(server.stop(SIGTERM), 0);
 }
 
 // Connections that never finish their request are closed, and meanwhile the
