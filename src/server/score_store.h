@@ -30,7 +30,10 @@ public:
     // their order, and returns once they are on the disk: uploads that come
     // together share the syncs of their folder. One result for each file.
     [[nodiscard]] virtual std::vector<KeptScore> keepAll(const std::vector<std::string>& scoreFiles) = 0;
-    [[nodiscard]] KeptScore keep(std::string_view scoreFile) { return keepAll({std::string(scoreFile)}).front(); }
+    [[nodiscard]] KeptScore keep(std::string_view scoreFile)
+    {
+        return keepAll({std::string(scoreFile)}).front();
+    }
     // The latest file of each name, as the class report reads them.
     virtual FolderScan latest() = 0;
     // The replaced files and those that found no name, named "earlier/...".

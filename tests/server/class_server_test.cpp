@@ -43,7 +43,8 @@ HttpAnswer askOverTls(int port, const std::string& certificate, const std::strin
         SSL_set_fd(tls, socket);
         if (SSL_connect(tls) == 1 && SSL_write(tls, request.data(), static_cast<int>(request.size())) > 0) {
             char bytes[4096];
-            for (int read = SSL_read(tls, bytes, sizeof bytes); read > 0; read = SSL_read(tls, bytes, sizeof bytes)) {
+            for (int read = SSL_read(tls, bytes, sizeof bytes); read > 0;
+                 read = SSL_read(tls, bytes, sizeof bytes)) {
                 raw.append(bytes, static_cast<std::size_t>(read));
             }
         }
@@ -207,9 +208,10 @@ TEST_F(ClassServerTest, ServesHttpsWithACertificateAndRefusesPlainHttp)
     fs::create_directories(tls);
     const std::string certificate = tls + "/certificate.pem";
     const std::string key = tls + "/key.pem";
-    const std::string made = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-                             "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
-                             key + "' -out '" + certificate + "' 2>/dev/null";
+    const std::string made =
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+        "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+        key + "' -out '" + certificate + "' 2>/dev/null";
     ASSERT_EQ(std::system(made.c_str()), 0) << made;
     ServerProcess server(folder_, {"--tls-cert", certificate, "--tls-key", key});
     EXPECT_NE(server.printed().find("students: https://127.0.0.1:"), std::string::npos) << server.printed();

@@ -135,8 +135,10 @@ TEST(FolderStore, KeepsAGroupAsIfOneAfterAnother)
     const std::string kid = scoreFileOf("KID100");
     const std::vector<KeptScore> kept = store.keepAll({first, other, second, kid, kid});
     const std::vector<std::pair<KeptScore::Outcome, std::string>> expected = {
-        {KeptScore::Outcome::stored, "ABARDOX.QV7"},  {KeptScore::Outcome::stored, "ABARDOX1.QV7"},
-        {KeptScore::Outcome::stored, "ABARDOX.QV7"},  {KeptScore::Outcome::stored, "AKID100.QV7"},
+        {KeptScore::Outcome::stored, "ABARDOX.QV7"},
+        {KeptScore::Outcome::stored, "ABARDOX1.QV7"},
+        {KeptScore::Outcome::stored, "ABARDOX.QV7"},
+        {KeptScore::Outcome::stored, "AKID100.QV7"},
         {KeptScore::Outcome::alreadyKept, "AKID100.QV7"}};
     ASSERT_EQ(kept.size(), expected.size());
     for (std::size_t file = 0; file < kept.size(); ++file) {
@@ -197,7 +199,8 @@ TEST(FolderStore, AFailedSyncFailsEveryFileOfItsGroup)
     }
     syncError = 0;
     for (const KeptScore& kept : store.keepAll(group)) {
-        EXPECT_TRUE(kept.outcome == KeptScore::Outcome::stored || kept.outcome == KeptScore::Outcome::alreadyKept)
+        EXPECT_TRUE(kept.outcome == KeptScore::Outcome::stored ||
+                    kept.outcome == KeptScore::Outcome::alreadyKept)
             << kept.name << ": " << kept.error;
     }
     EXPECT_EQ(readFile(folder + "/ABARDOX.QV7"), group[0]);
