@@ -12,7 +12,8 @@
 //   arrives once and the page says it was sent. A file that could not be
 //   sent before the tab was closed goes at the next opening; a tab closed in
 //   the middle of an exercise sends its score on the way out.
-//   node served_page.js PAGE.html SERVER E2E_DIR WORK_DIR class|texts|outage
+// - elsewhere: the page on another web server asks it for nothing more.
+//   node served_page.js PAGE.html SERVER E2E_DIR WORK_DIR class|texts|outage|elsewhere
 // Skipped without the browser driver or the server program.
 'use strict';
 const fs = require('fs');
@@ -152,6 +153,9 @@ async function playServed(browser, server, folder, e2e, names, beforePlay) {
     const expected = fs.readFileSync(path.join(e2e, each.name + '.out'), 'utf8');
     check(outputs[k] === expected, each.name + ': the output differs from ' + each.name + '.out:\n' + outputs[k]);
     await waitForSending(pages[k], each.written.includes('.QV7') ? kRefusal : kSent);
+    const [picture, note] = [await pages[k].locator('#screen').boundingBox(),
+      await pages[k].locator('#note-sending').boundingBox()];
+    check(picture.y + picture.height <= note.y, each.name + ': the line under the picture covers it');
   }
   sameFiles(folder, new Map(cases.flatMap((each) => [...each.expected].filter(([name]) => name !== '.QV7'))));
 }
@@ -236,6 +240,30 @@ async function outage(browser, binary, work) {
   }
 }
 
+// The page on any other web server (a school's web space) asks it for
+// nothing but the page, and says nothing of a class server.
+async function elsewhere(browser, page) {
+  const asked = [];
+  const server = http.createServer((request, response) => {
+    asked.push(request.method + ' ' + request.url);
+    response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+    response.end(fs.readFileSync(page));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  try {
+    const tab = await openAddress(browser, 'http://127.0.0.1:' + server.address().port + '/quorvane.html');
+    await waitForScreen(tab, 'PRESS S TO START THE LESSON', kScreenWaitMs);
+    await endLesson(tab);
+    await tab.reload();
+    await waitForScreen(tab, 'PRESS S TO START THE LESSON', kScreenWaitMs);
+    check(asked.filter((each) => each !== 'GET /favicon.ico').join() ===
+      'GET /quorvane.html?test,GET /quorvane.html?test', 'the page asked its web server for ' + asked.join(', '));
+    check((await sendingLine(tab)) === '', 'the page says "' + (await sendingLine(tab)) + '"');
+  } finally {
+    server.close();
+  }
+}
+
 async function main() {
   const [page, binary, e2e, work, part] = process.argv.slice(2);
   if (!fs.existsSync(binary)) {
@@ -248,6 +276,9 @@ async function main() {
     if (part === 'class') {
       await classAtOnce(browser, binary, page, e2e, work);
       console.log('three pages at once: the server\'s folder holds the script runner\'s files');
+    } else if (part === 'elsewhere') {
+      await elsewhere(browser, page);
+      console.log('on another web server the page asks for nothing but itself');
     } else if (part === 'texts') {
       await classTexts(browser, binary, e2e, work);
       console.log('the server\'s texts are the lesson\'s slots 8 to 10');
