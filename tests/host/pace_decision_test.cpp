@@ -78,7 +78,8 @@ TEST(PaceDecision, AWaitForATimeAlreadyPastIsNoWait)
         std::int64_t nowUs;
         int ms;
     };
-    const Case cases[] = {{5000, 5000, 0}, {5000, 4999, 1}, {5000, 3000, 2}, {5000, 5001, 0}, {5000, 100'000, 0}};
+    const Case cases[] = {
+        {5000, 5000, 0}, {5000, 4999, 1}, {5000, 3000, 2}, {5000, 5001, 0}, {5000, 100'000, 0}};
     for (const Case& each : cases) {
         EXPECT_EQ(msUntil(each.untilUs, each.nowUs), each.ms) << each.untilUs << " from " << each.nowUs;
         EXPECT_NE(msUntil(each.untilUs, each.nowUs), kUntilEvent);
