@@ -61,6 +61,16 @@ HttpResponse html(std::string page)
     return response;
 }
 
+// The web edition, marked as this server's by a cookie that its script
+// reads: the page then takes the class's texts and sends its score files
+// here, which a copy of the page on any other web server never tries.
+HttpResponse studentsPageAnswer(const std::string& page)
+{
+    HttpResponse response = html(page);
+    response.headers.emplace_back("Set-Cookie", "quorvane-class-server=1; SameSite=Strict");
+    return response;
+}
+
 // Says nothing of what the request asked for.
 HttpResponse unauthorized()
 {
@@ -199,7 +209,7 @@ HttpResponse ClassServer::handle(const HttpRequest& request, RateLimit::Clock::t
         return plain(405, "this page is read with GET");
     }
     if (*path == "/") {
-        return studentsPage_ ? html(*studentsPage_)
+        return studentsPage_ ? studentsPageAnswer(*studentsPage_)
                              : plain(503, "the web edition is not installed beside this program");
     }
     if (*path == kTextsPath) {
