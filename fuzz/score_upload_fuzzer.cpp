@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <string>
 #include <unistd.h>
@@ -47,7 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.body.assign(reinterpret_cast<const char*>(data), size);
     request.peer = "127.0.0.1";
     request.fromLoopback = true;
-    const HttpResponse response = server.handle(request, {});
+    HttpResponse response = server.handle(request, {});
+    if (response.later) {
+        std::promise<std::function<HttpResponse()>> answer;
+        response.later([&](std::function<HttpResponse()> make) { answer.set_value(std::move(make)); });
+        response = answer.get_future().get()();
+    }
 
     std::size_t files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(scratch)) {

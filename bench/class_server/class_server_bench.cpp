@@ -3,7 +3,7 @@
 // (30 by default) each upload distinct score files over one kept-open
 // connection, UPLOADS in all (100 000 by default); prints the time from
 // request to answer (median, p99, worst), the uploads a second and the
-// server's memory every tenth of the run.
+// server's memory at the start and every tenth of the run.
 //   class_server QUORVANE_BINARY FOLDER [CLIENTS] [UPLOADS]
 // FOLDER must not exist; it is left with the files for a look.
 #include <algorithm>
@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     std::mutex lock;
     std::vector<double> latenciesMs;
     latenciesMs.reserve(static_cast<std::size_t>(uploads));
-    std::vector<std::pair<long, long>> memory;  // uploads done, KiB
+    std::vector<std::pair<long, long>> memory = {{0, residentKib(server.pid())}};  // uploads done, KiB
     const auto start = Clock::now();
     std::vector<std::thread> threads;
     for (int client = 0; client < clients; ++client) {

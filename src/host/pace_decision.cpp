@@ -5,11 +5,6 @@
 
 namespace {
 
-int wholeMsAtLeast(std::int64_t us)
-{
-    return static_cast<int>((us + 999) / 1000);
-}
-
 std::int64_t aheadLimitUs(const PaceMoment& moment)
 {
     if (moment.waiting) {
@@ -22,12 +17,16 @@ PaceDecision rest(std::int64_t untilUs, std::int64_t wallUs)
 {
     PaceDecision decision;
     decision.action = PaceAction::Rest;
-    decision.waitMs =
-        untilUs == kUntilInput ? kUntilEvent : wholeMsAtLeast(std::max<std::int64_t>(untilUs - wallUs, 0));
+    decision.waitMs = untilUs == kUntilInput ? kUntilEvent : msUntil(untilUs, wallUs);
     return decision;
 }
 
 }  // namespace
+
+int msUntil(std::int64_t untilUs, std::int64_t nowUs)
+{
+    return static_cast<int>((std::max<std::int64_t>(untilUs - nowUs, 0) + 999) / 1000);
+}
 
 PaceDecision decidePace(const PaceMoment& moment)
 {
@@ -46,7 +45,7 @@ PaceDecision decidePace(const PaceMoment& moment)
     const std::int64_t aheadUs = moment.programUs - wallUs;
     if (aheadUs > aheadLimitUs(moment)) {
         decision.action = PaceAction::Wait;
-        decision.waitMs = wholeMsAtLeast(aheadUs);
+        decision.waitMs = msUntil(moment.programUs, wallUs);
     } else if (!moment.waiting && moment.wallUs - moment.eventsTakenWallUs >= kEventsEveryUs) {
         decision.action = PaceAction::TakeEvents;
     }

@@ -52,6 +52,10 @@ struct PaceDecision {
     bool operator==(const PaceDecision&) const = default;
 };
 
+// Whole milliseconds from nowUs until untilUs, rounded up; 0 for a time
+// already past, which must never read as kUntilEvent.
+int msUntil(std::int64_t untilUs, std::int64_t nowUs);
+
 // A host that waits goes on waiting until the wall clock reaches program time,
 // unless a key arrives: the program then runs on at once, and ahead of the
 // wall clock, to answer it. While the program rests the host sleeps through

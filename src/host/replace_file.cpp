@@ -106,7 +106,7 @@ WrittenBytes PendingFile::write(std::string_view bytes)
     return {static_cast<std::size_t>(written), 0};
 }
 
-FileResult PendingFile::putInPlace()
+FileResult PendingFile::putInPlace(FolderSync folderSync)
 {
     int error = retriedOnInterrupt([&] { return ::fsync(descriptor_); }) < 0 ? errno : 0;
     // The descriptor is gone after close even when it reports EINTR, and the
@@ -126,7 +126,7 @@ FileResult PendingFile::putInPlace()
         return {error};
     }
     temporaryName_.clear();
-    return syncFolder(folder_);
+    return folderSync == FolderSync::now ? syncFolder(folder_) : FileResult{};
 }
 
 void PendingFile::discard()
@@ -142,7 +142,7 @@ void PendingFile::discard()
 }
 
 FileResult replaceFile(const std::string& folder, const std::string& name, std::string_view bytes,
-                       Existing existing)
+                       Existing existing, FolderSync folderSync)
 {
     PendingFile file(folder, name, existing);
     if (const FileResult created = file.create(); !created) {
@@ -159,5 +159,5 @@ FileResult replaceFile(const std::string& folder, const std::string& name, std::
         }
         bytes.remove_prefix(written.count);
     }
-    return file.putInPlace();
+    return file.putInPlace(folderSync);
 }

@@ -6,6 +6,13 @@
 
 #include "platform/file_results.h"
 
+// Whether putting a file in place syncs its folder too, or leaves that to the
+// caller, who syncs the folder once for several files put in place.
+enum class FolderSync {
+    now,
+    byCaller,
+};
+
 // A file that takes its name only once it is whole: it is written under a
 // temporary name in the same folder (made exclusively, never through a link),
 // synced, renamed over its name, and the folder synced. Until then, and after
@@ -22,7 +29,7 @@ public:
     FileResult create();
     WrittenBytes write(std::string_view bytes);
     // The file is done with afterwards, whatever the result.
-    FileResult putInPlace();
+    FileResult putInPlace(FolderSync folderSync = FolderSync::now);
     // Removes the temporary file; the name keeps what it held.
     void discard();
 
@@ -42,4 +49,4 @@ FileResult syncFolder(const std::string& folder);
 
 // The whole of `bytes` as the file `name` of `folder`, by way of a PendingFile.
 FileResult replaceFile(const std::string& folder, const std::string& name, std::string_view bytes,
-                       Existing existing = Existing::replace);
+                       Existing existing = Existing::replace, FolderSync folderSync = FolderSync::now);

@@ -61,6 +61,16 @@ HttpResponse html(std::string page)
     return response;
 }
 
+// The web edition, marked as this server's by a cookie that its script
+// reads: the page then takes the class's texts and sends its score files
+// here, which a copy of the page on any other web server never tries.
+HttpResponse studentsPageAnswer(const std::string& page)
+{
+    HttpResponse response = html(page);
+    response.headers.emplace_back("Set-Cookie", "quorvane-class-server=1; SameSite=Strict");
+    return response;
+}
+
 // Says nothing of what the request asked for.
 HttpResponse unauthorized()
 {
@@ -199,7 +209,7 @@ HttpResponse ClassServer::handle(const HttpRequest& request, RateLimit::Clock::t
         return plain(405, "this page is read with GET");
     }
     if (*path == "/") {
-        return studentsPage_ ? html(*studentsPage_)
+        return studentsPage_ ? studentsPageAnswer(*studentsPage_)
                              : plain(503, "the web edition is not installed beside this program");
     }
     if (*path == kTextsPath) {
@@ -233,7 +243,17 @@ HttpResponse ClassServer::upload(const HttpRequest& request, RateLimit::Clock::t
     if (!parsed.record) {
         return plain(400, parsed.problem);
     }
-    const KeptScore kept = store_.keep(request.body);
+    HttpResponse response;
+    response.later = [this, scoreFile = request.body](AnswerLater answer) {
+        keeping_.keep(scoreFile, [this, answer = std::move(answer)](KeptScore kept) {
+            answer([this, kept = std::move(kept)] { return keptAnswer(kept); });
+        });
+    };
+    return response;
+}
+
+HttpResponse ClassServer::keptAnswer(const KeptScore& kept)
+{
     const std::string name = jsonString(kept.name);
     switch (kept.outcome) {
         case KeptScore::Outcome::stored:

@@ -12,12 +12,14 @@
 #include "server/http_server.h"
 #include "server/rate_limit.h"
 #include "server/score_store.h"
+#include "server/upload_queue.h"
 
 // Uploads a minute from one address other than the loopback.
 inline constexpr int kUploadsPerMinute = 120;
 
 // What the class server answers, request by request, without the network: the
-// students' pages and uploads, and the teacher's pages behind the key.
+// students' pages and uploads, and the teacher's pages behind the key. An
+// upload is answered later, once its group of uploads is on the disk.
 class ClassServer final : public RequestHandler {
 public:
     // `studentsPage` is the web edition's page, when there is one to serve;
@@ -40,6 +42,7 @@ public:
 
 private:
     HttpResponse upload(const HttpRequest& request, RateLimit::Clock::time_point now);
+    HttpResponse keptAnswer(const KeptScore& kept);
     HttpResponse teacher(const HttpRequest& request, std::string_view path);
     HttpResponse takeTexts(const HttpRequest& request);
     HttpResponse zipOfFiles();
@@ -57,4 +60,5 @@ private:
     RateLimit uploads_{kUploadsPerMinute};
     std::vector<std::shared_ptr<EventChannel>> pages_;
     std::vector<std::shared_ptr<EventChannel>> teachers_;
+    UploadQueue keeping_{store_};
 };

@@ -2,12 +2,15 @@
 #include "server/folder_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -28,6 +31,9 @@ namespace {
 constexpr std::string_view kTemporaryEnd = ".tmp";
 // The lesson's own names are shorter: a name this long was numbered.
 constexpr std::size_t kNumberedNameLength = kLongestScoreFileName;
+// Files of one round written at once: the disk syncs files written side by
+// side together, where one after another each waits for its own sync.
+constexpr std::size_t kWritingThreads = 8;
 
 std::string joined(const std::string& folder, std::string_view name)
 {
@@ -131,7 +137,8 @@ KeptScore keepEarlier(const std::string& folder, const std::string& name, const 
 
 // Links the replaced file into earlier/, so that it is reachable at every
 // moment: under its name until the new file is renamed over it. A link that a
-// stop between the two steps left is the move done already.
+// stop between the two steps left is the move done already. The caller syncs
+// earlier/ before the new file takes the name.
 int moveToEarlier(const std::string& folder, const std::string& name, const ScoreRecord& record,
                   const std::string& bytes)
 {
@@ -142,7 +149,7 @@ int moveToEarlier(const std::string& folder, const std::string& name, const Scor
     for (int copy = 1;; ++copy) {
         const std::string target = joined(earlier, earlierName(name, record, copy));
         if (::link(joined(folder, name).c_str(), target.c_str()) == 0) {
-            return syncFolder(earlier).error;
+            return 0;
         }
         if (errno != EEXIST) {
             return errno;
@@ -150,6 +157,38 @@ int moveToEarlier(const std::string& folder, const std::string& name, const Scor
         if (held(target) == bytes) {
             return 0;
         }
+    }
+}
+
+// Whether the name rule may give a file of this lesson's name one that another
+// file of the round takes.
+bool mayMeet(const std::string& wanted, const std::set<std::string>& taken)
+{
+    for (int number = 0; number < kScoreFileNumbers; ++number) {
+        if (taken.count(numberedFileName(wanted, number)) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Runs work(0) to work(count - 1), up to kWritingThreads of them at once.
+void atOnce(std::size_t count, const std::function<void(std::size_t)>& work)
+{
+    if (count == 1) {
+        return work(0);
+    }
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> threads;
+    for (std::size_t thread = 0; thread < std::min(count, kWritingThreads); ++thread) {
+        threads.emplace_back([&] {
+            for (std::size_t item = next++; item < count; item = next++) {
+                work(item);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
     }
 }
 
@@ -172,6 +211,67 @@ void removeTemporaries(const std::string& folder)
     ::closedir(listing);
 }
 
+// What a round does with one file.
+struct Placement {
+    enum class Next {
+        laterRound,  // a file of this round may take its name: placed after it
+        answered,    // `kept` is the answer
+        folderSync,  // `kept` is the answer once the folder is synced
+        write,       // `bytes` go under kept.name, then the folder is synced
+    };
+    Next next = Next::answered;
+    KeptScore kept;
+    std::string bytes;
+    bool movedEarlier = false;  // the file it replaces is linked into earlier/
+};
+
+Placement answered(KeptScore kept)
+{
+    return {Placement::Next::answered, std::move(kept), {}, false};
+}
+
+// Decides where one file goes, by the name rule, as if the files that took the
+// names of `taken` were kept before it.
+Placement place(const std::string& folder, std::string_view scoreFile, const std::set<std::string>& taken)
+{
+    using Next = Placement::Next;
+    const ParsedScoreFile parsed = parseScoreFile(scoreFile);
+    const std::optional<std::string> student = namesAndSectionsOf(scoreFile);
+    if (!parsed.record || !student) {
+        return answered({KeptScore::Outcome::failed, {}, parsed.problem});
+    }
+    const std::string wanted = diskFileName(lessonsName(scoreFile));
+    if (mayMeet(wanted, taken)) {
+        return {Next::laterRound, {}, {}, false};
+    }
+    const std::optional<ScoreFileChoice> choice = chooseScoreFileName(
+        wanted, *student, [&](const std::string& name) { return held(joined(folder, name)); });
+    if (!choice) {
+        return answered(keepEarlier(folder, wanted, *parsed.record, scoreFile));
+    }
+    // Line 1 names the file where it is, when that is not the name it was sent with.
+    const std::string& name = choice->diskName;
+    std::string bytes = diskFileName(firstItem(scoreFile)) == name
+                            ? std::string(scoreFile)
+                            : withFileName(scoreFile, name).value_or(std::string());
+    if (bytes.empty()) {
+        return answered({KeptScore::Outcome::failed, {}, "line 1 cannot carry the name " + name});
+    }
+    if (!choice->replacesEarlier) {
+        return {Next::write, {KeptScore::Outcome::stored, name, {}}, std::move(bytes), false};
+    }
+    const std::optional<std::string> earlier = held(joined(folder, name));
+    // The same bytes again may be those of an answer whose sync failed.
+    if (earlier == bytes) {
+        return {Next::folderSync, {KeptScore::Outcome::alreadyKept, name, {}}, {}, false};
+    }
+    const ParsedScoreFile replaced = parseScoreFile(*earlier);
+    if (const int error = moveToEarlier(folder, name, *replaced.record, *earlier)) {
+        return answered(failure(error));
+    }
+    return {Next::write, {KeptScore::Outcome::stored, name, {}}, std::move(bytes), true};
+}
+
 }  // namespace
 
 std::string FolderStore::open()
@@ -189,41 +289,71 @@ std::string FolderStore::open()
     return {};
 }
 
-KeptScore FolderStore::keep(std::string_view scoreFile)
+std::vector<KeptScore> FolderStore::keepAll(const std::vector<std::string>& scoreFiles)
 {
-    const ParsedScoreFile parsed = parseScoreFile(scoreFile);
-    const std::optional<std::string> student = namesAndSectionsOf(scoreFile);
-    if (!parsed.record || !student) {
-        return {KeptScore::Outcome::failed, {}, parsed.problem};
+    std::vector<KeptScore> kept(scoreFiles.size());
+    std::vector<std::size_t> waiting(scoreFiles.size());
+    for (std::size_t file = 0; file < waiting.size(); ++file) {
+        waiting[file] = file;
     }
-    const std::string wanted = diskFileName(lessonsName(scoreFile));
-    const std::optional<ScoreFileChoice> choice = chooseScoreFileName(
-        wanted, *student, [&](const std::string& name) { return held(joined(folder_, name)); });
-    if (!choice) {
-        return keepEarlier(folder_, wanted, *parsed.record, scoreFile);
+    while (!waiting.empty()) {
+        waiting = keepRound(scoreFiles, waiting, kept);
     }
-    // Line 1 names the file where it is, when that is not the name it was sent with.
-    const std::string& name = choice->diskName;
-    const std::string bytes = diskFileName(firstItem(scoreFile)) == name
-                                  ? std::string(scoreFile)
-                                  : withFileName(scoreFile, name).value_or(std::string());
-    if (bytes.empty()) {
-        return {KeptScore::Outcome::failed, {}, "line 1 cannot carry the name " + name};
-    }
-    if (choice->replacesEarlier) {
-        const std::optional<std::string> earlier = held(joined(folder_, name));
-        if (earlier == bytes) {
-            return {KeptScore::Outcome::alreadyKept, name, {}};
+    return kept;
+}
+
+// Places the waiting files one after another, then writes those placed at
+// once and syncs the folder for all of them; returns the files left for a
+// later round. A failed sync fails every file that waited for it.
+std::vector<std::size_t> FolderStore::keepRound(const std::vector<std::string>& scoreFiles,
+                                                const std::vector<std::size_t>& waiting,
+                                                std::vector<KeptScore>& kept)
+{
+    std::set<std::string> taken;
+    std::vector<std::size_t> later;
+    std::vector<std::size_t> synced;
+    std::vector<std::pair<std::size_t, std::string>> writes;
+    bool movedEarlier = false;
+    for (const std::size_t file : waiting) {
+        Placement placement = place(folder_, scoreFiles[file], taken);
+        if (placement.next == Placement::Next::laterRound) {
+            later.push_back(file);
+            continue;
         }
-        const ParsedScoreFile replaced = parseScoreFile(*earlier);
-        if (const int error = moveToEarlier(folder_, name, *replaced.record, *earlier)) {
-            return failure(error);
+        kept[file] = std::move(placement.kept);
+        if (placement.next == Placement::Next::answered) {
+            continue;
+        }
+        taken.insert(kept[file].name);
+        synced.push_back(file);
+        if (placement.next == Placement::Next::write) {
+            writes.emplace_back(file, std::move(placement.bytes));
+            movedEarlier = movedEarlier || placement.movedEarlier;
         }
     }
-    if (const FileResult written = replaceFile(folder_, name, bytes); !written) {
-        return failure(written.error);
+    // A replaced file is in earlier/ on the disk before the new one takes its name.
+    const int earlierError = movedEarlier ? syncFolder_(joined(folder_, kEarlierFolder)).error : 0;
+    std::vector<int> writeErrors(writes.size(), earlierError);
+    if (earlierError == 0) {
+        atOnce(writes.size(), [&](std::size_t write) {
+            const auto& [file, bytes] = writes[write];
+            writeErrors[write] =
+                replaceFile(folder_, kept[file].name, bytes, Existing::replace, FolderSync::byCaller).error;
+        });
     }
-    return {KeptScore::Outcome::stored, name, {}};
+    for (std::size_t write = 0; write < writes.size(); ++write) {
+        if (writeErrors[write] != 0) {
+            kept[writes[write].first] = failure(writeErrors[write]);
+        }
+    }
+    if (!synced.empty()) {
+        if (const FileResult folderSynced = syncFolder_(folder_); !folderSynced) {
+            for (const std::size_t file : synced) {
+                kept[file] = failure(folderSynced.error);
+            }
+        }
+    }
+    return later;
 }
 
 FolderScan FolderStore::latest()

@@ -88,6 +88,7 @@ public:
 
 private:
     void answer(HttpResponse response, bool keepAlive);
+    void answerLater(std::function<void(AnswerLater)> later, bool keepAlive);
     void refuse(http::status status, const std::string& reason);
     void onWritten(beast::error_code error);
     void finish();
@@ -313,6 +314,9 @@ void Session<Stream>::answer(HttpResponse response, bool keepAlive)
     if (response.events && !server_.stopping()) {
         return startEvents(std::move(response.events));
     }
+    if (response.later) {
+        return answerLater(std::move(response.later), keepAlive);
+    }
     keepAlive_ = keepAlive && !stopping_ && !server_.stopping();
     response_ = {};
     response_.version(11);
@@ -330,6 +334,17 @@ void Session<Stream>::answer(HttpResponse response, bool keepAlive)
     http::async_write(
         stream_, response_,
         [self = this->shared_from_this()](beast::error_code error, std::size_t) { self->onWritten(error); });
+}
+
+// The answer is made on the server's thread when it comes; until then the
+// session waits, and the server's stop waits for it too.
+template <class Stream>
+void Session<Stream>::answerLater(std::function<void(AnswerLater)> later, bool keepAlive)
+{
+    const auto waiting = asio::prefer(stream_.get_executor(), asio::execution::outstanding_work.tracked);
+    later([self = this->shared_from_this(), waiting, keepAlive](std::function<HttpResponse()> make) {
+        asio::post(waiting, [self, make = std::move(make), keepAlive] { self->answer(make(), keepAlive); });
+    });
 }
 
 // The head of an event stream has no length: its body ends when the

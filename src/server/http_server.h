@@ -31,6 +31,11 @@ public:
     virtual bool isOpen() const = 0;
 };
 
+struct HttpResponse;
+// Given, from any thread, what makes an answer that was not ready at once; it
+// runs on the server's thread, and its answer is written.
+using AnswerLater = std::function<void(std::function<HttpResponse()>)>;
+
 struct HttpResponse {
     int status = 200;
     std::string contentType = "text/plain; charset=utf-8";
@@ -38,6 +43,8 @@ struct HttpResponse {
     std::vector<std::pair<std::string, std::string>> headers;
     // Set for an event stream: given the channel once the head is written.
     std::function<void(std::shared_ptr<EventChannel>)> events;
+    // Set for an answer that comes later: given the call that takes it, once.
+    std::function<void(AnswerLater)> later;
 };
 
 class RequestHandler {

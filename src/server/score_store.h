@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "report/score_folder.h"
 
@@ -25,8 +26,14 @@ struct KeptScore {
 class ScoreStore {
 public:
     virtual ~ScoreStore() = default;
-    // Keeps a file that the report's parser took; returns once it is on the disk.
-    [[nodiscard]] virtual KeptScore keep(std::string_view scoreFile) = 0;
+    // Keeps files that the report's parser took, as if one after another in
+    // their order, and returns once they are on the disk: uploads that come
+    // together share the syncs of their folder. One result for each file.
+    [[nodiscard]] virtual std::vector<KeptScore> keepAll(const std::vector<std::string>& scoreFiles) = 0;
+    [[nodiscard]] KeptScore keep(std::string_view scoreFile)
+    {
+        return keepAll({std::string(scoreFile)}).front();
+    }
     // The latest file of each name, as the class report reads them.
     virtual FolderScan latest() = 0;
     // The replaced files and those that found no name, named "earlier/...".

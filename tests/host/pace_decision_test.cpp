@@ -68,3 +68,20 @@ TEST(PaceDecision, WaitsOnlyWhenFarEnoughAheadAndNeverPastAKey)
         EXPECT_EQ(d.reanchorUs, c.decision.reanchorUs) << c.what;
     }
 }
+
+// A timer for a time already past fires at once: a negative wait would read
+// as "until an event" and a program running behind would stop for good.
+TEST(PaceDecision, AWaitForATimeAlreadyPastIsNoWait)
+{
+    struct Case {
+        std::int64_t untilUs;
+        std::int64_t nowUs;
+        int ms;
+    };
+    const Case cases[] = {
+        {5000, 5000, 0}, {5000, 4999, 1}, {5000, 3000, 2}, {5000, 5001, 0}, {5000, 100'000, 0}};
+    for (const Case& each : cases) {
+        EXPECT_EQ(msUntil(each.untilUs, each.nowUs), each.ms) << each.untilUs << " from " << each.nowUs;
+        EXPECT_NE(msUntil(each.untilUs, each.nowUs), kUntilEvent);
+    }
+}

@@ -2,6 +2,7 @@
 // The real server process on a free loopback port, spoken to in HTTP.
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,6 +25,37 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// One request over TLS to a server that must show `certificate` for
+// 127.0.0.1, and its answer read to the end; status 0 when no answer came.
+HttpAnswer askOverTls(int port, const std::string& certificate, const std::string& request)
+{
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+    SSL* tls = nullptr;
+    const int socket = connectTo(port);
+    std::string raw;
+    if (SSL_CTX_load_verify_locations(context, certificate.c_str(), nullptr) == 1 && socket >= 0) {
+        const timeval limit{60, 0};
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        tls = SSL_new(context);
+        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(tls), "127.0.0.1");
+        SSL_set_fd(tls, socket);
+        if (SSL_connect(tls) == 1 && SSL_write(tls, request.data(), static_cast<int>(request.size())) > 0) {
+            char bytes[4096];
+            for (int read = SSL_read(tls, bytes, sizeof bytes); read > 0;
+                 read = SSL_read(tls, bytes, sizeof bytes)) {
+                raw.append(bytes, static_cast<std::size_t>(read));
+            }
+        }
+    }
+    SSL_free(tls);
+    SSL_CTX_free(context);
+    if (socket >= 0) {
+        ::close(socket);
+    }
+    return answerOf(raw);
+}
 
 class ClassServerTest : public ::testing::Test {
 protected:
@@ -165,6 +199,34 @@ TEST_F(ClassServerTest, TheTeacherListsAndDownloadsWithTheKey)
     EXPECT_EQ(download.body, file);
 }
 
+// With a certificate and its key the server speaks HTTPS only: an upload over
+// TLS lands, the same in plain HTTP gets no answer and writes nothing.
+TEST_F(ClassServerTest, ServesHttpsWithACertificateAndRefusesPlainHttp)
+{
+    const std::string tls = folder_ + "_tls";
+    fs::remove_all(tls);
+    fs::create_directories(tls);
+    const std::string certificate = tls + "/certificate.pem";
+    const std::string key = tls + "/key.pem";
+    const std::string made =
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+        "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+        key + "' -out '" + certificate + "' 2>/dev/null";
+    ASSERT_EQ(std::system(made.c_str()), 0) << made;
+    ServerProcess server(folder_, {"--tls-cert", certificate, "--tls-key", key});
+    EXPECT_NE(server.printed().find("students: https://127.0.0.1:"), std::string::npos) << server.printed();
+    const std::map<std::string, std::string> before = folderContents(folder_);
+    const std::string plainFile = scoreFileOf("PLAIN");
+    EXPECT_EQ(askServer(server.port(), upload(plainFile)).status, 0);
+    EXPECT_EQ(folderContents(folder_), before);
+    const std::string file = scoreFileOf("BARDOX.0");
+    const HttpAnswer answer = askOverTls(server.port(), certificate, upload(file));
+    EXPECT_EQ(answer.status, 201) << answer.head << answer.body;
+    EXPECT_EQ(answer.body, R"({"name":"ABARDOX.QV7"})");
+    EXPECT_EQ(readFile(folder_ + "/ABARDOX.QV7"), file);
+    EXPECT_EQ(server.stop(SIGTERM), 0);
+}
+
 // Connections that never finish their request are closed, and meanwhile the
 // server goes on answering everyone else, up to its limit of 512.
 TEST_F(ClassServerTest, OutlastsClientsThatHoldConnections)
@@ -220,6 +282,70 @@ TEST_F(ClassServerTest, StopsCleanlyAfterTheRequestInFlight)
     ::close(busy);
     ::close(idle);
     EXPECT_TRUE(fs::exists(folder_ + "/ABARDOX.QV7"));
+}
+
+// Thirty pages upload at once, lesson after lesson: every upload is answered
+// 201, each lesson is in the folder once, its student's latest under the
+// student's name and the others in earlier/; ten students of one name share
+// its ten numbered names.
+TEST_F(ClassServerTest, ConcurrentUploadsEachLandOnceUnderTheirNames)
+{
+    constexpr int kLessons = 8;
+    const auto lesson = [](const std::string& login, int round) {
+        return scoreFileOf(login, "OPA", "10:0" + std::to_string(round) + ":00", 50 + round);
+    };
+    std::vector<std::string> logins;
+    for (int kid = 100; kid < 120; ++kid) {
+        logins.push_back("KID" + std::to_string(kid));
+    }
+    for (int twin = 0; twin < 10; ++twin) {
+        logins.push_back("BARDOX." + std::to_string(twin));
+    }
+    ServerProcess server(folder_);
+    std::mutex lock;
+    std::vector<std::string> refused;
+    std::vector<std::thread> pages;
+    for (const std::string& login : logins) {
+        pages.emplace_back([&, login] {
+            for (int round = 0; round < kLessons; ++round) {
+                const HttpAnswer answer = askServer(server.port(), upload(lesson(login, round)));
+                if (answer.status != 201) {
+                    const std::lock_guard guard(lock);
+                    refused.push_back(login + " " + std::to_string(answer.status) + " " + answer.body);
+                }
+            }
+        });
+    }
+    for (std::thread& page : pages) {
+        page.join();
+    }
+    EXPECT_TRUE(refused.empty()) << refused.front();
+    // Each file by its student and time, whatever name line 1 now carries.
+    std::multiset<std::string> lessons;
+    std::set<std::string> twinNames;
+    for (const auto& [path, bytes] : folderContents(folder_)) {
+        if (path == ".teacher-key" || path == "earlier") {
+            continue;
+        }
+        lessons.insert(bytes.substr(13));
+        if (path.find('/') == std::string::npos) {
+            EXPECT_EQ(bytes.substr(0, path.size()), path) << "line 1 names the file where it is";
+            if (path.starts_with("ABARDOX")) {
+                twinNames.insert(path);
+            }
+        }
+    }
+    for (const std::string& login : logins) {
+        for (int round = 0; round < kLessons; ++round) {
+            EXPECT_EQ(lessons.count(lesson(login, round).substr(13)), 1u) << login << " " << round;
+        }
+    }
+    EXPECT_EQ(lessons.size(), logins.size() * kLessons);
+    EXPECT_EQ(twinNames.size(), 10u);
+    for (int kid = 100; kid < 120; ++kid) {
+        const std::string login = "KID" + std::to_string(kid);
+        EXPECT_EQ(readFile(folder_ + "/A" + login + ".QV7"), lesson(login, kLessons - 1)) << login;
+    }
 }
 
 // Killed while 30 clients upload lesson after lesson: after a restart every

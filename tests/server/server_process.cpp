@@ -66,9 +66,10 @@ ServerProcess::ServerProcess(const std::string& folder, const std::vector<std::s
     ::close(output[1]);
     for (std::string line = readLine(output[0]); !line.empty(); line = readLine(output[0])) {
         printed_ += line + "\n";
-        const std::string teacher = "teacher: http://127.0.0.1:";
-        if (line.starts_with(teacher)) {
-            port_ = std::stoi(line.substr(teacher.size()));
+        const std::string teacher = "teacher: ";
+        const std::string host = "://127.0.0.1:";
+        if (line.starts_with(teacher) && line.find(host) != std::string::npos) {
+            port_ = std::stoi(line.substr(line.find(host) + host.size()));
             key_ = line.substr(line.find('#') + 1);
             break;
         }

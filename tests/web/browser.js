@@ -25,13 +25,18 @@ async function openBrowser(options) {
   return driver().chromium.launch(Object.assign({ executablePath: kChromium, args: ['--no-sandbox'] }, options));
 }
 
-// A new tab on the page, in test mode; downloads are accepted.
-async function openPage(browser, pageFile, context) {
+// A new tab on the page at the address, in test mode; downloads are accepted.
+async function openAddress(browser, address, context) {
   const tabs = context || (await browser.newContext({ acceptDownloads: true }));
   const page = await tabs.newPage();
   page.on('pageerror', (error) => console.log('page error: ' + error.message));
-  await page.goto('file://' + path.resolve(pageFile) + '?test');
+  await page.goto(address + '?test');
   return page;
+}
+
+// The page opened from disk.
+function openPage(browser, pageFile, context) {
+  return openAddress(browser, 'file://' + path.resolve(pageFile), context);
 }
 
 // The screen as the page last told it, as the script runner prints it.
@@ -126,6 +131,6 @@ async function runWithBrowser(body) {
 }
 
 module.exports = {
-  kSkipped, kScreenWaitMs, openBrowser, openPage, screenOf, waitForScreen, fillStorage, logIn, endLesson, check,
-  runWithBrowser,
+  kSkipped, kScreenWaitMs, openBrowser, openAddress, openPage, screenOf, waitForScreen, fillStorage, logIn, endLesson,
+  check, runWithBrowser,
 };

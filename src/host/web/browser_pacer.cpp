@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/web/browser_pacer.h"
 
-#include <algorithm>
 #include <array>
 
 #include "host/pace_decision.h"
@@ -81,7 +80,7 @@ void BrowserPacer::serve(MachineView& pc)
     }
     while (!leaving_ && (nowUs < programUs || qv_wall_ms() - lastYieldMs_ >= kYieldEveryMs)) {
         tellTest(pc);
-        qv_sleep(static_cast<int>((programUs - nowUs + 999) / 1000));
+        qv_sleep(msUntil(programUs, nowUs));
         lastYieldMs_ = qv_wall_ms();
         if (takeKeys(pc)) {
             return;
@@ -96,9 +95,7 @@ void BrowserPacer::serve(MachineView& pc)
 void BrowserPacer::rest(MachineView& pc, std::int64_t untilUs)
 {
     tellTest(pc);
-    const std::int64_t leftUs = untilUs - wallUs();
-    qv_sleep(untilUs == kUntilInput ? -1
-                                    : static_cast<int>((std::max<std::int64_t>(leftUs, 0) + 999) / 1000));
+    qv_sleep(untilUs == kUntilInput ? kUntilEvent : msUntil(untilUs, wallUs()));
     lastYieldMs_ = qv_wall_ms();
     screen_.wake(pc, wallUs());
     takeKeys(pc);

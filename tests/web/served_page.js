@@ -1,0 +1,292 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page served by the class server (the real `quorvane serve` on a free
+// loopback port), as a class uses it:
+// - class: three students' pages at once play whole lessons (scripts of
+//   tests/e2e/); the teacher's page counts the three open pages, and the
+//   server's folder then holds the script runner's files, byte for byte,
+//   but for the file of a lesson ended on its title, which the server
+//   refuses and the page says so;
+// - texts: the server's texts reach slots 8 to 10 of the page's lesson;
+// - outage: the server stopped during a lesson, the page says the file is
+//   not sent yet; started again on the same port and folder, the file
+//   arrives once and the page says it was sent. A file that could not be
+//   sent before the tab was closed goes at the next opening; a tab closed in
+//   the middle of an exercise sends its score on the way out.
+// - elsewhere: the page on another web server asks it for nothing more.
+//   node served_page.js PAGE.html SERVER E2E_DIR WORK_DIR class|texts|outage|elsewhere
+// Skipped without the browser driver or the server program.
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const { spawn } = require('child_process');
+const { kSkipped, kScreenWaitMs, runWithBrowser, openAddress, logIn, endLesson, waitForScreen, check } =
+  require('./browser');
+const { readCase, playCase } = require('./e2e_player');
+
+const kNotSent = 'Not sent yet \u2014 kept here, it will be sent when the class server answers';
+const kSent = 'Sent to the teacher';
+
+// `quorvane serve FOLDER` on the loopback (port 0: a free one), once it has
+// printed the teacher's address: {child, port, key, address}.
+function startServer(binary, folder, port, options) {
+  const child = spawn(binary, ['serve', folder, '--port', String(port), '--listen', '127.0.0.1'].concat(options),
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    let printed = '';
+    const ended = (status) => reject(new Error('the server ended (' + status + ') after printing\n' + printed));
+    child.on('exit', ended);
+    child.stdout.on('data', (chunk) => {
+      printed += chunk;
+      const teacher = /^teacher: (http:\/\/127\.0\.0\.1:(\d+))\/teacher#(\w+)$/m.exec(printed);
+      if (teacher) {
+        child.off('exit', ended);
+        resolve({ child, address: teacher[1], port: Number(teacher[2]), key: teacher[3] });
+      }
+    });
+  });
+}
+
+// SIGTERM: the server answers what is in flight and ends.
+function stopServer(server) {
+  return new Promise((resolve) => {
+    if (server.child.exitCode !== null || server.child.signalCode !== null) {
+      resolve();
+      return;
+    }
+    server.child.once('exit', resolve);
+    server.child.kill('SIGTERM');
+  });
+}
+
+function get(server, target, headers) {
+  return new Promise((resolve, reject) => {
+    http.get(server.address + target, { headers }, (answer) => {
+      const chunks = [];
+      answer.on('data', (chunk) => chunks.push(chunk));
+      answer.on('end', () => resolve({ status: answer.statusCode, body: Buffer.concat(chunks) }));
+    }).on('error', reject);
+  });
+}
+
+// Resolves once the teacher's events say that `count` students' pages are open.
+function openPagesReach(server, count) {
+  return new Promise((resolve, reject) => {
+    let said = '';
+    const request = http.get(server.address + '/teacher/events',
+      { headers: { Authorization: 'Bearer ' + server.key } }, (answer) => {
+        answer.setEncoding('utf8');
+        answer.on('data', (chunk) => {
+          said += chunk;
+          if (said.includes('event: pages\ndata: ' + count + '\n')) {
+            clearTimeout(timer);
+            request.destroy();
+            resolve();
+          }
+        });
+      });
+    request.on('error', () => {});
+    const timer = setTimeout(() => {
+      request.destroy();
+      reject(new Error('the teacher\'s page never counted ' + count + ' open pages; it was told\n' + said));
+    }, kScreenWaitMs);
+  });
+}
+
+// The score files in the server's folder (not earlier/, the key, the texts).
+function scoreFilesIn(folder) {
+  const files = new Map();
+  for (const name of fs.readdirSync(folder).sort()) {
+    if (/\.QV7$/.test(name) && fs.statSync(path.join(folder, name)).isFile()) {
+      files.set(name, fs.readFileSync(path.join(folder, name)));
+    }
+  }
+  return files;
+}
+
+function sendingLine(page) {
+  return page.evaluate(() => document.getElementById('note-sending').textContent);
+}
+
+function waitForSending(page, text) {
+  return page.waitForFunction((wanted) => document.getElementById('note-sending').textContent === wanted, text,
+    { timeout: kScreenWaitMs, polling: 50 }).catch(async (error) => {
+    throw new Error(error.message + '\nwaiting for the line "' + text + '", it says "' + (await sendingLine(page)) +
+      '"');
+  });
+}
+
+// Waits for a file of that name to arrive in the folder; returns its bytes.
+async function arrived(folder, name) {
+  const file = path.join(folder, name);
+  for (let waited = 0; !fs.existsSync(file); waited += 50) {
+    check(waited < kScreenWaitMs, name + ' never arrived in the server\'s folder');
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return fs.readFileSync(file);
+}
+
+function sameFiles(folder, expected) {
+  const held = scoreFilesIn(folder);
+  check([...held.keys()].join() === [...expected.keys()].sort().join(),
+    'the server\'s folder holds ' + [...held.keys()].join(', ') + ' instead of ' + [...expected.keys()].join(', '));
+  for (const [name, bytes] of held) {
+    check(bytes.equals(fs.readFileSync(expected.get(name))), name + ' in the server\'s folder differs from the ' +
+      'script runner\'s');
+  }
+}
+
+// Plays the cases at once, each in a browser profile of its own, and checks
+// their output, their lines and the folder: the server refuses a file
+// without a student, which the page says.
+const kRefusal = 'Not sent: the class server refuses this score file: no student in it (the lesson ended on its ' +
+  'title screen)';
+async function playServed(browser, server, folder, e2e, names, beforePlay) {
+  const cases = names.map((name) => readCase(path.join(e2e, name)));
+  const pages = [];
+  for (const each of cases) {
+    pages.push(await openAddress(browser, server.address + '/', await browser.newContext({ acceptDownloads: true })));
+  }
+  await beforePlay();
+  const outputs = await Promise.all(cases.map((each, k) => playCase(pages[k], each)));
+  for (const [k, each] of cases.entries()) {
+    const expected = fs.readFileSync(path.join(e2e, each.name + '.out'), 'utf8');
+    check(outputs[k] === expected, each.name + ': the output differs from ' + each.name + '.out:\n' + outputs[k]);
+    await waitForSending(pages[k], each.written.includes('.QV7') ? kRefusal : kSent);
+    const [picture, note] = [await pages[k].locator('#screen').boundingBox(),
+      await pages[k].locator('#note-sending').boundingBox()];
+    check(picture.y + picture.height <= note.y, each.name + ': the line under the picture covers it');
+  }
+  sameFiles(folder, new Map(cases.flatMap((each) => [...each.expected].filter(([name]) => name !== '.QV7'))));
+}
+
+async function classAtOnce(browser, binary, page, e2e, work) {
+  const folder = path.join(work, 'class');
+  const server = await startServer(binary, folder, 0, []);
+  try {
+    const served = await get(server, '/');
+    check(served.status === 200 && served.body.equals(fs.readFileSync(page)),
+      'the server serves another page than ' + page + ' (' + served.status + ')');
+    await playServed(browser, server, folder, e2e, ['typical_run', 'f10_title', 'restart'],
+      () => openPagesReach(server, 3));
+  } finally {
+    await stopServer(server);
+  }
+}
+
+async function classTexts(browser, binary, e2e, work) {
+  const folder = path.join(work, 'texts');
+  const server = await startServer(binary, folder, 0, ['--texts', path.join(e2e, 'class_texts.texts')]);
+  try {
+    await playServed(browser, server, folder, e2e, ['class_texts'], () => {});
+  } finally {
+    await stopServer(server);
+  }
+}
+
+async function outage(browser, binary, work) {
+  const folder = path.join(work, 'outage');
+  let server = await startServer(binary, folder, 0, []);
+  const port = server.port;
+  try {
+    // A tab closed in the middle of an exercise sends its score as it goes.
+    const closing = await openAddress(browser, server.address + '/');
+    await logIn(closing, 'KIM'.split(''), 'OPB');
+    await closing.keyboard.press('1');
+    await waitForScreen(closing, 'MISTAKES TO CORRECT :  10   TRIES : 0', kScreenWaitMs);
+    await closing.close();
+    const closed = (await arrived(folder, 'BKIM.QV7')).toString('latin1').split('\r\n');
+    check(closed[1] === 'SCORE=         0 ', 'the closed tab sent a file that says ' + JSON.stringify(closed[1]));
+
+    // The server stopped during a lesson, and started again.
+    const context = await browser.newContext({ acceptDownloads: true });
+    const lesson = await openAddress(browser, server.address + '/', context);
+    await logIn(lesson, 'BARDOX'.split(''), 'OPA');
+    await stopServer(server);
+    await endLesson(lesson);
+    await waitForSending(lesson, kNotSent);
+    check(!fs.existsSync(path.join(folder, 'ABARDOX.QV7')), 'a file arrived while the server was stopped');
+    server = await startServer(binary, folder, port, []);
+    await lesson.evaluate(() => dispatchEvent(new Event('online')));
+    await waitForSending(lesson, kSent);
+    const kept = await lesson.evaluate(() => JSON.parse(localStorage.getItem('quorvane:ABARDOX.QV7')).bytes);
+    const outbox = await lesson.evaluate(() => localStorage.getItem('quorvane-outbox'));
+    check(outbox === '[]', 'the outbox still holds ' + outbox);
+
+    // A file not sent when its tab was closed goes at the next opening.
+    await lesson.keyboard.press('3');
+    await lesson.keyboard.press('Enter');
+    await logIn(lesson, 'LIN'.split(''), 'OPB');
+    await stopServer(server);
+    await endLesson(lesson);
+    await waitForSending(lesson, kNotSent);
+    await lesson.close();
+    server = await startServer(binary, folder, port, []);
+    const reopened = await openAddress(browser, server.address + '/', context);
+    const sent = await arrived(folder, 'BLIN.QV7');
+    await reopened.waitForFunction(() => localStorage.getItem('quorvane-outbox') === '[]', null,
+      { timeout: kScreenWaitMs });
+    const keptLin = await reopened.evaluate(() => JSON.parse(localStorage.getItem('quorvane:BLIN.QV7')).bytes);
+
+    // Each file arrived once, as the browser kept it.
+    check(!fs.existsSync(path.join(folder, 'earlier')), 'a file was replaced in the server\'s folder');
+    const held = scoreFilesIn(folder);
+    check([...held.keys()].join() === 'ABARDOX.QV7,BKIM.QV7,BLIN.QV7',
+      'the server\'s folder holds ' + [...held.keys()].join(', '));
+    check(held.get('ABARDOX.QV7').equals(Buffer.from(kept, 'latin1')), 'ABARDOX.QV7 arrived changed');
+    check(sent.equals(Buffer.from(keptLin, 'latin1')), 'BLIN.QV7 arrived changed');
+  } finally {
+    await stopServer(server);
+  }
+}
+
+// The page on any other web server (a school's web space) asks it for
+// nothing but the page, and says nothing of a class server.
+async function elsewhere(browser, page) {
+  const asked = [];
+  const server = http.createServer((request, response) => {
+    asked.push(request.method + ' ' + request.url);
+    response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+    response.end(fs.readFileSync(page));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  try {
+    const tab = await openAddress(browser, 'http://127.0.0.1:' + server.address().port + '/quorvane.html');
+    await waitForScreen(tab, 'PRESS S TO START THE LESSON', kScreenWaitMs);
+    await endLesson(tab);
+    await tab.reload();
+    await waitForScreen(tab, 'PRESS S TO START THE LESSON', kScreenWaitMs);
+    check(asked.filter((each) => each !== 'GET /favicon.ico').join() ===
+      'GET /quorvane.html?test,GET /quorvane.html?test', 'the page asked its web server for ' + asked.join(', '));
+    check((await sendingLine(tab)) === '', 'the page says "' + (await sendingLine(tab)) + '"');
+  } finally {
+    server.close();
+  }
+}
+
+async function main() {
+  const [page, binary, e2e, work, part] = process.argv.slice(2);
+  if (!fs.existsSync(binary)) {
+    console.log('skipped: no class server at ' + binary + ' (make build-debug builds it)');
+    process.exit(kSkipped);
+  }
+  fs.rmSync(work, { recursive: true, force: true });
+  fs.mkdirSync(work, { recursive: true });
+  await runWithBrowser(async (browser) => {
+    if (part === 'class') {
+      await classAtOnce(browser, binary, page, e2e, work);
+      console.log('three pages at once: the server\'s folder holds the script runner\'s files');
+    } else if (part === 'elsewhere') {
+      await elsewhere(browser, page);
+      console.log('on another web server the page asks for nothing but itself');
+    } else if (part === 'texts') {
+      await classTexts(browser, binary, e2e, work);
+      console.log('the server\'s texts are the lesson\'s slots 8 to 10');
+    } else {
+      await outage(browser, binary, work);
+      console.log('with the server away the page keeps its files, and sends each once when it answers');
+    }
+  });
+}
+
+main();
