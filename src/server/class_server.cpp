@@ -67,7 +67,7 @@ HttpResponse html(std::string page)
 HttpResponse studentsPageAnswer(const std::string& page)
 {
     HttpResponse response = html(page);
-    response.headers.emplace_back("Set-Cookie", "quorvane-class-server=1; SameSite=Strict");
+    response.headers.emplace_back("Set-Cookie", "quorvane-class-server=1; SameSite=Lax");
     return response;
 }
 

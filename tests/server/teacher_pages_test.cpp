@@ -54,7 +54,7 @@ TEST_F(TeacherPagesTest, ServesTheWebEditionAndTheTeachersPage)
     if (fs::exists(page)) {
         EXPECT_EQ(students.status, 200);
         EXPECT_EQ(students.body, readFile(page.string()));
-        EXPECT_NE(students.head.find("\r\nSet-Cookie: quorvane-class-server=1; SameSite=Strict"),
+        EXPECT_NE(students.head.find("\r\nSet-Cookie: quorvane-class-server=1; SameSite=Lax"),
                   std::string::npos)
             << "the page is not told that the class server serves it:\n"
             << students.head;
