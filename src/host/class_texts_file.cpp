@@ -41,16 +41,14 @@ std::string textListing(const ClassText& text, int slot)
            counted(marks, "mark") + "\n";
 }
 
-// The texts of a parsed file, or nothing after its errors went to `err`.
-std::optional<ClassTexts> takenClassTexts(ClassTextsFile file, std::ostream& err)
+// Each error of the file on a line of its own.
+std::string errorLines(const ClassTextsFile& file)
 {
+    std::string lines;
     for (const std::string& error : file.errors) {
-        err << error << '\n';
+        lines += error + '\n';
     }
-    if (!file.errors.empty()) {
-        return std::nullopt;
-    }
-    return std::move(file.texts);
+    return lines;
 }
 
 // The typographic marks taken as plain ones, each with its line and column,
@@ -101,18 +99,28 @@ std::string classTextsListing(const ClassTexts& texts)
 
 std::optional<ClassTexts> loadClassTexts(const std::string& path, std::ostream& err)
 {
-    return takenClassTexts(readClassTextsFile(path), err);
+    ClassTextsFile file = readClassTextsFile(path);
+    if (!file.errors.empty()) {
+        err << errorLines(file);
+        return std::nullopt;
+    }
+    return std::move(file.texts);
+}
+
+TextsCheck checkedClassTexts(const ClassTextsFile& file)
+{
+    if (!file.errors.empty()) {
+        return {false, {}, errorLines(file)};
+    }
+    return {true, classTextsListing(file.texts) + replacedMarksListing(file.replaced), {}};
 }
 
 int checkClassTexts(ClassTextsFile file, std::ostream& out, std::ostream& err)
 {
-    const std::vector<TypographicMark> replaced = file.replaced;
-    const std::optional<ClassTexts> texts = takenClassTexts(std::move(file), err);
-    if (!texts) {
-        return kUnfitStatus;
-    }
-    out << classTextsListing(*texts) << replacedMarksListing(replaced);
-    return 0;
+    const TextsCheck check = checkedClassTexts(file);
+    out << check.listing;
+    err << check.errors;
+    return check.good ? 0 : kUnfitStatus;
 }
 
 int checkClassTexts(const std::string& path, std::ostream& out, std::ostream& err)

@@ -27,6 +27,16 @@ std::optional<ClassTexts> loadClassTexts(const std::string& path, std::ostream& 
 // as plain ones with their lines and columns; or the errors. 0 when the file
 // is good, 2 when not.
 int checkClassTexts(const std::string& path, std::ostream& out, std::ostream& err);
-// The same of a texts file already parsed (the page's, from the bytes the
-// teacher chose).
+// The same of a texts file already parsed (the class server's, from the
+// bytes a teacher sent).
 int checkClassTexts(ClassTextsFile file, std::ostream& out, std::ostream& err);
+
+// What check-texts says of a parsed texts file, without a stream (the page
+// links none: they would add a third to its program): whether it is good,
+// the listing it prints, or its errors, one a line.
+struct TextsCheck {
+    bool good;
+    std::string listing;
+    std::string errors;
+};
+TextsCheck checkedClassTexts(const ClassTextsFile& file);

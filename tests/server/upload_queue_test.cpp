@@ -25,10 +25,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // A store that keeps every file under its own bytes as its name, and holds its
-// first group until it is let go, so that what arrives meanwhile waits.
+// first group's writing until it is let go, so that what arrives meanwhile waits.
 class HeldStore final : public ScoreStore {
 public:
-    std::vector<KeptScore> keepAll(const std::vector<std::string>& scoreFiles) override
+    std::vector<KeptScore> writeAll(const std::vector<std::string>& scoreFiles) override
     {
         std::unique_lock guard(lock_);
         groups_.push_back(scoreFiles.size());
@@ -39,6 +39,11 @@ public:
             kept.push_back({KeptScore::Outcome::stored, file, {}});
         }
         return kept;
+    }
+    void syncKept(std::vector<KeptScore>& kept) override
+    {
+        const std::lock_guard guard(lock_);
+        synced_ += kept.size();
     }
     FolderScan latest() override { return {}; }
     FolderScan earlier() override { return {}; }
@@ -62,12 +67,18 @@ public:
         const std::lock_guard guard(lock_);
         return groups_;
     }
+    std::size_t synced()
+    {
+        const std::lock_guard guard(lock_);
+        return synced_;
+    }
 
 private:
     std::mutex lock_;
     std::condition_variable changed_;
     bool holding_ = true;
     std::vector<std::size_t> groups_;
+    std::size_t synced_ = 0;
 };
 
 TEST(UploadQueue, KeepsWhatArrivesDuringAGroupAsTheNextGroup)
@@ -92,6 +103,7 @@ TEST(UploadQueue, KeepsWhatArrivesDuringAGroupAsTheNextGroup)
         store.letGo();
     }
     EXPECT_EQ(store.groups(), (std::vector<std::size_t>{1, 29}));
+    EXPECT_EQ(store.synced(), 30u) << "each upload synced once";
     for (std::size_t upload = 0; upload < 30; ++upload) {
         EXPECT_EQ(answers[upload], 1) << upload;
         EXPECT_EQ(names[upload], "file " + std::to_string(upload));

@@ -3,6 +3,9 @@
 // - the picture at devicePixelRatio 1.25, 1.5 and 2 has every screen pixel
 //   the same whole number of device pixels (about 4:3, never narrower than
 //   square pixels), and no control or note covers it;
+// - on a desktop-sized page with a fine pointer, the key strip comes with a
+//   tap on the picture while no key was typed, and never with a click or
+//   after a key, and it leaves the picture uncovered;
 // - keys the browser acts on never reach the lesson (a login typed around
 //   them is kept as typed), and the sound button says what it does;
 // - left over http and restored from the back-forward cache, the page starts
@@ -48,6 +51,40 @@ async function crispPicture(browser, pageFile) {
       }
       await context.close();
     }
+  }
+}
+
+// A touch on the middle of the element, from a touch screen that the page
+// was not told of: the pointer stays fine, as on a laptop with a touch screen.
+async function touch(page, selector) {
+  const box = await page.locator(selector).boundingBox();
+  const session = await page.context().newCDPSession(page);
+  await session.send('Input.dispatchTouchEvent',
+    { type: 'touchStart', touchPoints: [{ x: box.x + box.width / 2, y: box.y + box.height / 2 }] });
+  await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+// A desktop-sized page with a fine pointer: each case a first input and
+// whether the key strip shows after it.
+async function keyStripOnATap(browser, pageFile) {
+  const cases = [
+    ['a tap on the picture, no key typed', (page) => touch(page, '#screen'), true],
+    ['a click on the picture', (page) => page.click('#screen'), false],
+    ['a tap after a key', async (page) => { await page.keyboard.press('Shift'); await touch(page, '#screen'); }, false],
+  ];
+  for (const [what, input, shows] of cases) {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const page = await openPage(browser, pageFile, context);
+    check(await page.evaluate(() => matchMedia('(pointer: fine)').matches), 'the page has no fine pointer');
+    await waitForScreen(page, 'PRESS S TO START THE LESSON', kScreenWaitMs);
+    check(await page.isHidden('#keys'), 'the key strip shows before any input');
+    await input(page);
+    check((await page.isVisible('#keys')) === shows, what + (shows ? ' brings no key strip' : ' brings the key strip'));
+    if (shows) {
+      await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().bottom <=
+        document.getElementById('keys').getBoundingClientRect().top, null, { timeout: kScreenWaitMs });
+    }
+    await context.close();
   }
 }
 
@@ -241,11 +278,12 @@ async function main() {
   fs.mkdirSync(path.join(work, 'away'), { recursive: true });
   await runWithBrowser(async (browser) => {
     await crispPicture(browser, pageFile);
+    await keyStripOnATap(browser, pageFile);
     await keysAndSound(browser, pageFile);
     await cacheRestore(pageFile);
     await codeLock(browser, pageFile, await teacherGathersTheClass(browser, pageFile, work));
-    console.log('the picture is crisp and uncovered; the browser\'s keys stay its own; a restored page starts ' +
-      'again; the teacher\'s view gathers the class behind its code');
+    console.log('the picture is crisp and uncovered; a tap brings the key strip; the browser\'s keys stay its own; ' +
+      'a restored page starts again; the teacher\'s view gathers the class behind its code');
   });
 }
 

@@ -4,7 +4,6 @@
 #include <emscripten/emscripten.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 #include "host/class_texts_file.h"
@@ -112,10 +111,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE std::size_t qv_largest_score_file_bytes()
 // "errors", the file named as the teacher's was.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_check_texts(const char* chosenName)
 {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = checkClassTexts(readClassTextsFile(kClassTextsFile, chosenName), out, err);
-    reply = status == 0 ? out.str() : "errors\n" + err.str();
+    const TextsCheck check = checkedClassTexts(readClassTextsFile(kClassTextsFile, chosenName));
+    reply = check.good ? check.listing : "errors\n" + check.errors;
     return reply.c_str();
 }
 
