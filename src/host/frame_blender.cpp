@@ -198,6 +198,11 @@ void FrameBlender::observe(const Framebuffer& pixels, std::uint64_t generation, 
 
 bool FrameBlender::endInterval(const ScreenState& state, std::int64_t endUs)
 {
+    return endOwnInterval(state, ownTime(endUs));
+}
+
+bool FrameBlender::endOwnInterval(const ScreenState& state, std::int64_t endUs)
+{
     takeColours(state);
     const LightTables& tables = lightTables();
     bool pictureChanged = false;
@@ -250,30 +255,14 @@ bool FrameBlender::endInterval(const ScreenState& state, std::int64_t endUs)
 bool FrameBlender::follow(const Framebuffer& pixels, const ScreenState& state, std::uint64_t generation,
                           std::int64_t nowUs)
 {
+    const std::int64_t ownUs = ownTime(nowUs);
     bool changed = false;
-    while (nowUs >= nextIntervalUs_) {
-        changed = endInterval(state, nextIntervalUs_) || changed;
+    while (ownUs >= nextIntervalUs_) {
+        changed = endOwnInterval(state, nextIntervalUs_) || changed;
         nextIntervalUs_ += kDisplayIntervalUs;
     }
-    observe(pixels, generation, nowUs);
+    observe(pixels, generation, ownUs);
     return changed;
-}
-
-void FrameBlender::skip(std::int64_t us)
-{
-    for (std::int64_t& changedUs : changedUs_) {
-        changedUs += us;
-    }
-    for (std::int64_t& changedUs : changedBeforeUs_) {
-        changedUs += us;
-    }
-    for (std::int64_t& changedUs : textRowChangedUs_) {
-        changedUs += us;
-    }
-    lineDrawnUs_ += us;
-    observedUs_ += us;
-    intervalStartUs_ += us;
-    nextIntervalUs_ += us;
 }
 
 bool FrameBlender::settled() const
@@ -295,12 +284,13 @@ void FrameBlender::settle(const Framebuffer& pixels, const ScreenState& state, s
                           std::int64_t nowUs)
 {
     takeColours(state);
+    const std::int64_t longAgoUs = ownTime(kLongAgoUs);
     for (int p = 0; p < kPixels; ++p) {
         const int colour = pixels.pixels[static_cast<std::size_t>(p)] & 3;
         colourOf_[p] = static_cast<std::uint8_t>(colour);
         colourBefore_[p] = static_cast<std::uint8_t>(colour);
-        changedUs_[p] = kLongAgoUs;
-        changedBeforeUs_[p] = kLongAgoUs;
+        changedUs_[p] = longAgoUs;
+        changedBeforeUs_[p] = longAgoUs;
         lightAtChange_[p] = light_[colour];
         picture_[p] = argb(rgb_[colour]);
     }
@@ -309,7 +299,7 @@ void FrameBlender::settle(const Framebuffer& pixels, const ScreenState& state, s
     rowKeepsOutline_.fill(false);
     coloursChanged_ = false;
     generation_ = generation;
-    observedUs_ = nowUs;
-    intervalStartUs_ = nowUs;
-    nextIntervalUs_ = nowUs + kDisplayIntervalUs;
+    observedUs_ = ownTime(nowUs);
+    intervalStartUs_ = observedUs_;
+    nextIntervalUs_ = observedUs_ + kDisplayIntervalUs;
 }

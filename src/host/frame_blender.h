@@ -43,10 +43,11 @@ public:
     // Ends a display interval at endUs, the last moment followed, before it is
     // due; returns true when the picture changed.
     bool endInterval(const ScreenState& state, std::int64_t endUs);
-    std::int64_t intervalStartUs() const { return intervalStartUs_; }
+    std::int64_t intervalStartUs() const { return intervalStartUs_ + skippedUs_; }
     // Program time jumped by us while the screen only repeated what it did
     // before: the picture goes on from where it stood, as if no time had passed.
-    void skip(std::int64_t us);
+    // Costs nothing: the blender's own clock leaves out the time skipped.
+    void skip(std::int64_t us) { skippedUs_ += us; }
     // True when the picture changes no more unless the framebuffer does.
     bool settled() const;
     // Shows the framebuffer exactly as it stands from now on.
@@ -65,6 +66,10 @@ private:
     // Linear light, 16 bits and 8 more of fraction, for each of red, green, blue.
     using Light = std::array<std::int32_t, 3>;
 
+    // The blender's own time, which every time it keeps is in: program time
+    // without the time skipped.
+    std::int64_t ownTime(std::int64_t programUs) const { return programUs - skippedUs_; }
+    bool endOwnInterval(const ScreenState& state, std::int64_t endUs);
     // Cheap when the generation is the one seen last.
     void observe(const Framebuffer& pixels, std::uint64_t generation, std::int64_t nowUs);
     void takeColours(const ScreenState& state);
@@ -94,4 +99,5 @@ private:
     std::int64_t observedUs_ = 0;
     std::int64_t intervalStartUs_ = 0;
     std::int64_t nextIntervalUs_ = kDisplayIntervalUs;
+    std::int64_t skippedUs_ = 0;
 };

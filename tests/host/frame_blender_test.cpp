@@ -331,4 +331,48 @@ TEST(FrameBlender, KeepsThePictureWhileTheHostSleeps)
     EXPECT_LT(slept.changedAtUs.back(), 5000000) << "the picture did not change after the sleep";
 }
 
+// A skip costs the blender nothing and shows nothing: with program time
+// moved on by a minute in the middle of a flicker, a settle and an early
+// interval, every picture is the one of a blender whose time never jumped.
+TEST(FrameBlender, ASkipIsAsIfTheSkippedTimeNeverPassed)
+{
+    constexpr std::int64_t kSkipUs = 60000000;
+    constexpr int kSkipAtStep = 200;
+    for (const Contrast contrast : {Contrast::faithful, Contrast::high}) {
+        FrameBlender ran;
+        FrameBlender skipped;
+        ran.setContrast(contrast);
+        skipped.setContrast(contrast);
+        const ScreenState state = lessonColours();
+        Framebuffer pixels;
+        std::uint64_t generation = 0;
+        for (int step = 0; step < 500; ++step) {
+            const std::int64_t ranUs = step * 1000;
+            const std::int64_t offsetUs = step >= kSkipAtStep ? kSkipUs : 0;
+            if (step == kSkipAtStep) {
+                skipped.skip(kSkipUs);
+            }
+            if (step % 3 == 0 && step < 420) {
+                // A box side that each pass draws and the text wipes, and a text row.
+                pixels.at(5, 5) = pixels.at(5, 5) == 1 ? 3 : 1;
+                pixels.at(step % kScreenWidthPx, 40) = static_cast<std::uint8_t>(step % 4);
+                ++generation;
+            }
+            if (step == 300) {
+                ran.settle(pixels, state, generation, ranUs);
+                skipped.settle(pixels, state, generation, ranUs + offsetUs);
+            }
+            ran.follow(pixels, state, generation, ranUs);
+            skipped.follow(pixels, state, generation, ranUs + offsetUs);
+            if (step % 7 == 0) {
+                ran.endInterval(state, ranUs);
+                skipped.endInterval(state, ranUs + offsetUs);
+            }
+            ASSERT_EQ(skipped.picture(), ran.picture()) << "step " << step;
+            ASSERT_EQ(skipped.intervalStartUs(), ran.intervalStartUs() + offsetUs) << "step " << step;
+            ASSERT_EQ(skipped.settled(), ran.settled()) << "step " << step;
+        }
+    }
+}
+
 }  // namespace
