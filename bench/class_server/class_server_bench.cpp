@@ -3,7 +3,8 @@
 // (30 by default) each upload distinct score files over one kept-open
 // connection, UPLOADS in all (100 000 by default); prints the time from
 // request to answer (median, p99, worst), the uploads a second and the
-// server's memory at the start and every tenth of the run.
+// server's memory at the start and every tenth of the run, and the CPU time
+// it used.
 //   class_server QUORVANE_BINARY FOLDER [CLIENTS] [UPLOADS]
 // FOLDER must not exist; it is left with the files for a look.
 #include <algorithm>
@@ -13,7 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +55,23 @@ long residentKib(pid_t pid)
         }
     }
     return -1;
+}
+
+// The CPU time the process has used, user and system, in seconds.
+std::pair<double, double> cpuSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int skipped = 0; skipped < 11; ++skipped) {
+        fields >> field;
+    }
+    double user = 0;
+    double system = 0;
+    fields >> user >> system;
+    const auto ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    return {user / ticks, system / ticks};
 }
 
 double percentile(std::vector<double>& sorted, double share)
@@ -117,6 +137,9 @@ int main(int argc, char** argv)
                 seconds, static_cast<double>(uploads) / seconds, failed.load());
     std::printf("request to answer: median %.2f ms, p99 %.2f ms, worst %.2f ms\n",
                 percentile(latenciesMs, 0.5), percentile(latenciesMs, 0.99), latenciesMs.back());
+    const auto [user, system] = cpuSeconds(server.pid());
+    std::printf("server CPU: %.1f s user, %.1f s system, %.0f us an upload\n", user, system,
+                (user + system) * 1e6 / static_cast<double>(uploads));
     for (const auto& [done, kib] : memory) {
         std::printf("server memory after %ld uploads: %ld KiB\n", done, kib);
     }

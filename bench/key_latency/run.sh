@@ -3,17 +3,21 @@
 # The time from a key to the first changed pixel of the window: P and O in turn
 # in the exercise (the box moves right and back), pressed with XTest and read
 # back with XShmGetImage, in a virtual X server; then three times a P, a
-# minute asleep at rest, and the O back (their median); beside the same presses at the least an SDL2
-# window does, which shows another picture at once for every key
-# (bench/reference_window). Builds nothing of the program: give it the binary
-# (a release build), e.g. bench/key_latency/run.sh build/release/quorvane
+# minute asleep at rest, and the O back (their median); beside the same presses
+# at the least an SDL2 window does, which shows another picture at once for
+# every key (bench/reference_window). The two windows stand side by side and
+# take the presses in rounds of ten, one window after the other, so that both
+# meet the same load. Builds nothing of the program: give it the binary (a
+# release build), e.g. bench/key_latency/run.sh build/release/quorvane; ROUNDS=N
+# for more rounds, LONG_SLEEPS=N for more or fewer sleeps of a minute.
 # Target: medians within 10 % of the reference window's.
 set -euo pipefail
 
 [ $# -eq 1 ] || { echo "usage: $0 QUORVANE_BINARY" >&2; exit 2; }
 binary=$(realpath "$1")
-presses=40
-long_sleeps=3
+rounds=${ROUNDS:-4}
+presses=10
+long_sleeps=${LONG_SLEEPS:-3}
 long_sleep_s=60
 
 quorvane=$binary
@@ -30,12 +34,40 @@ median_of()
     awk '/^median/ { print $2 }' "$1"
 }
 
+median()
+{
+    sort -n | awk '{ v[NR] = $1 } END { print "median", v[int((NR + 1) / 2)] }'
+}
+
+# The presses of one window, focused, added to a file of times.
+presses_at()
+{
+    xdotool windowfocus --sync "$1"
+    "$work/key_latency" "$1" "$3" p o | awk '!/^median/' >>"$2"
+}
+
 start_program --scale 2
 wait_for_pixel 20 321,61 00AAAA
 log_in BARDOX OPA
 press 1
+"$work/reference_window" 2 &
+reference_pid=$!
+reference=$(timeout 30 xdotool search --sync --onlyvisible --name '^REFERENCE$' | head -n 1)
+# Side by side: a window that covers another hides its pixels.
+xdotool windowmove --sync "$reference" 0 0
+xdotool windowmove --sync "$window" 640 0
 sleep 2
-"$work/key_latency" "$window" "$presses" p o >"$work/times"
+: >"$work/times"
+: >"$work/reference_times"
+for _ in $(seq "$rounds"); do
+    presses_at "$window" "$work/times" "$presses"
+    presses_at "$reference" "$work/reference_times" "$presses"
+done
+kill "$reference_pid"
+median <"$work/times" >"$work/program_median"
+median <"$work/reference_times" >"$work/reference_median"
+
+xdotool windowfocus --sync "$window"
 sleep 1
 : >"$work/asleep"
 for _ in $(seq "$long_sleeps"); do
@@ -43,16 +75,10 @@ for _ in $(seq "$long_sleeps"); do
     sleep "$long_sleep_s"
     "$work/key_latency" "$window" 1 o | awk '/^median/ { print $2 }' >>"$work/asleep"
 done
-sort -n "$work/asleep" | awk '{ v[NR] = $1 } END { print "median", v[int((NR + 1) / 2)] }' >"$work/after_sleep"
+median <"$work/asleep" >"$work/after_sleep"
 kill -0 "$program_pid" || { echo "the program ended early" >&2; exit 1; }
 
-"$work/reference_window" 2 &
-reference_pid=$!
-reference=$(timeout 30 xdotool search --sync --onlyvisible --name '^REFERENCE$' | head -n 1)
-"$work/key_latency" "$reference" "$presses" p o >"$work/reference_times"
-kill "$reference_pid"
-
-awk -v p="$(median_of "$work/times")" -v s="$(median_of "$work/after_sleep")" \
-    -v r="$(median_of "$work/reference_times")" -v m="$long_sleep_s" \
+awk -v p="$(median_of "$work/program_median")" -v s="$(median_of "$work/after_sleep")" \
+    -v r="$(median_of "$work/reference_median")" -v m="$long_sleep_s" \
     'BEGIN { printf "key to first changed pixel: median %.2f ms, after %d s asleep %.2f ms, the reference window %.2f ms (target <= %.2f ms)\n", p, m, s, r, 1.1 * r;
              exit !(p <= 1.1 * r && s <= 1.1 * r) }'

@@ -3,15 +3,16 @@
 # The time from starting the program to the first frame of its title (a cyan
 # pixel of the title's frame in the window), beside the same for the least an
 # SDL2 window does (bench/reference_window), in a virtual X server; the
-# median of 15 starts each, with sound (SDL's dummy driver) as a student's
-# window has it. Builds nothing of the program: give it the binary (a release
-# build), e.g. bench/start_time/run.sh build/release/quorvane
+# median of 15 starts each (STARTS=N for more), one of each in turn, with
+# sound (SDL's dummy driver) as a student's window has it. Builds nothing of
+# the program: give it the binary (a release build), e.g.
+# bench/start_time/run.sh build/release/quorvane
 # Target: within 5 ms of the reference window.
 set -euo pipefail
 
 [ $# -eq 1 ] || { echo "usage: $0 QUORVANE_BINARY" >&2; exit 2; }
 binary=$(realpath "$1")
-starts=15
+starts=${STARTS:-15}
 target_ms=5
 
 quorvane=$binary

@@ -84,6 +84,8 @@ FrameBlender::FrameBlender()
       lineDrawnUs_(kLongAgoUs)
 {
     textRowChangedUs_.fill(kLongAgoUs);
+    // Made with the buffers, not at the first picture.
+    lightTables();
 }
 
 void FrameBlender::setContrast(Contrast contrast)

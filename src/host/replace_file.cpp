@@ -106,9 +106,34 @@ WrittenBytes PendingFile::write(std::string_view bytes)
     return {static_cast<std::size_t>(written), 0};
 }
 
+FileResult PendingFile::writeWhole(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const WrittenBytes written = write(bytes);
+        if (!written) {
+            return {written.error};
+        }
+        // A write that takes nothing means the disk is full.
+        if (written.count == 0) {
+            return {ENOSPC};
+        }
+        bytes.remove_prefix(written.count);
+    }
+    return {};
+}
+
+FileResult PendingFile::sync()
+{
+    if (retriedOnInterrupt([&] { return ::fsync(descriptor_); }) < 0) {
+        return {errno};
+    }
+    synced_ = true;
+    return {};
+}
+
 FileResult PendingFile::putInPlace(FolderSync folderSync)
 {
-    int error = retriedOnInterrupt([&] { return ::fsync(descriptor_); }) < 0 ? errno : 0;
+    int error = synced_ ? 0 : sync().error;
     // The descriptor is gone after close even when it reports EINTR, and the
     // data was synced before, so EINTR is not a failure.
     if (::close(descriptor_) < 0 && errno != EINTR && error == 0) {
@@ -142,22 +167,14 @@ void PendingFile::discard()
 }
 
 FileResult replaceFile(const std::string& folder, const std::string& name, std::string_view bytes,
-                       Existing existing, FolderSync folderSync)
+                       Existing existing)
 {
     PendingFile file(folder, name, existing);
     if (const FileResult created = file.create(); !created) {
         return created;
     }
-    while (!bytes.empty()) {
-        const WrittenBytes written = file.write(bytes);
-        if (!written) {
-            return {written.error};
-        }
-        // A write that takes nothing means the disk is full.
-        if (written.count == 0) {
-            return {ENOSPC};
-        }
-        bytes.remove_prefix(written.count);
+    if (const FileResult written = file.writeWhole(bytes); !written) {
+        return written;
     }
-    return file.putInPlace(folderSync);
+    return file.putInPlace();
 }

@@ -28,6 +28,11 @@ public:
 
     FileResult create();
     WrittenBytes write(std::string_view bytes);
+    // All of `bytes`, by as many writes as it takes.
+    FileResult writeWhole(std::string_view bytes);
+    // Syncs what was written, so that putInPlace has only the rename left:
+    // files synced side by side wait for the disk together.
+    FileResult sync();
     // The file is done with afterwards, whatever the result.
     FileResult putInPlace(FolderSync folderSync = FolderSync::now);
     // Removes the temporary file; the name keeps what it held.
@@ -41,6 +46,7 @@ private:
     Existing existing_;
     std::string temporaryName_;
     int descriptor_ = -1;
+    bool synced_ = false;
 };
 
 // Syncs a folder, so that its entries are on the disk. A file system that
@@ -49,4 +55,4 @@ FileResult syncFolder(const std::string& folder);
 
 // The whole of `bytes` as the file `name` of `folder`, by way of a PendingFile.
 FileResult replaceFile(const std::string& folder, const std::string& name, std::string_view bytes,
-                       Existing existing = Existing::replace, FolderSync folderSync = FolderSync::now);
+                       Existing existing = Existing::replace);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -192,6 +193,40 @@ void atOnce(std::size_t count, const std::function<void(std::size_t)>& work)
     }
 }
 
+// One file of a round on its way to its name.
+struct Write {
+    std::size_t file;  // its place in the group
+    std::string bytes;
+    std::unique_ptr<PendingFile> pending;
+    int error = 0;
+};
+
+// Makes and writes the files one after another, syncs them side by side, and
+// renames them one after another: the folder takes one change at a time (its
+// lock is not fought over), and the disk syncs the files together. The folder
+// itself is left to sync.
+void writeSideBySide(std::vector<Write>& writes)
+{
+    for (Write& write : writes) {
+        if (write.error == 0) {
+            write.error = write.pending->create().error;
+        }
+        if (write.error == 0) {
+            write.error = write.pending->writeWhole(write.bytes).error;
+        }
+    }
+    atOnce(writes.size(), [&](std::size_t write) {
+        if (writes[write].error == 0) {
+            writes[write].error = writes[write].pending->sync().error;
+        }
+    });
+    for (Write& write : writes) {
+        if (write.error == 0) {
+            write.error = write.pending->putInPlace(FolderSync::byCaller).error;
+        }
+    }
+}
+
 bool isTemporaryName(std::string_view name)
 {
     return name.size() > 1 && name[0] == '.' && name.ends_with(kTemporaryEnd);
@@ -215,9 +250,9 @@ void removeTemporaries(const std::string& folder)
 struct Placement {
     enum class Next {
         laterRound,  // a file of this round may take its name: placed after it
-        answered,    // `kept` is the answer
-        folderSync,  // `kept` is the answer once the folder is synced
-        write,       // `bytes` go under kept.name, then the folder is synced
+        answered,    // `kept` is the answer: a failure, or a file kept in earlier/
+        found,       // `kept` is the answer: the same bytes hold the name
+        write,       // `bytes` go under kept.name
     };
     Next next = Next::answered;
     KeptScore kept;
@@ -261,9 +296,8 @@ Placement place(const std::string& folder, std::string_view scoreFile, const std
         return {Next::write, {KeptScore::Outcome::stored, name, {}}, std::move(bytes), false};
     }
     const std::optional<std::string> earlier = held(joined(folder, name));
-    // The same bytes again may be those of an answer whose sync failed.
     if (earlier == bytes) {
-        return {Next::folderSync, {KeptScore::Outcome::alreadyKept, name, {}}, {}, false};
+        return {Next::found, {KeptScore::Outcome::alreadyKept, name, {}}, {}, false};
     }
     const ParsedScoreFile replaced = parseScoreFile(*earlier);
     if (const int error = moveToEarlier(folder, name, *replaced.record, *earlier)) {
@@ -289,7 +323,7 @@ std::string FolderStore::open()
     return {};
 }
 
-std::vector<KeptScore> FolderStore::keepAll(const std::vector<std::string>& scoreFiles)
+std::vector<KeptScore> FolderStore::writeAll(const std::vector<std::string>& scoreFiles)
 {
     std::vector<KeptScore> kept(scoreFiles.size());
     std::vector<std::size_t> waiting(scoreFiles.size());
@@ -297,22 +331,20 @@ std::vector<KeptScore> FolderStore::keepAll(const std::vector<std::string>& scor
         waiting[file] = file;
     }
     while (!waiting.empty()) {
-        waiting = keepRound(scoreFiles, waiting, kept);
+        waiting = writeRound(scoreFiles, waiting, kept);
     }
     return kept;
 }
 
 // Places the waiting files one after another, then writes those placed at
-// once and syncs the folder for all of them; returns the files left for a
-// later round. A failed sync fails every file that waited for it.
-std::vector<std::size_t> FolderStore::keepRound(const std::vector<std::string>& scoreFiles,
-                                                const std::vector<std::size_t>& waiting,
-                                                std::vector<KeptScore>& kept)
+// once; returns the files left for a later round.
+std::vector<std::size_t> FolderStore::writeRound(const std::vector<std::string>& scoreFiles,
+                                                 const std::vector<std::size_t>& waiting,
+                                                 std::vector<KeptScore>& kept)
 {
     std::set<std::string> taken;
     std::vector<std::size_t> later;
-    std::vector<std::size_t> synced;
-    std::vector<std::pair<std::size_t, std::string>> writes;
+    std::vector<Write> writes;
     bool movedEarlier = false;
     for (const std::size_t file : waiting) {
         Placement placement = place(folder_, scoreFiles[file], taken);
@@ -325,35 +357,43 @@ std::vector<std::size_t> FolderStore::keepRound(const std::vector<std::string>& 
             continue;
         }
         taken.insert(kept[file].name);
-        synced.push_back(file);
         if (placement.next == Placement::Next::write) {
-            writes.emplace_back(file, std::move(placement.bytes));
+            writes.push_back({file, std::move(placement.bytes),
+                              std::make_unique<PendingFile>(folder_, kept[file].name, Existing::replace)});
             movedEarlier = movedEarlier || placement.movedEarlier;
         }
     }
     // A replaced file is in earlier/ on the disk before the new one takes its name.
     const int earlierError = movedEarlier ? syncFolder_(joined(folder_, kEarlierFolder)).error : 0;
-    std::vector<int> writeErrors(writes.size(), earlierError);
-    if (earlierError == 0) {
-        atOnce(writes.size(), [&](std::size_t write) {
-            const auto& [file, bytes] = writes[write];
-            writeErrors[write] =
-                replaceFile(folder_, kept[file].name, bytes, Existing::replace, FolderSync::byCaller).error;
-        });
+    for (Write& write : writes) {
+        write.error = earlierError;
     }
-    for (std::size_t write = 0; write < writes.size(); ++write) {
-        if (writeErrors[write] != 0) {
-            kept[writes[write].first] = failure(writeErrors[write]);
-        }
-    }
-    if (!synced.empty()) {
-        if (const FileResult folderSynced = syncFolder_(folder_); !folderSynced) {
-            for (const std::size_t file : synced) {
-                kept[file] = failure(folderSynced.error);
-            }
+    writeSideBySide(writes);
+    for (const Write& write : writes) {
+        if (write.error != 0) {
+            kept[write.file] = failure(write.error);
         }
     }
     return later;
+}
+
+// A file written, or found already there, is on the disk once the folder is
+// synced: the same bytes again may be those of an answer whose sync failed.
+void FolderStore::syncKept(std::vector<KeptScore>& kept)
+{
+    const auto waitsForSync = [](const KeptScore& file) {
+        return file.outcome == KeptScore::Outcome::stored || file.outcome == KeptScore::Outcome::alreadyKept;
+    };
+    if (std::none_of(kept.begin(), kept.end(), waitsForSync)) {
+        return;
+    }
+    if (const FileResult synced = syncFolder_(folder_); !synced) {
+        for (KeptScore& file : kept) {
+            if (waitsForSync(file)) {
+                file = failure(synced.error);
+            }
+        }
+    }
 }
 
 FolderScan FolderStore::latest()

@@ -33,7 +33,8 @@ public:
     // a write cut short left; empty, or why the folder cannot serve.
     std::string open();
 
-    std::vector<KeptScore> keepAll(const std::vector<std::string>& scoreFiles) override;
+    std::vector<KeptScore> writeAll(const std::vector<std::string>& scoreFiles) override;
+    void syncKept(std::vector<KeptScore>& kept) override;
     FolderScan latest() override;
     FolderScan earlier() override;
     std::optional<std::string> bytesOf(std::string_view name) override;
@@ -43,8 +44,9 @@ public:
     const std::string& folder() const { return folder_; }
 
 private:
-    std::vector<std::size_t> keepRound(const std::vector<std::string>& scoreFiles,
-                                       const std::vector<std::size_t>& waiting, std::vector<KeptScore>& kept);
+    std::vector<std::size_t> writeRound(const std::vector<std::string>& scoreFiles,
+                                        const std::vector<std::size_t>& waiting,
+                                        std::vector<KeptScore>& kept);
 
     std::string folder_;
     FolderSyncCall syncFolder_;

@@ -27,9 +27,18 @@ class ScoreStore {
 public:
     virtual ~ScoreStore() = default;
     // Keeps files that the report's parser took, as if one after another in
-    // their order, and returns once they are on the disk: uploads that come
-    // together share the syncs of their folder. One result for each file.
-    [[nodiscard]] virtual std::vector<KeptScore> keepAll(const std::vector<std::string>& scoreFiles) = 0;
+    // their order: each is whole under its name afterwards, and on the disk
+    // once `syncKept` has been given its result. One result for each file.
+    [[nodiscard]] virtual std::vector<KeptScore> writeAll(const std::vector<std::string>& scoreFiles) = 0;
+    // Puts what writeAll kept on the disk, with one sync for all of `kept`
+    // (the results of one or more groups); a failed sync fails each of them.
+    virtual void syncKept(std::vector<KeptScore>& kept) = 0;
+    [[nodiscard]] std::vector<KeptScore> keepAll(const std::vector<std::string>& scoreFiles)
+    {
+        std::vector<KeptScore> kept = writeAll(scoreFiles);
+        syncKept(kept);
+        return kept;
+    }
     [[nodiscard]] KeptScore keep(std::string_view scoreFile)
     {
         return keepAll({std::string(scoreFile)}).front();

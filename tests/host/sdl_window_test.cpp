@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
+#include "platform/screen.h"
+
 namespace {
 
 TEST(WindowGeometry, KeepsThePictureShapeCentredWithBars)
@@ -61,6 +66,31 @@ TEST(WindowGeometry, AScaleTooLargeForTheDesktopOpensAtTheLargestThatFits)
     for (const Case& c : cases) {
         EXPECT_EQ(scaleThatFits(c.requested, c.usableWidth, c.usableHeight, c.squarePixels), c.expected)
             << "--scale " << c.requested << " on " << c.usableWidth << "x" << c.usableHeight;
+    }
+}
+
+TEST(WindowPicture, OnlyTheRowsFromTheFirstChangeToTheLastGoToTheTexture)
+{
+    struct Case {
+        std::vector<int> changedPixels;  // row * 320 + column
+        RowSpan expected;
+    };
+    const Case cases[] = {
+        {{}, {0, 0}},
+        {{0}, {0, 1}},
+        {{kScreenWidthPx - 1}, {0, 1}},                             // the last pixel of the first row
+        {{kScreenWidthPx * kScreenHeightPx - 1}, {199, 1}},         // the very last pixel
+        {{kScreenWidthPx * 48 + 5, kScreenWidthPx * 55}, {48, 8}},  // a box of one text row
+        {{kScreenWidthPx * 10, kScreenWidthPx * 150 + 319}, {10, 141}},
+    };
+    const std::vector<std::uint32_t> before(kScreenWidthPx * kScreenHeightPx, 0xFF555555);
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> after = before;
+        for (const int pixel : c.changedPixels) {
+            after[static_cast<std::size_t>(pixel)] = 0xFFAAAAAA;
+        }
+        EXPECT_EQ(changedRows(before.data(), after.data()), c.expected)
+            << c.changedPixels.size() << " pixels";
     }
 }
 

@@ -24,21 +24,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A store that keeps every file under its own bytes as its name, and holds its
-// first group until it is let go, so that what arrives meanwhile waits.
+// A store that keeps every file under its own bytes as its name, and holds
+// its first write or its first sync until it is let go, so that what arrives
+// meanwhile waits. A sync after the first fails, when told to.
 class HeldStore final : public ScoreStore {
 public:
-    std::vector<KeptScore> keepAll(const std::vector<std::string>& scoreFiles) override
+    enum class Held { firstWrite, firstSync };
+    HeldStore(Held held, bool laterSyncsFail) : held_(held), laterSyncsFail_(laterSyncsFail) {}
+
+    std::vector<KeptScore> writeAll(const std::vector<std::string>& scoreFiles) override
     {
         std::unique_lock guard(lock_);
-        groups_.push_back(scoreFiles.size());
+        writes_.push_back(scoreFiles.size());
         changed_.notify_all();
-        changed_.wait(guard, [this] { return !holding_; });
+        changed_.wait(guard, [this] { return !holding_ || held_ != Held::firstWrite || writes_.size() > 1; });
         std::vector<KeptScore> kept;
         for (const std::string& file : scoreFiles) {
             kept.push_back({KeptScore::Outcome::stored, file, {}});
         }
         return kept;
+    }
+    void syncKept(std::vector<KeptScore>& kept) override
+    {
+        std::unique_lock guard(lock_);
+        syncs_.push_back(kept.size());
+        changed_.notify_all();
+        changed_.wait(guard, [this] { return !holding_ || held_ != Held::firstSync || syncs_.size() > 1; });
+        if (laterSyncsFail_ && syncs_.size() > 1) {
+            for (KeptScore& file : kept) {
+                file = {KeptScore::Outcome::failed, {}, "Input/output error"};
+            }
+        }
     }
     FolderScan latest() override { return {}; }
     FolderScan earlier() override { return {}; }
@@ -46,10 +62,11 @@ public:
     std::optional<std::string> texts() override { return std::nullopt; }
     int keepTexts(std::string_view) override { return 0; }
 
-    void waitForAGroup()
+    // Waits until that many groups have begun to be written and synced.
+    void waitFor(std::size_t writes, std::size_t syncs)
     {
         std::unique_lock guard(lock_);
-        changed_.wait(guard, [this] { return !groups_.empty(); });
+        changed_.wait(guard, [&] { return writes_.size() >= writes && syncs_.size() >= syncs; });
     }
     void letGo()
     {
@@ -57,44 +74,99 @@ public:
         holding_ = false;
         changed_.notify_all();
     }
-    std::vector<std::size_t> groups()
+    // The number of files of each write and of each sync.
+    std::vector<std::size_t> writes()
     {
         const std::lock_guard guard(lock_);
-        return groups_;
+        return writes_;
+    }
+    std::vector<std::size_t> syncs()
+    {
+        const std::lock_guard guard(lock_);
+        return syncs_;
     }
 
 private:
     std::mutex lock_;
     std::condition_variable changed_;
+    Held held_;
+    bool laterSyncsFail_;
     bool holding_ = true;
-    std::vector<std::size_t> groups_;
+    std::vector<std::size_t> writes_;
+    std::vector<std::size_t> syncs_;
+};
+
+// What became of each upload, and how many times it was told.
+struct Told {
+    std::vector<KeptScore> kept;
+    std::vector<int> times;
 };
 
 TEST(UploadQueue, KeepsWhatArrivesDuringAGroupAsTheNextGroup)
 {
-    HeldStore store;
-    std::vector<std::string> names(30);
-    std::vector<int> answers(30, 0);
+    HeldStore store(HeldStore::Held::firstWrite, false);
+    Told told{std::vector<KeptScore>(30), std::vector<int>(30)};
     {
-        // Its end keeps what is queued and joins its thread.
+        // Its end keeps what is queued and joins its threads.
         UploadQueue queue(store);
         const auto keep = [&](std::size_t upload) {
             queue.keep("file " + std::to_string(upload), [&, upload](KeptScore kept) {
-                names[upload] = kept.name;
-                ++answers[upload];
+                told.kept[upload] = std::move(kept);
+                ++told.times[upload];
             });
         };
         keep(0);
-        store.waitForAGroup();
+        store.waitFor(1, 0);
         for (std::size_t upload = 1; upload < 30; ++upload) {
             keep(upload);
         }
         store.letGo();
     }
-    EXPECT_EQ(store.groups(), (std::vector<std::size_t>{1, 29}));
+    EXPECT_EQ(store.writes(), (std::vector<std::size_t>{1, 29}));
+    std::size_t synced = 0;
+    for (const std::size_t files : store.syncs()) {
+        synced += files;
+    }
+    EXPECT_EQ(synced, 30u) << "each upload synced once";
     for (std::size_t upload = 0; upload < 30; ++upload) {
-        EXPECT_EQ(answers[upload], 1) << upload;
-        EXPECT_EQ(names[upload], "file " + std::to_string(upload));
+        EXPECT_EQ(told.times[upload], 1) << upload;
+        EXPECT_EQ(told.kept[upload].name, "file " + std::to_string(upload));
+    }
+}
+
+// While one group is synced the next are written, and those written meanwhile
+// share one sync: when it fails, every upload of each of them is told so.
+TEST(UploadQueue, GroupsWrittenDuringASyncShareTheNextSync)
+{
+    HeldStore store(HeldStore::Held::firstSync, true);
+    Told told{std::vector<KeptScore>(4), std::vector<int>(4)};
+    {
+        UploadQueue queue(store);
+        const auto keep = [&](std::size_t upload) {
+            queue.keep("file " + std::to_string(upload), [&, upload](KeptScore kept) {
+                told.kept[upload] = std::move(kept);
+                ++told.times[upload];
+            });
+        };
+        keep(0);
+        store.waitFor(1, 1);
+        // A group is handed to the sync before the next is written: once the
+        // fourth write has begun, the second and third wait for the sync.
+        for (std::size_t upload = 1; upload < 4; ++upload) {
+            keep(upload);
+            store.waitFor(upload + 1, 1);
+        }
+        store.letGo();
+    }
+    EXPECT_EQ(store.writes(), (std::vector<std::size_t>{1, 1, 1, 1}));
+    const std::vector<std::size_t> syncs = store.syncs();
+    ASSERT_GE(syncs.size(), 2u);
+    EXPECT_EQ(syncs[0], 1u);
+    EXPECT_GE(syncs[1], 2u) << "the groups written during the first sync share the second";
+    EXPECT_EQ(told.times, (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(told.kept[0].outcome, KeptScore::Outcome::stored);
+    for (std::size_t upload = 1; upload < 4; ++upload) {
+        EXPECT_EQ(told.kept[upload].outcome, KeptScore::Outcome::failed) << upload;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <utility>
 
 #include <SDL.h>
 
@@ -25,8 +26,10 @@ bool stopSignalled();
 // program run ahead until the picture shows the answer (decidePace).
 class RealTimePacer final : public Pacer {
 public:
-    // The sound, when the window has it, rests with the program.
-    RealTimePacer(Window& window, Contrast contrast, SdlTonePlayer* sound) : window_(window), sound_(sound)
+    // The sound, when the window has it, rests with the program. The screen's
+    // follower comes made: its buffers are made while the window opens.
+    RealTimePacer(Window& window, ScreenFollower screen, Contrast contrast, SdlTonePlayer* sound)
+        : window_(window), sound_(sound), screen_(std::move(screen))
     {
         screen_.setContrast(contrast);
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "host/sdl/x11_guard.h"
 #include "platform/screen.h"
@@ -24,7 +25,29 @@ int largestScale(int usableWidth, int usableHeight, bool squarePixels)
     return std::min(usableWidth / kScreenWidthPx, usableHeight / shownHeight(squarePixels));
 }
 
+bool sameRow(const std::uint32_t* before, const std::uint32_t* after, int row)
+{
+    const std::size_t start = static_cast<std::size_t>(row) * kScreenWidthPx;
+    return std::memcmp(before + start, after + start, kScreenWidthPx * sizeof(std::uint32_t)) == 0;
+}
+
 }  // namespace
+
+RowSpan changedRows(const std::uint32_t* before, const std::uint32_t* after)
+{
+    int first = 0;
+    while (first < kScreenHeightPx && sameRow(before, after, first)) {
+        ++first;
+    }
+    if (first == kScreenHeightPx) {
+        return {};
+    }
+    int end = kScreenHeightPx;
+    while (end > first && sameRow(before, after, end - 1)) {
+        --end;
+    }
+    return {first, end - first};
+}
 
 PictureRect pictureRect(int drawableWidth, int drawableHeight, bool squarePixels)
 {
@@ -127,7 +150,21 @@ std::string Window::open(const WindowOptions& options)
 
 void Window::show(const std::uint32_t* picture)
 {
-    SDL_UpdateTexture(texture_, nullptr, picture, kScreenWidthPx * static_cast<int>(sizeof(std::uint32_t)));
+    constexpr int kPixels = kScreenWidthPx * kScreenHeightPx;
+    RowSpan rows{0, kScreenHeightPx};
+    if (shown_.empty()) {
+        shown_.resize(kPixels);
+    } else {
+        rows = changedRows(shown_.data(), picture);
+    }
+    if (rows.count > 0) {
+        const std::size_t start = static_cast<std::size_t>(rows.first) * kScreenWidthPx;
+        const std::size_t length = static_cast<std::size_t>(rows.count) * kScreenWidthPx;
+        std::copy_n(picture + start, length, shown_.begin() + static_cast<std::ptrdiff_t>(start));
+        const SDL_Rect area{0, rows.first, kScreenWidthPx, rows.count};
+        SDL_UpdateTexture(texture_, &area, picture + start,
+                          kScreenWidthPx * static_cast<int>(sizeof(std::uint32_t)));
+    }
     present();
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -31,6 +32,15 @@ int fittingScale(int usableWidth, int usableHeight, bool squarePixels);
 // would not fit on a usable desktop area of known size.
 int scaleThatFits(int requested, int usableWidth, int usableHeight, bool squarePixels);
 
+// The rows in which two pictures (320 x 200) differ: from the first that does
+// to the last that does; none when they are the same.
+struct RowSpan {
+    int first = 0;
+    int count = 0;
+    bool operator==(const RowSpan&) const = default;
+};
+RowSpan changedRows(const std::uint32_t* before, const std::uint32_t* after);
+
 // The window that shows the screen. Only the main thread uses it.
 class Window {
 public:
@@ -41,7 +51,8 @@ public:
 
     // Empty when the window is open, otherwise the reason it is not.
     std::string open(const WindowOptions& options);
-    // Takes a new picture (320 x 200, 0xAARRGGBB) and shows it.
+    // Takes a new picture (320 x 200, 0xAARRGGBB) and shows it. Only the rows
+    // that changed go to the texture: after a key, the box's.
     void show(const std::uint32_t* picture);
     // Shows the last picture again (after a resize or an expose).
     void present();
@@ -52,5 +63,6 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    std::vector<std::uint32_t> shown_;  // what the texture holds, once it holds a picture
     bool squarePixels_ = false;
 };

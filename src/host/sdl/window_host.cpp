@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 
 #include "host/local_time.h"
 #include "host/posix_file_system.h"
+#include "host/screen_follower.h"
 #include "host/silent_tones.h"
 #include "host/sdl/realtime_pacer.h"
 #include "host/sdl/tone_player.h"
@@ -89,6 +91,10 @@ int runInWindow(const WindowHostOptions& options, const ClassTexts& classTexts)
     if (const std::string reason = missingDisplayReason(); !reason.empty()) {
         return cannotOpenWindow(reason);
     }
+    // The picture's buffers and tables are made on a thread of their own while
+    // the window and its renderer are made: the title's first frame does not
+    // wait for them.
+    std::future<ScreenFollower> follower = std::async(std::launch::async, [] { return ScreenFollower(); });
     Window window;
     if (const std::string reason = window.open(options.window); !reason.empty()) {
         return cannotOpenWindow(reason);
@@ -104,7 +110,7 @@ int runInWindow(const WindowHostOptions& options, const ClassTexts& classTexts)
     ToneSink& tones = player ? static_cast<ToneSink&>(*player) : silent;
     LocalClock clock;
     PosixFileSystem files;
-    RealTimePacer pacer(window, options.contrast, player.get());
+    RealTimePacer pacer(window, follower.get(), options.contrast, player.get());
     Machine machine(MachineHost{pacer, clock, tones, files});
     pacer.start(machine);
 
