@@ -42,10 +42,11 @@ build-release-strict:
 	cmake --preset release-strict
 	cmake --build --preset release-strict -j $(JOBS)
 
-# With the glyph table and the icon of the native release build.
+# With the glyph table, the icon and the title's pictures of the native
+# release build.
 build-web:
 	cmake --preset release
-	cmake --build --preset release --target glyph_table icons
+	cmake --build --preset release --target glyph_table icons title_pictures
 	cmake --preset web
 	cmake --build --preset web -j $(JOBS)
 

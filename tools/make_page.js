@@ -1,28 +1,120 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Puts the web edition together as one file: the page (shell.html), the
-// icon (a PNG) in base64 where it says {{{ ICON }}}, the program's
-// WebAssembly gzipped in base64 where it says {{{ PROGRAM }}}, and the
-// program's JavaScript where it says {{{ SCRIPT }}}.
-//   node tools/make_page.js SHELL PROGRAM_JS PROGRAM_WASM ICON_PNG OUTPUT_HTML
+// icon (a PNG) in base64 where it says {{{ ICON }}}, the title's first
+// picture in its two views (PNGs of the script runner's snap) as colour runs
+// where it says {{{ TITLE }}}, the program's WebAssembly gzipped in base64
+// where it says {{{ PROGRAM }}}, and the program's JavaScript where it says
+// {{{ SCRIPT }}}.
+//   node tools/make_page.js SHELL PROGRAM_JS PROGRAM_WASM ICON_PNG TITLE_PNG TITLE_HIGH_PNG OUTPUT_HTML
 'use strict';
 const fs = require('fs');
 const zlib = require('zlib');
 
+const kPngSignature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+
+// The rows of an 8-bit RGB PNG, not interlaced (what snap writes), as
+// {width, height, rgb}; anything else is refused.
+function readRgbPng(file) {
+  const bytes = fs.readFileSync(file);
+  if (!bytes.subarray(0, 8).equals(kPngSignature)) {
+    throw new Error(file + ' is not a PNG');
+  }
+  let header = null;
+  const data = [];
+  for (let at = 8; at < bytes.length;) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      header = { width: body.readUInt32BE(0), height: body.readUInt32BE(4), depth: body[8], colour: body[9],
+        interlace: body[12] };
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  if (!header || header.depth !== 8 || header.colour !== 2 || header.interlace !== 0) {
+    throw new Error(file + ' is not an 8-bit RGB PNG without interlacing');
+  }
+  return { width: header.width, height: header.height, rgb: unfiltered(zlib.inflateSync(Buffer.concat(data)), header) };
+}
+
+// The filters of each row undone (PNG's five: none, sub, up, average, Paeth).
+function unfiltered(filtered, { width, height }) {
+  const stride = 3 * width;
+  const rgb = Buffer.alloc(stride * height);
+  const paeth = (left, up, upLeft) => {
+    const guess = left + up - upLeft;
+    const [toLeft, toUp, toUpLeft] = [Math.abs(guess - left), Math.abs(guess - up), Math.abs(guess - upLeft)];
+    return toLeft <= toUp && toLeft <= toUpLeft ? left : toUp <= toUpLeft ? up : upLeft;
+  };
+  for (let y = 0; y < height; y++) {
+    const filter = filtered[y * (stride + 1)];
+    for (let x = 0; x < stride; x++) {
+      const raw = filtered[y * (stride + 1) + 1 + x];
+      const left = x >= 3 ? rgb[y * stride + x - 3] : 0;
+      const up = y > 0 ? rgb[(y - 1) * stride + x] : 0;
+      const upLeft = x >= 3 && y > 0 ? rgb[(y - 1) * stride + x - 3] : 0;
+      const predicted = [0, left, up, (left + up) >> 1, paeth(left, up, upLeft)][filter];
+      if (predicted === undefined) {
+        throw new Error('a PNG row has the unknown filter ' + filter);
+      }
+      rgb[y * stride + x] = (raw + predicted) & 0xff;
+    }
+  }
+  return rgb;
+}
+
+// A 320 x 200 picture as its colours ([red, green, blue] each) and runs of
+// them (a colour's number, then how many pixels in a row, left to right and
+// top to bottom).
+function colourRuns(file) {
+  const picture = readRgbPng(file);
+  if (picture.width !== 320 || picture.height !== 200) {
+    throw new Error(file + ' is not 320 x 200');
+  }
+  const palette = [];
+  const runs = [];
+  for (let at = 0; at < picture.rgb.length; at += 3) {
+    const colour = [picture.rgb[at], picture.rgb[at + 1], picture.rgb[at + 2]];
+    let number = palette.findIndex((known) => known.every((value, i) => value === colour[i]));
+    if (number < 0) {
+      number = palette.push(colour) - 1;
+    }
+    if (runs.length > 0 && runs[runs.length - 2] === number) {
+      runs[runs.length - 1]++;
+    } else {
+      runs.push(number, 1);
+    }
+  }
+  return { palette, runs };
+}
+
+// The shell with each {{{ NAME }}} replaced by its text; each must stand
+// there once.
+function filledIn(shell, shellFile, texts) {
+  return Object.entries(texts).reduce((page, [name, text]) => {
+    const parts = page.split('{{{ ' + name + ' }}}');
+    if (parts.length !== 2) {
+      throw new Error(shellFile + ' must hold {{{ ' + name + ' }}} once');
+    }
+    return parts[0] + text + parts[1];
+  }, shell);
+}
+
 function main() {
-  const [shellFile, scriptFile, wasmFile, iconFile, outputFile] = process.argv.slice(2);
+  const [shellFile, scriptFile, wasmFile, iconFile, titleFile, titleHighFile, outputFile] = process.argv.slice(2);
   const shell = fs.readFileSync(shellFile, 'utf8');
   const script = fs.readFileSync(scriptFile, 'utf8');
   if (/<\/script/i.test(script)) {
     throw new Error(scriptFile + ' would end its script element early');
   }
-  const program = zlib.gzipSync(fs.readFileSync(wasmFile), { level: 9 }).toString('base64');
-  const icon = fs.readFileSync(iconFile).toString('base64');
-  const parts = shell.split(/\{\{\{ (ICON|PROGRAM|SCRIPT) \}\}\}/);
-  if (parts.length !== 7 || parts[1] !== 'ICON' || parts[3] !== 'PROGRAM' || parts[5] !== 'SCRIPT') {
-    throw new Error(shellFile + ' must hold {{{ ICON }}}, {{{ PROGRAM }}} and then {{{ SCRIPT }}}, once each');
-  }
-  fs.writeFileSync(outputFile, parts[0] + icon + parts[2] + program + parts[4] + '<script>\n' + script + '</script>' +
-    parts[6]);
+  fs.writeFileSync(outputFile, filledIn(shell, shellFile, {
+    ICON: fs.readFileSync(iconFile).toString('base64'),
+    TITLE: JSON.stringify({ faithful: colourRuns(titleFile), high: colourRuns(titleHighFile) }),
+    PROGRAM: zlib.gzipSync(fs.readFileSync(wasmFile), { level: 9 }).toString('base64'),
+    SCRIPT: script,
+  }));
 }
 
 main();

@@ -16,7 +16,9 @@
 // tab is played by holding every timer of the page to the next whole second,
 // as a browser does for a tab in the background.
 // The title counts as on the canvas when the browser begins the frame that
-// paints its first picture (the moment the page put it there is shown too).
+// paints its first picture (the moment the page put it there is shown too,
+// and when the program's own picture of it came: the page draws the title
+// before its program runs).
 'use strict';
 const path = require('path');
 const { openBrowser } = require('../../tests/web/browser');
@@ -87,13 +89,14 @@ function watchPictures() {
   };
 }
 
-// In the page, once the title stands: the first picture that showed it.
+// In the page, once the title stands: the first picture that showed it, and
+// the last (the program's own, where the page drew it first).
 function firstTitlePicture() {
   const canvas = document.getElementById('screen');
   const title = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
   const same = (pixels) => pixels.length === title.length && pixels.every((value, i) => value === title[i]);
-  const picture = window.benchPictures.find((shown) => same(shown.pixels));
-  return { putMs: picture.putMs, frameMs: picture.frameMs };
+  const titles = window.benchPictures.filter((shown) => same(shown.pixels));
+  return { putMs: titles[0].putMs, frameMs: titles[0].frameMs, programsMs: titles[titles.length - 1].frameMs };
 }
 
 async function titleTimes(browser, pageFile) {
@@ -210,6 +213,7 @@ async function main() {
     console.log('title on the canvas after ' + milliseconds(titles.map((title) => title.frameMs)) +
       ' (median of ' + kTitleRuns + ' openings, fastest to slowest; target: within 10 ms of the minimal page)');
     console.log('  its picture put there after ' + milliseconds(titles.map((title) => title.putMs)));
+    console.log('  the program\'s own picture of it after ' + milliseconds(titles.map((title) => title.programsMs)));
     console.log('  the minimal page\'s picture after ' + milliseconds(stills.map((title) => title.frameMs)));
     console.log('at rest on the title screen: ' + restText(onTitle) + ' (target: 0.05 %, 2 timers/s)');
     console.log('at rest in the exercise:     ' + restText(inExercise) + ' (target: 0.05 %, 2 timers/s)');

@@ -3,7 +3,8 @@
 // then after the button white text on black and the frame and box in bright
 // blue, the box whole idle and while the lesson waits for a correction. The
 // contrast ratios are measured on the canvas's own pixels; the browser
-// remembers the choice for the next lesson.
+// remembers the choice for the next lesson. In either view the title the
+// page draws before its program runs is the program's own first picture.
 //   node contrast.js PAGE.html
 'use strict';
 const { openPage, waitForScreen, logIn, check, runWithBrowser } = require('./browser');
@@ -58,8 +59,41 @@ async function measureExercise(page, when) {
   }
 }
 
+// In the page: every picture put on the canvas, and whether the page put it
+// before its own script (and so the program) had started.
+function recordPictures(view) {
+  if (view === 'high') {
+    localStorage.setItem('quorvane-contrast', 'high');
+  }
+  window.pictures = [];
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (image, ...place) {
+    put.call(this, image, ...place);
+    window.pictures.push({ pixels: Array.from(image.data).join(), early: typeof quorvanePage === 'undefined' });
+  };
+}
+
+// The title drawn at once is the program's first picture and the title at
+// rest, pixel for pixel.
+async function titleDrawnFirst(browser, pageFile) {
+  for (const view of ['faithful', 'high']) {
+    const context = await browser.newContext();
+    await context.addInitScript(recordPictures, view);
+    const page = await openPage(browser, pageFile, context);
+    // The screen's text is told once the program's first picture is shown.
+    await waitForScreen(page, 'PRESS S TO START THE LESSON', 60000);
+    const [drawn, programs, atRest] = await page.evaluate(() => [window.pictures[0], window.pictures[1],
+      Array.from(document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 200).data).join()]);
+    check(drawn.early && programs, view + ': the first picture is the program\'s, none was drawn before it');
+    check(drawn.pixels === programs.pixels, view + ': the title drawn first is not the program\'s first picture');
+    check(drawn.pixels === atRest, view + ': the title drawn first is not the title at rest');
+    await context.close();
+  }
+}
+
 runWithBrowser(async (browser) => {
   const pageFile = process.argv[2];
+  await titleDrawnFirst(browser, pageFile);
   const context = await browser.newContext();
   const page = await openPage(browser, pageFile, context);
   await waitForScreen(page, 'PRESS S TO START THE LESSON', 10000);
@@ -96,5 +130,6 @@ runWithBrowser(async (browser) => {
   check(await again.getAttribute('#contrast', 'aria-pressed') === 'true', 'the choice was not remembered');
   await again.click('#contrast');
   await waitForPixel(again, 160, 25, '00AAAA');
-  console.log('the button switches the view, the ratios hold, the choice is remembered');
+  console.log('the title is the program\'s from the first picture; the button switches the view, the ratios ' +
+    'hold, the choice is remembered');
 });

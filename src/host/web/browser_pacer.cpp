@@ -36,7 +36,6 @@ void BrowserPacer::start(const MachineView& pc)
     testHooks_ = qv_test_hooks() != 0;
     screen_.setContrast(pageContrast());
     screen_.start(pc);
-    show();
     wallOriginMs_ = qv_wall_ms() - static_cast<double>(pc.nowUs()) / 1000;
     lastYieldMs_ = qv_wall_ms();
 }

@@ -18,8 +18,9 @@
 // score before the page is gone.
 class BrowserPacer final : public Pacer {
 public:
-    // Before the run: shows the machine's first picture and starts the wall
-    // clock at its program time.
+    // Before the run: starts the wall clock at the machine's program time.
+    // The first picture is the program's, shown once it first rests (the
+    // page shows the title's until then).
     void start(const MachineView& pc);
     void reached(MachineView& pc, Boundary boundary) override;
     // After the run: shows the screen exactly as the program left it.
