@@ -5,11 +5,12 @@
 # back with XShmGetImage, in a virtual X server; then three times a P, a
 # minute asleep at rest, and the O back (their median); beside the same presses
 # at the least an SDL2 window does, which shows another picture at once for
-# every key (bench/reference_window). The two windows stand side by side and
-# take the presses in rounds of ten, one window after the other, so that both
-# meet the same load. Builds nothing of the program: give it the binary (a
-# release build), e.g. bench/key_latency/run.sh build/release/quorvane; ROUNDS=N
-# for more rounds, LONG_SLEEPS=N for more or fewer sleeps of a minute.
+# every key (bench/reference_window), asleep for the same minutes. The two
+# windows stand side by side and take the presses in rounds of ten, one window
+# after the other, so that both meet the same load. Builds nothing of the
+# program: give it the binary (a release build), e.g.
+# bench/key_latency/run.sh build/release/quorvane; ROUNDS=N for more rounds,
+# LONG_SLEEPS=N for more or fewer sleeps, LONG_SLEEP_S=N for shorter ones.
 # Target: medians within 10 % of the reference window's.
 set -euo pipefail
 
@@ -18,7 +19,7 @@ binary=$(realpath "$1")
 rounds=${ROUNDS:-4}
 presses=10
 long_sleeps=${LONG_SLEEPS:-3}
-long_sleep_s=60
+long_sleep_s=${LONG_SLEEP_S:-60}
 
 quorvane=$binary
 here=$(dirname "$(realpath "$0")")
@@ -63,22 +64,29 @@ for _ in $(seq "$rounds"); do
     presses_at "$window" "$work/times" "$presses"
     presses_at "$reference" "$work/reference_times" "$presses"
 done
-kill "$reference_pid"
 median <"$work/times" >"$work/program_median"
 median <"$work/reference_times" >"$work/reference_median"
 
-xdotool windowfocus --sync "$window"
-sleep 1
+# Both windows asleep for the minute, then each its O.
 : >"$work/asleep"
+: >"$work/reference_asleep"
 for _ in $(seq "$long_sleeps"); do
-    "$work/key_latency" "$window" 1 p >/dev/null
+    for place in "$window" "$reference"; do
+        xdotool windowfocus --sync "$place"
+        "$work/key_latency" "$place" 1 p >/dev/null
+    done
     sleep "$long_sleep_s"
-    "$work/key_latency" "$window" 1 o | awk '/^median/ { print $2 }' >>"$work/asleep"
+    presses_at "$window" "$work/asleep" 1
+    presses_at "$reference" "$work/reference_asleep" 1
 done
+kill "$reference_pid"
 median <"$work/asleep" >"$work/after_sleep"
+median <"$work/reference_asleep" >"$work/reference_after_sleep"
 kill -0 "$program_pid" || { echo "the program ended early" >&2; exit 1; }
 
 awk -v p="$(median_of "$work/program_median")" -v s="$(median_of "$work/after_sleep")" \
-    -v r="$(median_of "$work/reference_median")" -v m="$long_sleep_s" \
-    'BEGIN { printf "key to first changed pixel: median %.2f ms, after %d s asleep %.2f ms, the reference window %.2f ms (target <= %.2f ms)\n", p, m, s, r, 1.1 * r;
-             exit !(p <= 1.1 * r && s <= 1.1 * r) }'
+    -v r="$(median_of "$work/reference_median")" -v rs="$(median_of "$work/reference_after_sleep")" \
+    -v m="$long_sleep_s" \
+    'BEGIN { printf "key to first changed pixel: median %.2f ms, the reference window %.2f ms (target <= %.2f ms)\n", p, r, 1.1 * r;
+             printf "after %d s asleep: %.2f ms, the reference window %.2f ms (target <= %.2f ms)\n", m, s, rs, 1.1 * rs;
+             exit !(p <= 1.1 * r && s <= 1.1 * rs) }'
