@@ -102,6 +102,15 @@ struct Told {
     std::vector<int> times;
 };
 
+// Queues upload number `upload` as "file N", its answer written into `told`.
+void keepTold(UploadQueue& queue, Told& told, std::size_t upload)
+{
+    queue.keep("file " + std::to_string(upload), [&told, upload](KeptScore kept) {
+        told.kept[upload] = std::move(kept);
+        ++told.times[upload];
+    });
+}
+
 TEST(UploadQueue, KeepsWhatArrivesDuringAGroupAsTheNextGroup)
 {
     HeldStore store(HeldStore::Held::firstWrite, false);
@@ -109,12 +118,7 @@ TEST(UploadQueue, KeepsWhatArrivesDuringAGroupAsTheNextGroup)
     {
         // Its end keeps what is queued and joins its threads.
         UploadQueue queue(store);
-        const auto keep = [&](std::size_t upload) {
-            queue.keep("file " + std::to_string(upload), [&, upload](KeptScore kept) {
-                told.kept[upload] = std::move(kept);
-                ++told.times[upload];
-            });
-        };
+        const auto keep = [&](std::size_t upload) { keepTold(queue, told, upload); };
         keep(0);
         store.waitFor(1, 0);
         for (std::size_t upload = 1; upload < 30; ++upload) {
@@ -142,12 +146,7 @@ TEST(UploadQueue, GroupsWrittenDuringASyncShareTheNextSync)
     Told told{std::vector<KeptScore>(4), std::vector<int>(4)};
     {
         UploadQueue queue(store);
-        const auto keep = [&](std::size_t upload) {
-            queue.keep("file " + std::to_string(upload), [&, upload](KeptScore kept) {
-                told.kept[upload] = std::move(kept);
-                ++told.times[upload];
-            });
-        };
+        const auto keep = [&](std::size_t upload) { keepTold(queue, told, upload); };
         keep(0);
         store.waitFor(1, 1);
         // A group is handed to the sync before the next is written: once the
