@@ -26,10 +26,7 @@ class TeacherPagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        scratch_ = (fs::current_path() / "teacher_folders" / test->name()).string();
-        fs::remove_all(scratch_);
-        fs::create_directories(scratch_);
+        scratch_ = emptyTestFolder("teacher_folders");
         folder_ = scratch_ + "/class";
     }
 
