@@ -59,7 +59,13 @@ HttpAnswer askOverTls(int port, const std::string& certificate, const std::strin
 
 class ClassServerTest : public ::testing::Test {
 protected:
-    void SetUp() override { folder_ = emptyTestFolder("server_folders"); }
+    void SetUp() override
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = (fs::current_path() / "server_folders" / test->name()).string();
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
 
     std::string upload(const std::string& body) const { return requestOf("POST", "/scores", body); }
 

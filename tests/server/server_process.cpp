@@ -18,8 +18,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 namespace {
 
 constexpr int kStartSeconds = 60;
@@ -256,13 +254,4 @@ CommandOutput runProgram(const std::vector<std::string>& args)
     output.err = readFile(folder + "/err");
     std::filesystem::remove_all(folder);
     return output;
-}
-
-std::string emptyTestFolder(const std::string& parent)
-{
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string folder = (std::filesystem::current_path() / parent / test->name()).string();
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
 }

@@ -59,10 +59,6 @@ std::string readUntil(int socket, const std::string& text, int seconds);
 // Reads until the peer closes or `seconds` pass without a byte.
 std::string readUntilClosed(int socket, int seconds);
 
-// An empty folder for the running test, PARENT/TEST_NAME under the current
-// folder (the build tree when CTest runs the tests).
-std::string emptyTestFolder(const std::string& parent);
-
 // What a command of the program prints on standard output and standard error.
 struct CommandOutput {
     int status = 0;

@@ -26,7 +26,10 @@ class TeacherPagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        scratch_ = emptyTestFolder("teacher_folders");
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        scratch_ = (fs::current_path() / "teacher_folders" / test->name()).string();
+        fs::remove_all(scratch_);
+        fs::create_directories(scratch_);
         folder_ = scratch_ + "/class";
     }
 
