@@ -3,8 +3,8 @@
 // icon (a PNG) in base64 where it says {{{ ICON }}}, the title's first
 // picture in its two views (PNGs of the script runner's snap) as colour runs
 // where it says {{{ TITLE }}}, the program's WebAssembly gzipped in base64
-// where it says {{{ PROGRAM }}}, and the program's JavaScript where it says
-// {{{ SCRIPT }}}.
+// where it says {{{ PROGRAM }}}, and the program's JavaScript gzipped in
+// base64 where it says {{{ SCRIPT }}}.
 //   node tools/make_page.js SHELL PROGRAM_JS PROGRAM_WASM ICON_PNG TITLE_PNG TITLE_HIGH_PNG OUTPUT_HTML
 'use strict';
 const fs = require('fs');
@@ -102,18 +102,18 @@ function filledIn(shell, shellFile, texts) {
   }, shell);
 }
 
+function gzippedBase64(file) {
+  return zlib.gzipSync(fs.readFileSync(file), { level: 9 }).toString('base64');
+}
+
 function main() {
   const [shellFile, scriptFile, wasmFile, iconFile, titleFile, titleHighFile, outputFile] = process.argv.slice(2);
   const shell = fs.readFileSync(shellFile, 'utf8');
-  const script = fs.readFileSync(scriptFile, 'utf8');
-  if (/<\/script/i.test(script)) {
-    throw new Error(scriptFile + ' would end its script element early');
-  }
   fs.writeFileSync(outputFile, filledIn(shell, shellFile, {
     ICON: fs.readFileSync(iconFile).toString('base64'),
     TITLE: JSON.stringify({ faithful: colourRuns(titleFile), high: colourRuns(titleHighFile) }),
-    PROGRAM: zlib.gzipSync(fs.readFileSync(wasmFile), { level: 9 }).toString('base64'),
-    SCRIPT: script,
+    PROGRAM: gzippedBase64(wasmFile),
+    SCRIPT: gzippedBase64(scriptFile),
   }));
 }
 
