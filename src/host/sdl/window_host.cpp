@@ -91,12 +91,18 @@ int runInWindow(const WindowHostOptions& options, const ClassTexts& classTexts)
     if (const std::string reason = missingDisplayReason(); !reason.empty()) {
         return cannotOpenWindow(reason);
     }
-    // The picture's buffers and tables are made on a thread of their own while
-    // the window and its renderer are made: the title's first frame does not
-    // wait for them.
-    std::future<ScreenFollower> follower = std::async(std::launch::async, [] { return ScreenFollower(); });
     Window window;
-    if (const std::string reason = window.open(options.window); !reason.empty()) {
+    std::string reason = window.open(options.window);
+    // The picture's buffers and tables are made on a thread of their own while
+    // the renderer is made, the longest step of the start: the title's first
+    // frame does not wait for them, and the steps before it do not share the
+    // processor with them.
+    std::future<ScreenFollower> follower;
+    if (reason.empty()) {
+        follower = std::async(std::launch::async, [] { return ScreenFollower(); });
+        reason = window.makeRenderer();
+    }
+    if (!reason.empty()) {
         return cannotOpenWindow(reason);
     }
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
