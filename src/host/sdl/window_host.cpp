@@ -82,7 +82,7 @@ struct SdlLifetime {
 
 int runInWindow(const WindowHostOptions& options, const ClassTexts& classTexts)
 {
-    watchStopSignals();
+    blockStopSignals();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const SdlLifetime sdl;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -95,8 +95,8 @@ int runInWindow(const WindowHostOptions& options, const ClassTexts& classTexts)
     std::string reason = window.open(options.window);
     // The picture's buffers and tables are made on a thread of their own while
     // the renderer is made, the longest step of the start: the title's first
-    // frame does not wait for them, and the steps before it do not share the
-    // processor with them.
+    // frame does not wait for them, and SDL's start and the window's making
+    // run with no second thread beside them (see watchStopSignals).
     std::future<ScreenFollower> follower;
     if (reason.empty()) {
         follower = std::async(std::launch::async, [] { return ScreenFollower(); });
@@ -105,6 +105,7 @@ int runInWindow(const WindowHostOptions& options, const ClassTexts& classTexts)
     if (!reason.empty()) {
         return cannotOpenWindow(reason);
     }
+    watchStopSignals();
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     SDL_StartTextInput();
 
