@@ -15,6 +15,7 @@ endfunction()
 
 full_path("${QUORVANE_DATADIR}/quorvane" QUORVANE_MAN_DATADIR)
 full_path("${QUORVANE_DOCDIR}" QUORVANE_MAN_DOCDIR)
+full_path("lib/quorvane/modules" QUORVANE_MAN_LIBDIR)
 configure_file("${QUORVANE_MANUAL_SOURCE}" "${QUORVANE_MANUAL_WORK}/quorvane.1" @ONLY)
 execute_process(COMMAND gzip -9n INPUT_FILE "${QUORVANE_MANUAL_WORK}/quorvane.1"
                 OUTPUT_FILE "${QUORVANE_MANUAL_WORK}/quorvane.1.gz" COMMAND_ERROR_IS_FATAL ANY)

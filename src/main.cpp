@@ -28,7 +28,7 @@
 #include "platform/run_time_errors.h"
 #include "report/report.h"
 #include "report/report_text.h"
-#include "server/serve.h"
+#include "serve_loader.h"
 #include "standard_output.h"
 
 namespace {
@@ -239,7 +239,7 @@ void addReport(CLI::App& app, Run& run)
 // quorvane serve FOLDER
 int runServeCommand(const ServeOptions& options)
 {
-    return runServe(options, std::cout, std::cerr);
+    return serveWithModule(options, std::cout, std::cerr);
 }
 
 void addServe(CLI::App& app, Run& run)

@@ -21,3 +21,10 @@ struct ServeOptions {
 // `quorvane serve`: prints the students' and the teacher's addresses and the
 // QR code of the first, serves until SIGINT or SIGTERM, returns the exit status.
 int runServe(const ServeOptions& options, std::ostream& out, std::ostream& err);
+
+// The server is a module of its own, which the program loads for `serve` only:
+// the window's start does not load the server's libraries. This is the one
+// function the module gives.
+inline constexpr char kServeModule[] = "quorvane-serve.so";
+inline constexpr char kServeEntry[] = "quorvane_serve";
+extern "C" int quorvane_serve(const ServeOptions& options, std::ostream& out, std::ostream& err);

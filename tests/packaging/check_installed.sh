@@ -27,7 +27,8 @@ done
 grep -qx "Categories=Education;.*" "$desktop" || fail "the desktop entry is not in Education"
 
 manual="$prefix/share/man/man1/quorvane.1.gz"
-for folder in "$installed_for/share/quorvane/quorvane.html" "$installed_for/share/doc/quorvane/"; do
+for folder in "$installed_for/share/quorvane/quorvane.html" "$installed_for/share/doc/quorvane/" \
+    "$installed_for/lib/quorvane/modules/quorvane-serve.so"; do
     zcat "$manual" | grep -qF "$folder" || fail "the manual page does not name $folder"
 done
 report=$(man --warnings -l "$manual" 2>&1 >/dev/null)
@@ -66,3 +67,19 @@ grep -qF "ExecStart=\"$installed_for/bin/quorvane\" serve " "$unit" || fail "the
 sed "s|^ExecStart=\"$installed_for/|ExecStart=\"$prefix/|" "$unit" >"$work/quorvane-serve@7b.service"
 report=$(systemd-analyze verify --man=no "$work/quorvane-serve@7b.service" 2>&1) || fail "systemd-analyze verify: $report"
 [ -z "$report" ] || fail "systemd-analyze verify: $report"
+
+# The class server is a module of its own: the window's program loads none of
+# its libraries, and the installed program finds the module and serves.
+program="$prefix/bin/quorvane"
+readelf -d "$program" | grep -E "NEEDED.*(libssl|libcrypto|libqrencode)" >"$work/server-libraries"
+[ -s "$work/server-libraries" ] && fail "the program loads the class server's libraries: $(cat "$work/server-libraries")"
+"$program" serve --port 0 --listen 127.0.0.1 "$work/class" >"$work/serve.out" 2>"$work/serve.err" &
+server=$!
+for _ in $(seq 300); do
+    grep -q "^students: http://127.0.0.1:" "$work/serve.out" && break
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+done
+kill -TERM "$server" 2>/dev/null
+wait "$server"
+grep -q "^students: http://127.0.0.1:" "$work/serve.out" || fail "the installed class server did not start: $(cat "$work/serve.err")"

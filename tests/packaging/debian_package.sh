@@ -33,7 +33,7 @@ awk '$2 != "root/root" ||
 [ -s "$work/odd" ] && fail "owners or modes: $(cat "$work/odd")"
 
 depends=$(dpkg-deb --field "$deb" Depends)
-for library in libc6 libsdl2-2.0-0 libpng16-16; do
+for library in libc6 libsdl2-2.0-0 libpng16-16 libssl3 libqrencode4; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '^$' | LC_ALL=C sort >"$work/control"
@@ -47,9 +47,11 @@ done
 root="$work/root"
 dpkg -x "$deb" "$root" || fail "dpkg -x failed"
 "$(dirname "$0")/check_installed.sh" "$root/usr" "$work/expected-in-usr" /usr || exit 1
-# The README lists each shared library the packaged program loads, with its licence.
+# The README lists each shared library the packaged program and its class
+# server load, with its licence.
 readme="$root/usr/share/doc/quorvane/README.md"
-for library in $(readelf -d "$root/usr/bin/quorvane" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+for library in $(readelf -d "$root/usr/bin/quorvane" "$root/usr/lib/quorvane/modules/quorvane-serve.so" |
+    sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u); do
     grep -q "^| .*\`$library\`.* | .* |\$" "$readme" || fail "the README's list of libraries lacks $library"
 done
 [ -n "$web" ] && { cmp -s "$web" "$root/usr/share/quorvane/quorvane.html" || fail "the web edition differs from $web"; }

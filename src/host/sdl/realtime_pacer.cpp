@@ -20,20 +20,33 @@ constexpr int kLongestRestMs = 2000;
 
 std::atomic<bool> stopSignal{false};
 
-}  // namespace
-
-// The signals are taken by a thread of their own, which wakes the window's
-// wait with a quit event: a sleep at rest has no time limit to notice them by.
-// Every thread started later inherits the blocked signals.
-void watchStopSignals()
+sigset_t stopSignals()
 {
     sigset_t signals;
     sigemptyset(&signals);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         sigaddset(&signals, signal);
     }
+    return signals;
+}
+
+}  // namespace
+
+// Every thread started later inherits the blocked signals.
+void blockStopSignals()
+{
+    const sigset_t signals = stopSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::thread([signals] {
+}
+
+// The signals are taken by a thread of their own, which wakes the window's
+// wait with a quit event: a sleep at rest has no time limit to notice them by.
+// It starts after the window's making: while a process has a second thread,
+// each change to its memory map is made on both threads' processors, which
+// made SDL's start about 2 ms slower.
+void watchStopSignals()
+{
+    std::thread([signals = stopSignals()] {
         int signal = 0;
         sigwait(&signals, &signal);
         stopSignal = true;

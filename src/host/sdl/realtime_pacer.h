@@ -13,7 +13,10 @@
 #include "host/sdl/window.h"
 #include "platform/host_interfaces.h"
 
-// SIGINT, SIGTERM and SIGHUP ask the program to end, as closing the window does.
+// SIGINT, SIGTERM and SIGHUP ask the program to end, as closing the window
+// does. They are blocked before any thread starts, and watched once the window
+// is there: one that comes between waits for the watch.
+void blockStopSignals();
 void watchStopSignals();
 bool stopSignalled();
 

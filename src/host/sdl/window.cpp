@@ -128,6 +128,11 @@ std::string Window::open(const WindowOptions& options)
     if (window_ == nullptr) {
         return SDL_GetError();
     }
+    return {};
+}
+
+std::string Window::makeRenderer()
+{
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (renderer_ == nullptr) {

@@ -49,8 +49,10 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Empty when the window is open, otherwise the reason it is not.
+    // Opens the window, hidden; makeRenderer then makes what draws in it and
+    // shows it. Each returns nothing when it succeeded, otherwise the reason.
     std::string open(const WindowOptions& options);
+    std::string makeRenderer();
     // Takes a new picture (320 x 200, 0xAARRGGBB) and shows it. Only the rows
     // that changed go to the texture: after a key, the box's.
     void show(const std::uint32_t* picture);

@@ -82,7 +82,7 @@ struct SdlLifetime {
 
 int runInWindow(const WindowHostOptions& options, const ClassTexts& classTexts)
 {
-    watchStopSignals();
+    blockStopSignals();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const SdlLifetime sdl;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -91,14 +91,21 @@ int runInWindow(const WindowHostOptions& options, const ClassTexts& classTexts)
     if (const std::string reason = missingDisplayReason(); !reason.empty()) {
         return cannotOpenWindow(reason);
     }
-    // The picture's buffers and tables are made on a thread of their own while
-    // the window and its renderer are made: the title's first frame does not
-    // wait for them.
-    std::future<ScreenFollower> follower = std::async(std::launch::async, [] { return ScreenFollower(); });
     Window window;
-    if (const std::string reason = window.open(options.window); !reason.empty()) {
+    std::string reason = window.open(options.window);
+    // The picture's buffers and tables are made on a thread of their own while
+    // the renderer is made, the longest step of the start: the title's first
+    // frame does not wait for them, and SDL's start and the window's making
+    // run with no second thread beside them (see watchStopSignals).
+    std::future<ScreenFollower> follower;
+    if (reason.empty()) {
+        follower = std::async(std::launch::async, [] { return ScreenFollower(); });
+        reason = window.makeRenderer();
+    }
+    if (!reason.empty()) {
         return cannotOpenWindow(reason);
     }
+    watchStopSignals();
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     SDL_StartTextInput();
 
