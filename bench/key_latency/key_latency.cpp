@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Times a key to the first changed pixel of a window: presses a key with XTest
 // and reads the window back with XShmGetImage until any pixel differs from
-// the picture before the key. Each press waits for a settled picture first.
-//   key_latency WINDOW_ID COUNT KEYSYM...   (the keysyms are pressed in turn, with Shift)
+// the picture before the key. Each press waits for a settled picture first;
+// with --asleep S it then waits S seconds more, so that its key is the first
+// event the window has had for that long.
+//   key_latency [--asleep S] WINDOW_ID COUNT KEYSYM...   (the keysyms are pressed in turn, with Shift)
 // Prints each time in ms, then the median.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -96,7 +98,8 @@ void fakeKey(Display* display, KeyCode code, bool down)
 }
 
 // The sorted times of count presses, or none when a press changed nothing.
-std::vector<double> measure(Display* display, Window window, int count, const std::vector<KeyCode>& keys)
+std::vector<double> measure(Display* display, Window window, int count, const std::vector<KeyCode>& keys,
+                            int asleepS)
 {
     const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
     WindowReader reader(display, window);
@@ -104,6 +107,7 @@ std::vector<double> measure(Display* display, Window window, int count, const st
     for (int i = 0; i < count; ++i) {
         fakeKey(display, shift, true);
         const std::vector<char> before = settledPicture(reader);
+        std::this_thread::sleep_for(std::chrono::seconds(asleepS));
         const KeyCode key = keys[static_cast<std::size_t>(i) % keys.size()];
         const Clock::time_point pressed = Clock::now();
         fakeKey(display, key, true);
@@ -130,8 +134,14 @@ std::vector<double> measure(Display* display, Window window, int count, const st
 
 int main(int argc, char** argv)
 {
+    int asleepS = 0;
+    if (argc > 2 && std::strcmp(argv[1], "--asleep") == 0) {
+        asleepS = std::atoi(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s WINDOW_ID COUNT KEYSYM...\n", argv[0]);
+        std::fprintf(stderr, "usage: key_latency [--asleep S] WINDOW_ID COUNT KEYSYM...\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -147,7 +157,7 @@ int main(int argc, char** argv)
     for (int i = 3; i < argc; ++i) {
         keys.push_back(XKeysymToKeycode(display, XStringToKeysym(argv[i])));
     }
-    const std::vector<double> times = measure(display, window, count, keys);
+    const std::vector<double> times = measure(display, window, count, keys, asleepS);
     XCloseDisplay(display);
     if (times.empty()) {
         return 1;

@@ -3,11 +3,12 @@
 # The time from a key to the first changed pixel of the window: P and O in turn
 # in the exercise (the box moves right and back), pressed with XTest and read
 # back with XShmGetImage, in a virtual X server; then three times a P, a
-# minute asleep at rest, and the O back (their median); beside the same presses
-# at the least an SDL2 window does, which shows another picture at once for
-# every key (bench/reference_window), asleep for the same minutes. The two
-# windows stand side by side and take the presses in rounds of ten, one window
-# after the other, so that both meet the same load. Builds nothing of the
+# minute asleep at rest, and the O back (their median), the O the first event
+# the window has had in that minute (its Shift and its focus come before);
+# beside the same presses at the least an SDL2 window does, which shows
+# another picture at once for every key (bench/reference_window), asleep for
+# the same minutes. The two windows stand side by side and take the presses in
+# rounds of ten, one window after the other, so that both meet the same load. Builds nothing of the
 # program: give it the binary (a release build), e.g.
 # bench/key_latency/run.sh build/release/quorvane; ROUNDS=N for more rounds,
 # LONG_SLEEPS=N for more or fewer sleeps, LONG_SLEEP_S=N for shorter ones.
@@ -67,17 +68,18 @@ done
 median <"$work/times" >"$work/program_median"
 median <"$work/reference_times" >"$work/reference_median"
 
-# Both windows asleep for the minute, then each its O.
+# Each window asleep for the minute in turn, then its O.
+asleep_at()
+{
+    xdotool windowfocus --sync "$1"
+    "$work/key_latency" "$1" 1 p >/dev/null
+    "$work/key_latency" --asleep "$long_sleep_s" "$1" 1 o | awk '!/^median/' >>"$2"
+}
 : >"$work/asleep"
 : >"$work/reference_asleep"
 for _ in $(seq "$long_sleeps"); do
-    for place in "$window" "$reference"; do
-        xdotool windowfocus --sync "$place"
-        "$work/key_latency" "$place" 1 p >/dev/null
-    done
-    sleep "$long_sleep_s"
-    presses_at "$window" "$work/asleep" 1
-    presses_at "$reference" "$work/reference_asleep" 1
+    asleep_at "$window" "$work/asleep"
+    asleep_at "$reference" "$work/reference_asleep"
 done
 kill "$reference_pid"
 median <"$work/asleep" >"$work/after_sleep"

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The commands beside the window: the word form and the option form of each do
 # the same; an option of another command, or one given twice, is refused by
-# name; an output that cannot be written and a texts file that is not a
-# regular file are failures.
+# name; an output that cannot be written, a texts file that is not a regular
+# file and a class server that cannot be loaded are failures.
 #   commands_test.sh BINARY CASE_DIR
 set -u
 quorvane=$1
@@ -99,4 +99,13 @@ for form in "check-texts $work/fifo" "script $work/screen.script --texts $work/f
 done
 run 2 check-texts "$work/class"
 [ "$(cat "$work/err")" = "$work/class: cannot be read: Is a directory" ] || fail "a folder: $(cat "$work/err")"
+
+# The program without the class server's module beside it or installed: serve
+# fails to start, says why, and makes nothing.
+mkdir "$work/alone"
+cp "$quorvane" "$work/alone/quorvane"
+quorvane="$work/alone/quorvane" run 1 serve "$work/new class"
+grep -q "^quorvane: the class server cannot be loaded: .*quorvane-serve.so" "$work/err" ||
+    fail "serve without its module: $(cat "$work/err")"
+[ -e "$work/new class" ] && fail "serve without its module made its folder"
 echo PASS
