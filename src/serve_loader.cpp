@@ -7,13 +7,14 @@
 #include <string>
 #include <system_error>
 
+#include "host/program_folder.h"
+
 namespace {
 
 std::filesystem::path moduleFolder()
 {
+    const std::filesystem::path beside = programFolder();
     std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::filesystem::path beside = program.parent_path();
     if (std::filesystem::exists(beside / kServeModule, error)) {
         return beside;
     }

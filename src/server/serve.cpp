@@ -17,6 +17,7 @@
 #include "host/class_texts_file.h"
 #include "host/file_bytes.h"
 #include "host/local_time.h"
+#include "host/program_folder.h"
 #include "report/report_text.h"
 #include "server/class_server.h"
 #include "server/folder_store.h"
@@ -98,10 +99,8 @@ std::vector<std::string> studentAddresses(const ServeOptions& options)
 // The web edition: beside the program in a build tree, else where it is installed.
 std::optional<std::string> studentsPage()
 {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     for (const std::filesystem::path& page :
-         {program.parent_path() / "../web/quorvane.html", std::filesystem::path(QUORVANE_INSTALLED_PAGE)}) {
+         {programFolder() / "../web/quorvane.html", std::filesystem::path(QUORVANE_INSTALLED_PAGE)}) {
         if (std::FILE* file = std::fopen(page.c_str(), "rb")) {
             std::optional<std::string> bytes = readBytes(file);
             std::fclose(file);

@@ -41,9 +41,9 @@ void blockStopSignals()
 
 // The signals are taken by a thread of their own, which wakes the window's
 // wait with a quit event: a sleep at rest has no time limit to notice them by.
-// It starts after the window's making: while a process has a second thread,
+// It starts once the renderer is made: while a process has a second thread,
 // each change to its memory map is made on both threads' processors, which
-// made SDL's start about 2 ms slower.
+// made SDL's start 2 to 3 ms slower.
 void watchStopSignals()
 {
     std::thread([signals = stopSignals()] {

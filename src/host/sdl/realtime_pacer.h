@@ -15,7 +15,7 @@
 
 // SIGINT, SIGTERM and SIGHUP ask the program to end, as closing the window
 // does. They are blocked before any thread starts, and watched once the window
-// is there: one that comes between waits for the watch.
+// and its renderer are there: one that comes between waits for the watch.
 void blockStopSignals();
 void watchStopSignals();
 bool stopSignalled();
