@@ -2,7 +2,9 @@
 // The page in a classroom, as students and a teacher use it:
 // - the picture at devicePixelRatio 1.25, 1.5 and 2 has every screen pixel
 //   the same whole number of device pixels (about 4:3, never narrower than
-//   square pixels), and no control or note covers it;
+//   square pixels), no control or note covers it, every control is within
+//   the page, down to a phone's width, and the picture stays where the first
+//   frame put it (the controls come after that frame);
 // - on a desktop-sized page with a fine pointer, the key strip comes with a
 //   tap on the picture while no key was typed, and never with a click or
 //   after a key, and it leaves the picture uncovered;
@@ -25,17 +27,37 @@ function overlaps(a, b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
+// In the page: where the canvas stands in the frame that first paints a
+// picture on it.
+function watchFirstFrame() {
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    put.apply(this, args);
+    if (!window.firstFramePicture) {
+      window.firstFramePicture = 'pending';
+      requestAnimationFrame(() => { window.firstFramePicture = this.canvas.getBoundingClientRect().toJSON(); });
+    }
+  };
+}
+
 async function crispPicture(browser, pageFile) {
+  const viewports = [{ width: 1280, height: 720 }, { width: 1024, height: 768 }, { width: 500, height: 420 },
+    { width: 360, height: 640 }];
   for (const ratio of [1, 1.25, 1.5, 2]) {
-    for (const viewport of [{ width: 1280, height: 720 }, { width: 1024, height: 768 }, { width: 500, height: 420 }]) {
+    for (const viewport of viewports) {
       const context = await browser.newContext({ viewport, deviceScaleFactor: ratio, acceptDownloads: true });
+      await context.addInitScript(watchFirstFrame);
       const page = await openPage(browser, pageFile, context);
       await waitForScreen(page, 'PRESS S TO START THE LESSON', kScreenWaitMs);
+      const where = 'at ' + ratio + ' and ' + viewport.width + ' x ' + viewport.height + ': ';
+      const first = await page.evaluate(() => window.firstFramePicture);
+      const now = await page.locator('#screen').boundingBox();
+      check(['x', 'y', 'width', 'height'].every((side) => first[side] === now[side]),
+        where + 'the picture moved from ' + JSON.stringify(first) + ' to ' + JSON.stringify(now));
       await page.keyboard.press('F10');
       await waitForScreen(page, 'PRESS <ENTER> PLEASE.', kScreenWaitMs);
       await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
       await page.waitForSelector('#note:not([hidden])');
-      const where = 'at ' + ratio + ' and ' + viewport.width + ' x ' + viewport.height + ': ';
       const picture = await page.locator('#screen').boundingBox();
       // Layout measures in 1/64 of a CSS pixel: the box is whole within that.
       const across = Math.round(picture.width * ratio / 320);
@@ -45,9 +67,10 @@ async function crispPicture(browser, pageFile) {
         ' device pixels');
       check(down >= across && down <= 1.2 * across + 0.5, where + 'the picture is ' +
         picture.width + ' x ' + picture.height);
-      for (const control of ['#fullscreen', '#mute', '#to-teacher', '#note']) {
+      for (const control of ['#contrast', '#fullscreen', '#mute', '#to-teacher', '#note']) {
         const box = await page.locator(control).boundingBox();
         check(!overlaps(box, picture), where + control + ' covers the picture');
+        check(box.x >= 0 && box.x + box.width <= viewport.width, where + control + ' is cut off at ' + box.x);
       }
       await context.close();
     }
