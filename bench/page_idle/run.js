@@ -8,7 +8,8 @@
 //   node bench/page_idle/run.js [build/web/quorvane.html]
 // Targets: busy at most 0.05 % and at most 2 timers a second at rest on the
 // title and in the exercise; the title within 10 ms of the minimal page's
-// picture; the pause 10 s, hidden or not.
+// picture (the median of the pairs' differences: the two pages open in
+// turn, which first alternating); the pause 10 s, hidden or not.
 // Busy is Chrome's own metric TaskDuration over 5 s, once the screen has come
 // to rest. Everything is measured on the page as a student opens it: the
 // test hooks (which read the screen's text back at every wait) are off but for
@@ -31,7 +32,7 @@ const kMeasureMs = 5000;
 const kScreenMs = 700;
 // Long enough for a screen to come to rest once it is drawn.
 const kRestMs = 1500;
-const kTitleRuns = 7;
+const kTitlePairs = 21;
 
 // The reference pages: one picture put on the canvas once, or on every frame.
 function minimalPage(everyFrame) {
@@ -116,8 +117,8 @@ function median(values) {
 }
 
 function milliseconds(values) {
-  return median(values).toFixed(0) + ' ms (' + Math.min(...values).toFixed(0) + ' to ' +
-    Math.max(...values).toFixed(0) + ')';
+  return median(values).toFixed(1) + ' ms (' + Math.min(...values).toFixed(1) + ' to ' +
+    Math.max(...values).toFixed(1) + ')';
 }
 
 // The main thread's busy share and the timers fired a second over kMeasureMs.
@@ -189,10 +190,16 @@ async function main() {
   try {
     const titles = [];
     const stills = [];
-    for (let run = 0; run < kTitleRuns; run++) {
-      titles.push(await titleTimes(browser, pageFile));
-      stills.push(await titleTimes(browser, minimalPage(false)));
+    for (let pair = 0; pair < kTitlePairs; pair++) {
+      if (pair % 2 === 0) {
+        titles.push(await titleTimes(browser, pageFile));
+        stills.push(await titleTimes(browser, minimalPage(false)));
+      } else {
+        stills.push(await titleTimes(browser, minimalPage(false)));
+        titles.push(await titleTimes(browser, pageFile));
+      }
     }
+    const differences = titles.map((title, pair) => title.frameMs - stills[pair].frameMs);
 
     const still = await openAtRest(browser, minimalPage(false));
     const stillAtRest = await atRest(still.page, still.session);
@@ -211,7 +218,9 @@ async function main() {
     const hidden = await emptyTextPause(browser, pageFile, true);
 
     console.log('title on the canvas after ' + milliseconds(titles.map((title) => title.frameMs)) +
-      ' (median of ' + kTitleRuns + ' openings, fastest to slowest; target: within 10 ms of the minimal page)');
+      ' (median of ' + kTitlePairs + ' openings, fastest to slowest)');
+    console.log('  later than the minimal page by ' + milliseconds(differences) +
+      ' (median of the pairs\' differences; target: within 10 ms)');
     console.log('  its picture put there after ' + milliseconds(titles.map((title) => title.putMs)));
     console.log('  the program\'s own picture of it after ' + milliseconds(titles.map((title) => title.programsMs)));
     console.log('  the minimal page\'s picture after ' + milliseconds(stills.map((title) => title.frameMs)));
