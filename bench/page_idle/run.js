@@ -11,7 +11,9 @@
 // picture (the median of the pairs' differences: the two pages open in
 // turn, which first alternating); the pause 10 s, hidden or not.
 // Busy is Chrome's own metric TaskDuration over 5 s, once the screen has come
-// to rest. Everything is measured on the page as a student opens it: the
+// to rest, and on the title and the minimal page over the next 5 s too (the
+// first window still holds some of the browser's work after a start).
+// Everything is measured on the page as a student opens it: the
 // test hooks (which read the screen's text back at every wait) are off but for
 // the hidden tab, where the screen's text tells when the pause ends. A hidden
 // tab is played by holding every timer of the page to the next whole second,
@@ -203,11 +205,13 @@ async function main() {
 
     const still = await openAtRest(browser, minimalPage(false));
     const stillAtRest = await atRest(still.page, still.session);
+    const stillLater = await atRest(still.page, still.session);
     const frames = await openAtRest(browser, minimalPage(true));
     const everyFrame = await atRest(frames.page, frames.session);
 
     const { page, session } = await openAtRest(browser, pageFile);
     const onTitle = await atRest(page, session);
+    const onTitleLater = await atRest(page, session);
     await typeKeys(page, ['S', 'BENCH', 'Enter', 'OPA', 'Enter']);
     await page.waitForTimeout(1500);
     await typeKeys(page, ['C', '1']);
@@ -225,8 +229,10 @@ async function main() {
     console.log('  the program\'s own picture of it after ' + milliseconds(titles.map((title) => title.programsMs)));
     console.log('  the minimal page\'s picture after ' + milliseconds(stills.map((title) => title.frameMs)));
     console.log('at rest on the title screen: ' + restText(onTitle) + ' (target: 0.05 %, 2 timers/s)');
+    console.log('  the next ' + kMeasureMs / 1000 + ' s:               ' + restText(onTitleLater));
     console.log('at rest in the exercise:     ' + restText(inExercise) + ' (target: 0.05 %, 2 timers/s)');
     console.log('  the minimal page:          ' + restText(stillAtRest));
+    console.log('  its next ' + kMeasureMs / 1000 + ' s:                ' + restText(stillLater));
     console.log('  a picture on every frame:  ' + restText(everyFrame));
     console.log('the pause of "THAT ONE IS EMPTY" (10 s): ' + shown.toFixed(1) + ' s shown, ' + hidden.toFixed(1) +
       ' s in a hidden tab');
