@@ -192,13 +192,10 @@ async function main() {
   try {
     const titles = [];
     const stills = [];
+    const openings = [[titles, pageFile], [stills, minimalPage(false)]];
     for (let pair = 0; pair < kTitlePairs; pair++) {
-      if (pair % 2 === 0) {
-        titles.push(await titleTimes(browser, pageFile));
-        stills.push(await titleTimes(browser, minimalPage(false)));
-      } else {
-        stills.push(await titleTimes(browser, minimalPage(false)));
-        titles.push(await titleTimes(browser, pageFile));
+      for (const [times, file] of pair % 2 === 0 ? openings : openings.slice().reverse()) {
+        times.push(await titleTimes(browser, file));
       }
     }
     const differences = titles.map((title, pair) => title.frameMs - stills[pair].frameMs);
