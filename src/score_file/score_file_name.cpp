@@ -95,6 +95,26 @@ std::optional<std::string> namesAndSectionsOf(std::string_view scoreFile)
     return parsed.record->login + parsed.record->section;
 }
 
+std::string earlierFileName(std::string_view name, std::string_view date, std::string_view time, int copy)
+{
+    std::string earlier(name.substr(0, name.size() - kScoreFileExtension.size()));
+    earlier += ' ';
+    earlier += date.substr(6, 4);
+    earlier += '-';
+    earlier += date.substr(0, 2);
+    earlier += '-';
+    earlier += date.substr(3, 2);
+    earlier += ' ';
+    for (const char c : time) {
+        earlier += c == ':' ? '-' : c;
+    }
+    if (copy > 1) {
+        earlier += " (" + std::to_string(copy) + ')';
+    }
+    earlier += kScoreFileExtension;
+    return earlier;
+}
+
 std::optional<std::string> withFileName(std::string_view scoreFile, std::string_view name)
 {
     // The name's item: the name and at least one blank of its zone fill.

@@ -45,6 +45,13 @@ struct ScoreFileChoice {
 // file of a lesson that ended on its title screen, empty for anything else.
 [[nodiscard]] std::optional<std::string> namesAndSectionsOf(std::string_view scoreFile);
 
+// The name a replaced score file keeps in the folder of earlier files: "ABARDOX
+// 2026-12-24 10-05-27.QV7" for ABARDOX.QV7 of a lesson of that date
+// (MM-DD-YYYY) and time (HH:MM:SS); from the second copy on " (2)" and so on
+// before the extension.
+[[nodiscard]] std::string earlierFileName(std::string_view name, std::string_view date, std::string_view time,
+                                          int copy);
+
 // The score file with the name on line 1 replaced by `name` (at most
 // kLongestScoreFileName characters) and everything after it where it was.
 // Empty when the bytes do not begin with a file's name in its zone.

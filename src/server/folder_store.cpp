@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include <dirent.h>
@@ -87,21 +86,9 @@ int makeFolder(const std::string& path)
     return 0;
 }
 
-// "ABARDOX 2026-12-24 10-05-27.QV7" for ABARDOX.QV7 written then; from the
-// second copy on " (2)" and so on before the extension.
 std::string earlierName(const std::string& name, const ScoreRecord& record, int copy)
 {
-    const std::string& date = record.date;  // MM-DD-YYYY
-    std::string time = record.time;
-    std::replace(time.begin(), time.end(), ':', '-');
-    std::ostringstream earlier;
-    earlier << name.substr(0, name.size() - kScoreFileExtension.size()) << ' ' << date.substr(6, 4) << '-'
-            << date.substr(0, 2) << '-' << date.substr(3, 2) << ' ' << time;
-    if (copy > 1) {
-        earlier << " (" << copy << ')';
-    }
-    earlier << kScoreFileExtension;
-    return earlier.str();
+    return earlierFileName(name, record.date, record.time, copy);
 }
 
 KeptScore failure(int error)

@@ -181,4 +181,10 @@ TEST(WithFileName, RenamesLineOneAndLeavesEveryZoneWhereItWas)
     EXPECT_EQ(withFileName(std::string(14, 'X') + file.substr(14), "B.QV7"), std::nullopt) << "no zone fill";
 }
 
+TEST(EarlierFileName, PutsTheLessonsDateAndTimeBeforeTheExtension)
+{
+    EXPECT_EQ(earlierFileName("ABARDOX.QV7", "12-24-2026", "10:05:27", 1), "ABARDOX 2026-12-24 10-05-27.QV7");
+    EXPECT_EQ(earlierFileName("ABARDOX3.QV7", "03-15-2027", "08:00:00", 2), "ABARDOX3 2027-03-15 08-00-00 (2).QV7");
+}
+
 }  // namespace
