@@ -184,7 +184,8 @@ TEST(WithFileName, RenamesLineOneAndLeavesEveryZoneWhereItWas)
 TEST(EarlierFileName, PutsTheLessonsDateAndTimeBeforeTheExtension)
 {
     EXPECT_EQ(earlierFileName("ABARDOX.QV7", "12-24-2026", "10:05:27", 1), "ABARDOX 2026-12-24 10-05-27.QV7");
-    EXPECT_EQ(earlierFileName("ABARDOX3.QV7", "03-15-2027", "08:00:00", 2), "ABARDOX3 2027-03-15 08-00-00 (2).QV7");
+    EXPECT_EQ(earlierFileName("ABARDOX3.QV7", "03-15-2027", "08:00:00", 2),
+              "ABARDOX3 2027-03-15 08-00-00 (2).QV7");
 }
 
 }  // namespace
