@@ -175,4 +175,28 @@ TEST(PcKeyTable, WindowAndPageGiveTheSameKeys)
     }
 }
 
+// On-screen keyboards (Android's) send their Enter and Backspace with no
+// physical key, and a key press of no key while they compose a word.
+TEST(PcKeyTable, APageKeyWithoutAPhysicalKeyIsNamedByItsKey)
+{
+    const std::vector<Case> cases = {
+        {"Enter and Backspace",
+         {{{}, "", kPlain, nullptr, "Enter"}, {{}, "", kPlain, nullptr, "Backspace"}},
+         {ch(13), ch(8)}},
+        {"Shift+Tab and the cursor keys",
+         {{{}, "", kShift, nullptr, "Tab"}, {{}, "", kPlain, nullptr, "ArrowLeft"}},
+         {sc(15), sc(75)}},
+        {"a typed character", {{{}, "", kShift, nullptr, "P"}}, {ch('P')}},
+        {"nothing while a word is composed, nor for F11 or Alt+Enter",
+         {{{}, "", kPlain, nullptr, "Unidentified"},
+          {{}, "", kPlain, nullptr, "Process"},
+          {{}, "", kPlain, nullptr, "F11"},
+          {{}, "", kLeftAlt, nullptr, "Enter"}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shown(throughPage(c.presses)), shown(c.keys)) << c.what;
+    }
+}
+
 }  // namespace

@@ -99,20 +99,31 @@ std::optional<Key> typedCharacter(const std::string& typed)
     return characterKey(static_cast<unsigned char>((*codes)[0]));
 }
 
+// The physical key of a press. A keypad key with Num Lock off is named after
+// the cursor key it is; a key that an on-screen keyboard reports without a
+// physical key is named by its key where that names a key without a character
+// (Enter, Backspace, the cursor keys).
+std::string_view physicalCode(const BrowserKeyEvent& event)
+{
+    if (event.code.empty()) {
+        return placeOf(event.key).name != KeyName::Other ? std::string_view(event.key) : std::string_view();
+    }
+    return isOneOf(event.code, kKeypadKeys) && event.key.size() > 1 ? std::string_view(event.key)
+                                                                    : std::string_view(event.code);
+}
+
 }  // namespace
 
 std::optional<Key> pcKeyOfBrowserKey(const BrowserKeyEvent& event)
 {
-    const bool enter = event.code == "Enter" || event.code == "NumpadEnter";
+    const std::string_view code = physicalCode(event);
+    const bool enter = code == "Enter" || code == "NumpadEnter";
     // F11 and F12 are the window's own keys there (fullscreen, contrast) and the
     // browser's here.
-    if (event.code == "F11" || event.code == "F12" || (enter && event.alt) ||
-        isOneOf(event.code, kModifierKeys)) {
+    if (code == "F11" || code == "F12" || event.key == "F11" || event.key == "F12" || (enter && event.alt) ||
+        isOneOf(code, kModifierKeys)) {
         return std::nullopt;
     }
-    // A keypad key with Num Lock off is named after the cursor key it is.
-    const std::string_view code =
-        isOneOf(event.code, kKeypadKeys) && event.key.size() > 1 ? std::string_view(event.key) : event.code;
     const KeyPlace place = placeOf(code);
     if (const std::optional<PcCode> pcCode =
             commandCode(place, {event.shift, event.ctrl, event.alt || event.altGraph})) {
