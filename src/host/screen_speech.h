@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/screen.h"
+
+// The screen in words, for a student who hears it: its rows as text and, in
+// the exercise, what stands under the box.
+
+struct SpokenScreen {
+    std::vector<std::string> rows;  // the 25 rows in UTF-8, without trailing blanks
+    std::optional<std::string>
+        place;  // in the exercise, what is under the box: "capital T, in The, line 1, column 5"
+};
+
+SpokenScreen spokenScreen(const Screen& screen);
+
+// A character as a screen reader should say it: "capital T", "t", "comma",
+// "blank".
+std::string characterName(unsigned char code);
+
+// The rows of `now` that are not what `before` showed there, in reading order,
+// blank rows left out, one a line.
+std::string changedRows(const std::vector<std::string>& before, const std::vector<std::string>& now);
+
+// After a correction: "right" when the mistakes to correct went down, "wrong"
+// when a try ended without it, empty otherwise.
+std::string correctionOutcome(const std::vector<std::string>& before, const std::vector<std::string>& now);
+
+// The spoken screen as JSON: {"rows": [...], "place": "..." or null}.
+std::string spokenScreenJson(const SpokenScreen& spoken);
