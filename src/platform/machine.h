@@ -88,7 +88,6 @@ public:
     int beepCount() const override { return beepCount_; }
     Rest rest() override;
     std::int64_t skipRest(std::int64_t untilUs) override;
-    bool fileOpen(int fileNumber) const { return files_.find(fileNumber) != nullptr; }
 
 private:
     // The machine as a key poll that found nothing left it, to tell whether

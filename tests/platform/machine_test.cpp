@@ -84,7 +84,6 @@ TEST(RestartProgram, PutsEverythingBackButTheScreen)
     EXPECT_FALSE(trap.armed || trap.running || trap.pending);
     EXPECT_EQ(trap.routine, 0);
     EXPECT_EQ(r.pc.screen().state().penColour, 0);
-    EXPECT_FALSE(r.pc.fileOpen(1));
     EXPECT_TRUE(r.files.openHandles.empty());
     EXPECT_EQ(r.tones.silenced, 1) << "a tone still playing is stopped";
     EXPECT_EQ(r.trimmedRow(1), "STILL HERE");

@@ -162,7 +162,6 @@ TEST(RepeatedLessons, TwoHundredStudentsInOneProcessShareNothing)
             EXPECT_EQ(trap.routine, 5) << "lesson " << lesson;
             EXPECT_EQ(m.pc.screen().state().penColour, 0) << "lesson " << lesson;
             EXPECT_EQ(m.tones.silenced, silencedBefore + 1) << "lesson " << lesson;
-            EXPECT_FALSE(m.pc.fileOpen(1)) << "lesson " << lesson;
             EXPECT_TRUE(m.files.openHandles.empty()) << "lesson " << lesson;
             m.tones.queued.clear();
             firstBeepChecked = false;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "host/pace_decision.h"
+#include "host/screen_speech.h"
 #include "host/screen_text.h"
 #include "host/web/browser_keys.h"
 #include "host/web/page.h"
@@ -94,6 +95,7 @@ void BrowserPacer::serve(MachineView& pc)
 void BrowserPacer::rest(MachineView& pc, std::int64_t untilUs)
 {
     tellTest(pc);
+    tellReader(pc);
     qv_sleep(untilUs == kUntilInput ? kUntilEvent : msUntil(untilUs, wallUs()));
     lastYieldMs_ = qv_wall_ms();
     screen_.wake(pc, wallUs());
@@ -160,6 +162,20 @@ void BrowserPacer::showFinalScreen(const MachineView& pc)
     screen_.settle(pc);
     show();
     tellTest(pc);
+}
+
+// In the screen reader's mode the page is told the screen in words each time
+// the program comes to rest with something new to say.
+void BrowserPacer::tellReader(const MachineView& pc)
+{
+    if (qv_screen_reader() == 0) {
+        return;
+    }
+    std::string speech = spokenScreenJson(spokenScreen(pc.screen()));
+    if (speech != toldSpeech_) {
+        toldSpeech_ = std::move(speech);
+        qv_screen_speech(toldSpeech_.c_str());
+    }
 }
 
 void BrowserPacer::tellTest(const MachineView& pc)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "host/screen_follower.h"
@@ -36,6 +37,7 @@ private:
     bool showIfChanged();
     void show();
     void tellTest(const MachineView& pc);
+    void tellReader(const MachineView& pc);
 
     ScreenFollower screen_;
     std::vector<std::uint8_t> canvasPixels_;
@@ -45,4 +47,5 @@ private:
     bool testHooks_ = false;
     std::uint64_t toldGeneration_ = 0;
     int toldBeeps_ = -1;
+    std::string toldSpeech_;
 };

@@ -32,6 +32,12 @@ mergeInto(LibraryManager.library, {
   qv_screen_text: function (text, beeps) {
     quorvanePage.screenText(UTF8ToString(text), beeps);
   },
+  qv_screen_reader: function () {
+    return quorvanePage.screenReader ? 1 : 0;
+  },
+  qv_screen_speech: function (json) {
+    quorvanePage.speak(JSON.parse(UTF8ToString(json)));
+  },
   qv_tone: function (delayMs, frequencyHz, durationMs) {
     quorvanePage.tone(delayMs, frequencyHz, durationMs);
   },
