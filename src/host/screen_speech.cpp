@@ -152,6 +152,8 @@ void appendJsonString(std::string& json, std::string_view text)
         if (c == '"' || c == '\\') {
             json += '\\';
             json += c;
+        } else if (c == '\n') {
+            json += "\\n";
         } else if (code < 0x20) {
             static constexpr char kHex[] = "0123456789abcdef";
             json += "\\u00";
@@ -219,21 +221,30 @@ std::string correctionOutcome(const std::vector<std::string>& before, const std:
     return numberAfter(rowOf(now, kCountersRow), kTries) >= 0 ? "wrong" : "";
 }
 
-std::string spokenScreenJson(const SpokenScreen& spoken)
+std::string speechOf(const SpokenScreen& before, const SpokenScreen& now)
+{
+    std::string said;
+    if (const std::string outcome = correctionOutcome(before.rows, now.rows); !outcome.empty()) {
+        said += outcome + '\n';
+    }
+    said += changedRows(before.rows, now.rows);
+    if (now.place && (now.place != before.place || !said.empty())) {
+        said += *now.place + '\n';
+    }
+    return said;
+}
+
+std::string speechJson(const SpokenScreen& before, const SpokenScreen& now)
 {
     std::string json = "{\"rows\":[";
-    for (std::size_t k = 0; k < spoken.rows.size(); ++k) {
+    for (std::size_t k = 0; k < now.rows.size(); ++k) {
         if (k > 0) {
             json += ',';
         }
-        appendJsonString(json, spoken.rows[k]);
+        appendJsonString(json, now.rows[k]);
     }
-    json += "],\"place\":";
-    if (spoken.place) {
-        appendJsonString(json, *spoken.place);
-    } else {
-        json += "null";
-    }
+    json += "],\"say\":";
+    appendJsonString(json, speechOf(before, now));
     json += '}';
     return json;
 }

@@ -30,5 +30,10 @@ std::string changedRows(const std::vector<std::string>& before, const std::vecto
 // when a try ended without it, empty otherwise.
 std::string correctionOutcome(const std::vector<std::string>& before, const std::vector<std::string>& now);
 
-// The spoken screen as JSON: {"rows": [...], "place": "..." or null}.
-std::string spokenScreenJson(const SpokenScreen& spoken);
+// What to say when the program comes to rest on `now` after `before`: how a
+// correction went, the rows that changed, and where the box stands when it
+// moved or anything changed; one sentence a line.
+std::string speechOf(const SpokenScreen& before, const SpokenScreen& now);
+
+// For the page: {"rows": [the 25 rows], "say": speechOf(before, now)}.
+std::string speechJson(const SpokenScreen& before, const SpokenScreen& now);

@@ -86,13 +86,37 @@ TEST(SpokenScreen, SaysWhatStandsUnderTheBoxAndHowACorrectionWent)
     EXPECT_EQ(outcomes, (std::vector<std::string>{"", "", "", "", "wrong", "", "right"}));
 }
 
-TEST(SpokenScreenJson, EscapesWhatJsonMust)
+TEST(SpeechOf, SaysHowACorrectionWentWhatChangedAndWhereTheBoxIs)
 {
-    SpokenScreen spoken;
-    spoken.rows = {"SAY \"HI\" \\ OK"};
-    EXPECT_EQ(spokenScreenJson(spoken), R"({"rows":["SAY \"HI\" \\ OK"],"place":null})");
-    spoken.place = "comma, line 1, column 2";
-    EXPECT_EQ(spokenScreenJson(spoken), R"({"rows":["SAY \"HI\" \\ OK"],"place":"comma, line 1, column 2"})");
+    // Rows 2, 21 and 22: the text, the legend or prompt, the counters.
+    SpokenScreen prompt;
+    prompt.rows.resize(25);
+    prompt.rows[1] = "this is";
+    prompt.rows[20] = "TYPE THE CORRECT LETTER OR SYMBOL HERE";
+    prompt.rows[21] = "MISTAKES TO CORRECT :  10   TRIES : 1";
+    prompt.place = "t, in this, line 1, column 1";
+    SpokenScreen right = prompt;
+    right.rows[1] = "This is";
+    right.rows[20] = "=A   =Z";
+    right.rows[21] = "MISTAKES TO CORRECT :  9   TRIES : 1";
+    right.place = "capital T, in This, line 1, column 1";
+    SpokenScreen moved = right;
+    moved.place = "h, in This, line 1, column 2";
+    EXPECT_EQ(speechOf({}, prompt),
+              "this is\nTYPE THE CORRECT LETTER OR SYMBOL HERE\nMISTAKES TO CORRECT :  10   TRIES : 1\n"
+              "t, in this, line 1, column 1\n");
+    EXPECT_EQ(speechOf(prompt, right),
+              "right\nThis is\n=A   =Z\nMISTAKES TO CORRECT :  9   TRIES : 1\ncapital T, in This, line 1, "
+              "column 1\n");
+    EXPECT_EQ(speechOf(right, moved), "h, in This, line 1, column 2\n") << "a move says only the new place";
+    EXPECT_EQ(speechOf(moved, moved), "");
+}
+
+TEST(SpeechJson, EscapesWhatJsonMust)
+{
+    SpokenScreen now;
+    now.rows = {"SAY \"HI\" \\ OK"};
+    EXPECT_EQ(speechJson({}, now), R"({"rows":["SAY \"HI\" \\ OK"],"say":"SAY \"HI\" \\ OK\n"})");
 }
 
 }  // namespace

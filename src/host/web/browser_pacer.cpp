@@ -171,10 +171,10 @@ void BrowserPacer::tellReader(const MachineView& pc)
     if (qv_screen_reader() == 0) {
         return;
     }
-    std::string speech = spokenScreenJson(spokenScreen(pc.screen()));
-    if (speech != toldSpeech_) {
-        toldSpeech_ = std::move(speech);
-        qv_screen_speech(toldSpeech_.c_str());
+    SpokenScreen now = spokenScreen(pc.screen());
+    if (now.rows != toldScreen_.rows || now.place != toldScreen_.place) {
+        qv_screen_speech(speechJson(toldScreen_, now).c_str());
+        toldScreen_ = std::move(now);
     }
 }
 

@@ -2,10 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "host/screen_follower.h"
+#include "host/screen_speech.h"
 #include "platform/host_interfaces.h"
 
 // Runs the program in real time in the page. Whenever program time is ahead
@@ -47,5 +47,5 @@ private:
     bool testHooks_ = false;
     std::uint64_t toldGeneration_ = 0;
     int toldBeeps_ = -1;
-    std::string toldSpeech_;
+    SpokenScreen toldScreen_;
 };

@@ -49,7 +49,7 @@ int qv_teachers_view();
 int qv_test_hooks();
 void qv_screen_text(const char* utf8, int beeps);
 // 1 while the page serves a screen reader: it is told the screen in words
-// (spokenScreenJson) whenever the program rests with something new on it.
+// (speechJson) whenever the program rests with something new on it.
 int qv_screen_reader();
 void qv_screen_speech(const char* json);
 }
