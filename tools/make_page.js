@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Puts the web edition together as one file: the page (shell.html), the
+// page's code where it says {{{ BUNDLE FILE }}}: the module FILE of the
+// shell's folder page/ and what it imports as one script (page_bundle.js),
+// each module in the first script that needs it; the
 // icon (a PNG) in base64 where it says {{{ ICON }}}, the title's first
 // picture in its two views (PNGs of the script runner's snap) as colour runs
 // where it says {{{ TITLE }}}, the program's WebAssembly gzipped in base64
@@ -8,7 +11,9 @@
 //   node tools/make_page.js SHELL PROGRAM_JS PROGRAM_WASM ICON_PNG TITLE_PNG TITLE_HIGH_PNG OUTPUT_HTML
 'use strict';
 const fs = require('fs');
+const path = require('path');
 const zlib = require('zlib');
+const { bundled } = require('./page_bundle.js');
 
 const kPngSignature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 
@@ -102,13 +107,20 @@ function filledIn(shell, shellFile, texts) {
   }, shell);
 }
 
+// The shell with each {{{ BUNDLE FILE }}} replaced by its script, in the
+// order they stand.
+function withBundles(shell, folder) {
+  const already = new Set();
+  return shell.replace(/\{\{\{ BUNDLE ([\w.-]+) \}\}\}/g, (whole, file) => bundled(folder, file, already));
+}
+
 function gzippedBase64(file) {
   return zlib.gzipSync(fs.readFileSync(file), { level: 9 }).toString('base64');
 }
 
 function main() {
   const [shellFile, scriptFile, wasmFile, iconFile, titleFile, titleHighFile, outputFile] = process.argv.slice(2);
-  const shell = fs.readFileSync(shellFile, 'utf8');
+  const shell = withBundles(fs.readFileSync(shellFile, 'utf8'), path.join(path.dirname(shellFile), 'page'));
   fs.writeFileSync(outputFile, filledIn(shell, shellFile, {
     ICON: fs.readFileSync(iconFile).toString('base64'),
     TITLE: JSON.stringify({ faithful: colourRuns(titleFile), high: colourRuns(titleHighFile) }),
