@@ -243,7 +243,13 @@ std::string speechJson(const SpokenScreen& before, const SpokenScreen& now)
         }
         appendJsonString(json, now.rows[k]);
     }
-    json += "],\"say\":";
+    json += "],\"place\":";
+    if (now.place) {
+        appendJsonString(json, *now.place);
+    } else {
+        json += "null";
+    }
+    json += ",\"say\":";
     appendJsonString(json, speechOf(before, now));
     json += '}';
     return json;

@@ -35,5 +35,6 @@ std::string correctionOutcome(const std::vector<std::string>& before, const std:
 // moved or anything changed; one sentence a line.
 std::string speechOf(const SpokenScreen& before, const SpokenScreen& now);
 
-// For the page: {"rows": [the 25 rows], "say": speechOf(before, now)}.
+// For the page: {"rows": [the 25 rows], "place": now's place or null, "say":
+// speechOf(before, now)}.
 std::string speechJson(const SpokenScreen& before, const SpokenScreen& now);

@@ -116,7 +116,11 @@ TEST(SpeechJson, EscapesWhatJsonMust)
 {
     SpokenScreen now;
     now.rows = {"SAY \"HI\" \\ OK"};
-    EXPECT_EQ(speechJson({}, now), R"({"rows":["SAY \"HI\" \\ OK"],"say":"SAY \"HI\" \\ OK\n"})");
+    EXPECT_EQ(speechJson({}, now),
+              R"({"rows":["SAY \"HI\" \\ OK"],"place":null,"say":"SAY \"HI\" \\ OK\n"})");
+    now.place = "comma, line 1, column 2";
+    EXPECT_EQ(speechJson(now, now),
+              R"({"rows":["SAY \"HI\" \\ OK"],"place":"comma, line 1, column 2","say":""})");
 }
 
 }  // namespace

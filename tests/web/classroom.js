@@ -122,7 +122,7 @@ async function keysAndSound(browser, pageFile) {
     [{ code: 'F10', key: 'F10', altKey: true }, true], [{ code: 'F10', key: 'F10', ctrlKey: true }, true],
     [{ code: 'BracketRight', key: ']', ctrlKey: true }, true], [{ code: 'F2', key: 'F2' }, true],
     [{ code: 'KeyS', key: 'S', shiftKey: true }, true], [{ code: 'ArrowUp', key: 'ArrowUp' }, true],
-    [{ code: 'Tab', key: 'Tab' }, true], [{ code: 'Escape', key: 'Escape' }, true],
+    [{ code: 'Tab', key: 'Tab' }, false], [{ code: 'Escape', key: 'Escape' }, true],
     [{ code: 'KeyQ', key: '@', ctrlKey: true, altKey: true, altGraph: true }, true],
   ];
   for (const [event, lessons] of cases) {

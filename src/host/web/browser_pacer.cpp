@@ -4,11 +4,11 @@
 #include <array>
 
 #include "host/pace_decision.h"
-#include "host/screen_speech.h"
 #include "host/screen_text.h"
 #include "host/web/browser_keys.h"
 #include "host/web/page.h"
 #include "platform/machine_view.h"
+#include "platform/rest.h"
 
 namespace {
 
@@ -62,6 +62,11 @@ void BrowserPacer::serve(MachineView& pc)
     if (takeKeys(pc)) {
         return;
     }
+    // What the program shows at rest is said at once, before its picture
+    // has settled.
+    if (pc.rest().kind != RestKind::none) {
+        tellReader(pc);
+    }
     if (const std::optional<std::int64_t> untilUs = screen_.restsUntil(pc)) {
         rest(pc, *untilUs);
         return;
@@ -95,7 +100,6 @@ void BrowserPacer::serve(MachineView& pc)
 void BrowserPacer::rest(MachineView& pc, std::int64_t untilUs)
 {
     tellTest(pc);
-    tellReader(pc);
     qv_sleep(untilUs == kUntilInput ? kUntilEvent : msUntil(untilUs, wallUs()));
     lastYieldMs_ = qv_wall_ms();
     screen_.wake(pc, wallUs());

@@ -22,6 +22,8 @@ test('the lesson\'s keys and the browser\'s', async (t) => {
     ['Enter', 'Enter', [], true],
     ['Escape', 'Escape', [], true],
     ['F2', 'F2', [], true],
+    ['Tab', 'Tab', [], false],
+    ['Tab', 'Tab', ['Shift'], false],
     ['F10', 'F10', [], true],
     ['F10', 'F10', ['Control', 'Alt'], true],
     ['F10', 'F10', ['Meta'], true],

@@ -5,7 +5,8 @@
 // it acts on: F1, F3, F5, F6, F7, F11 and F12 with any modifier, and every
 // key with Ctrl, Alt or Meta; but F10 is the lesson's with any modifier, and
 // so are Ctrl with [, \ and ] (the control codes 27 to 29) and the
-// characters AltGr types.
+// characters AltGr types. Tab is the page's: it moves the focus between the
+// lesson and the page's controls (the lesson has no use for it).
 
 /** The modifiers as the program takes them (page.h). */
 export const kModifiers = { shift: 1, ctrl: 2, alt: 4, altGraph: 8 };
@@ -29,7 +30,8 @@ export function isLessonsKey(event) {
   if (event.code === 'F10') {
     return true;
   }
-  if (kBrowsersFunctionKeys.test(event.code) || event.metaKey || event.key === 'Unidentified') {
+  if (kBrowsersFunctionKeys.test(event.code) || event.code === 'Tab' || event.metaKey ||
+    event.key === 'Unidentified') {
     return false;
   }
   if (altGraphOf(event)) {

@@ -3,7 +3,9 @@
 // Tablets: a strip of the keys the lesson needs, shown when the device has
 // no fine pointer, or after a tap while no key was typed. Its Keyboard
 // button brings up the system's keyboard through a hidden field, whose text
-// goes to the lesson character by character as typed keys do.
+// goes to the lesson character by character as typed keys do. An on-screen
+// keyboard that composes a word (Android's) shows it in the field until it
+// commits it: only committed text is the lesson's.
 import { keyTyped, pressKey } from './keys.js';
 
 /**
@@ -32,14 +34,38 @@ export function setUpKeyStrip(lessonBox, keyStrip, typing) {
     button.blur();
     pressKey(button.dataset.code || '', button.dataset.key || '', 0);
   });
-  typing.addEventListener('input', (event) => {
-    const inputType = /** @type {InputEvent} */ (event).inputType;
-    if (inputType === 'insertLineBreak') {
-      pressKey('Enter', 'Enter', 0);
-    } else if (inputType === 'deleteContentBackward') {
-      pressKey('Backspace', 'Backspace', 0);
-    }
-    Array.from(typing.value).forEach((character) => pressKey('', character, 0));
+  const send = (/** @type {TypedKey[]} */ keys) => {
+    keys.forEach((key) => pressKey(key.code, key.key, 0));
     typing.value = '';
+  };
+  typing.addEventListener('input', (event) => {
+    const input = /** @type {InputEvent} */ (event);
+    send(keysOfTyping(input.inputType, input.isComposing, typing.value));
   });
+  typing.addEventListener('compositionend', () => send(keysOfTyping('insertText', false, typing.value)));
+}
+
+/** @typedef {{code: string, key: string}} TypedKey */
+
+/**
+ * The lesson's keys of an input event of the typing field: nothing while a
+ * word is composed; a line break as Enter, a deletion as Backspace, and the
+ * field's text character by character once committed.
+ * @param {string} inputType
+ * @param {boolean} composing
+ * @param {string} value the field's text
+ * @returns {TypedKey[]}
+ */
+export function keysOfTyping(inputType, composing, value) {
+  if (composing) {
+    return [];
+  }
+  /** @type {TypedKey[]} */
+  const keys = [];
+  if (inputType === 'insertLineBreak') {
+    keys.push({ code: 'Enter', key: 'Enter' });
+  } else if (inputType === 'deleteContentBackward') {
+    keys.push({ code: 'Backspace', key: 'Backspace' });
+  }
+  return keys.concat(Array.from(value).map((character) => ({ code: '', key: character })));
 }

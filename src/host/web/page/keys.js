@@ -3,7 +3,7 @@
 // The key queue the program takes its keys from (qv_take_key): the
 // keyboard's lesson keys, and what the key strip and the typing field
 // press. A key typed while one of the page's controls has the focus is the
-// page's.
+// page's; the lesson's picture, when it has the focus, is the lesson.
 import { isLessonsKey, modifiersOf } from './key_rules.js';
 
 /** @typedef {{code: string, key: string, modifiers: number}} QueuedKey */
@@ -37,11 +37,14 @@ export function pressKey(code, key, modifiers) {
   state.pressed();
 }
 
-/** @param {HTMLElement} typing the hidden typing field, whose keys are the lesson's */
-export function listenForKeys(typing) {
+/**
+ * @param {HTMLElement} typing the hidden typing field, whose keys are the lesson's
+ * @param {HTMLElement} picture the lesson's picture
+ */
+export function listenForKeys(typing, picture) {
   addEventListener('keydown', (event) => {
     const focused = document.activeElement;
-    const onControl = focused && focused !== document.body && focused !== typing;
+    const onControl = focused && focused !== document.body && focused !== typing && focused !== picture;
     if (event.isComposing || onControl || !isLessonsKey(event)) {
       return;
     }

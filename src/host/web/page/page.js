@@ -13,6 +13,7 @@ import { setUpKeyStrip } from './key_strip.js';
 import { keptFileBytes } from './kept_files.js';
 import { showNotePart, startAgain } from './note.js';
 import { ScoreFiles } from './score_files.js';
+import { setUpScreenReader, speak } from './screen_reader.js';
 import { openStorage } from './storage.js';
 import { title } from './title.js';
 import { layOutTeachersView, showTeachersView } from './teacher_view.js';
@@ -30,6 +31,7 @@ const page = {
   leaving: false,
   teachersView: title.teachersView,
   highContrast: title.highContrast,
+  screenReader: false,
   testHooks: new URLSearchParams(location.search).has('test'),
   /** @type {{screen: string, beeps: number, ended: number | null, clock: number[] | null, frames: number}} */
   test: { screen: '', beeps: 0, ended: null, clock: null, frames: 0 },
@@ -117,6 +119,7 @@ setUpFullscreenButton();
 setUpMuteButton();
 
 if (page.teachersView) {
+  element('reader').hidden = true;
   layOutTeachersView();
 } else {
   const typing = /** @type {HTMLInputElement} */ (element('typing'));
@@ -124,7 +127,8 @@ if (page.teachersView) {
     startSound();
     wake();
   });
-  listenForKeys(typing);
+  setUpScreenReader(page, wake);
+  listenForKeys(typing, element('screen'));
   setUpKeyStrip(element('lesson'), element('keys'), typing);
 }
 if (classServer) {
@@ -187,6 +191,7 @@ function start() {
 self.quorvanePage = Object.assign(page, {
   show: show,
   screenText: screenText,
+  speak: speak,
   localTime: localTime,
   keepFile: (/** @type {string} */ name, /** @type {import('./bytes.js').Bytes} */ bytes) => scoreFiles.keepFile(name, bytes),
   keptFileBytes: (/** @type {string} */ name) => keptFileBytes(storage, name),
