@@ -424,7 +424,7 @@ std::string classReportPage(const ClassReport& report, const PageHeading& headin
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>Class "
         "report</title>\n"
         "<style>\n" +
-        std::string(kStyle) + "</style>\n</head>\n<body>\n<h1>Class report</h1>\n";
+        std::string(kStyle) + "</style>\n</head>\n<body>\n<main>\n<h1>Class report</h1>\n";
     html += "<p id=\"made\">" + headingText(report, heading) + "</p>\n";
     html += table(report);
     html += legend(report);
@@ -439,5 +439,5 @@ std::string classReportPage(const ClassReport& report, const PageHeading& headin
     html += "<section id=\"progress\">\n<h2>Progress of each student</h2>\n" + studentCharts(report) +
             "</section>\n";
     html += skippedList(report);
-    return html + "</body>\n</html>\n";
+    return html + "</main>\n</body>\n</html>\n";
 }

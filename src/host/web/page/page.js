@@ -119,7 +119,7 @@ setUpFullscreenButton();
 setUpMuteButton();
 
 if (page.teachersView) {
-  element('reader').hidden = true;
+  ['reader', 'name'].forEach((id) => { element(id).hidden = true; });
   layOutTeachersView();
 } else {
   const typing = /** @type {HTMLInputElement} */ (element('typing'));

@@ -26,10 +26,20 @@ const context = /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d')
 // once, from the layout of the page read so far (the controls' bar and
 // the canvas): a size first set by the observer, even in the frame that
 // paints the canvas first, counts as the picture moving (a layout shift).
+// Above a tablet's system keyboard only the visual viewport shows: the
+// picture then stands at the top of its room and fits in what is seen of it.
 function fitCanvas() {
-  const size = canvasSize(lessonBox.clientWidth, lessonBox.clientHeight, window.devicePixelRatio || 1);
+  const shown = window.visualViewport;
+  const covered = Boolean(shown && shown.scale <= 1 && shown.height < window.innerHeight - 1);
+  const seen = covered && shown ? shown.offsetTop + shown.height - lessonBox.getBoundingClientRect().top : 0;
+  const height = covered ? Math.max(0, Math.min(lessonBox.clientHeight, seen)) : lessonBox.clientHeight;
+  lessonBox.classList.toggle('above-keyboard', covered);
+  const size = canvasSize(lessonBox.clientWidth, height, window.devicePixelRatio || 1);
   canvas.style.width = size.width + 'px';
   canvas.style.height = size.height + 'px';
+  if (covered) {
+    canvas.scrollIntoView({ block: 'nearest' });
+  }
 }
 
 /**
@@ -62,8 +72,27 @@ function paint(picture, image) {
 }
 
 addEventListener('resize', fitCanvas);
+if (window.visualViewport) {
+  window.visualViewport.addEventListener('resize', fitCanvas);
+}
 new ResizeObserver(fitCanvas).observe(lessonBox);
 fitCanvas();
+
+// The view the student chose in this browser, else the one the system asks
+// for: high contrast with forced colours or a wish for more contrast.
+/** @param {string} key */
+function startsHigh(key) {
+  let chosen = null;
+  try {
+    chosen = localStorage.getItem(key);
+  } catch (error) {
+    // a browser that keeps nothing has no choice kept
+  }
+  if (chosen === 'high' || chosen === 'faithful') {
+    return chosen === 'high';
+  }
+  return matchMedia('(forced-colors: active), (prefers-contrast: more)').matches;
+}
 
 /** @type {Title} */
 export const title = {
@@ -73,11 +102,7 @@ export const title = {
   context: context,
   image: context.createImageData(320, 200),
 };
-try {
-  title.highContrast = localStorage.getItem(title.contrastKey) === 'high';
-} catch (error) {
-  // a browser that keeps nothing starts faithful
-}
+title.highContrast = startsHigh(title.contrastKey);
 if (!title.teachersView) {
   const pictures = JSON.parse(/** @type {HTMLElement} */ (document.getElementById('title-pictures')).textContent || '');
   paint(pictures[title.highContrast ? 'high' : 'faithful'], title.image);
