@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -491,6 +492,9 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // A file-size limit then fails the write that passes it, as a full disk
+    // does, instead of killing the program with its score unwritten.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {
