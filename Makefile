@@ -24,10 +24,11 @@ web:
 	$(MAKE) --no-print-directory build-web
 
 # The Debian package build/release/quorvane_<version>_<arch>.deb, with the web
-# edition when it has been built.
+# edition, built first: the class server serves it.
 package:
-	scripts/install-deps run package
-	packaging/build_deb.sh build/release $$(test -f build/web/quorvane.html && echo build/web/quorvane.html)
+	scripts/install-deps run package web
+	$(MAKE) --no-print-directory build-web
+	packaging/build_deb.sh build/release build/web/quorvane.html
 
 # The builds alone, which install nothing.
 build-release:

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -108,10 +110,32 @@ struct WindowCommand {
     LessonOptions lesson;
 };
 
+// Nothing a window could be shown on: no X display, no Wayland one, no driver
+// asked for and no graphics device for one on the console. The window is not
+// tried then, so that no library says more than this program does.
+bool noDisplayAtAll()
+{
+    const auto unset = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value == nullptr || *value == '\0';
+    };
+    std::error_code ignored;
+    return unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("SDL_VIDEODRIVER") &&
+           !std::filesystem::exists("/dev/dri", ignored);
+}
+
 int runWindow(const WindowCommand& command)
 {
-    return runLesson(command.lesson,
-                     [&command](const ClassTexts& texts) { return runInWindow(command.host, texts); });
+    return runLesson(command.lesson, [&command](const ClassTexts& texts) {
+        if (noDisplayAtAll()) {
+            std::fputs(
+                "quorvane: cannot open a window: no display\n"
+                "quorvane: to run without a window, use quorvane script FILE\n",
+                stderr);
+            return kFailedStatus;
+        }
+        return runInWindow(command.host, texts);
+    });
 }
 
 CLI::Validator scaleCheck()
@@ -332,6 +356,16 @@ std::string commandName(const CLI::App* command)
     return command->get_parent() == nullptr ? "the window" : command->get_name();
 }
 
+// "a, b and c".
+std::string listed(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        text += (k == 0 ? "" : k + 1 == names.size() ? " and " : ", ") + names[k];
+    }
+    return text;
+}
+
 // The commands that have an option of this name.
 std::string ownersOf(const CLI::App& app, const std::string& name)
 {
@@ -344,11 +378,17 @@ std::string ownersOf(const CLI::App& app, const std::string& name)
             owners.push_back(commandName(command));
         }
     }
-    std::string text;
-    for (std::size_t k = 0; k < owners.size(); ++k) {
-        text += (k == 0 ? "" : k + 1 == owners.size() ? " and " : ", ") + owners[k];
+    return listed(owners);
+}
+
+// The commands, by name.
+std::string commandNames(const CLI::App& app)
+{
+    std::vector<std::string> names;
+    for (const CLI::App* command : app.get_subcommands({})) {
+        names.push_back(command->get_name());
     }
-    return text;
+    return listed(names);
 }
 
 // Why the parsed command line cannot run: an argument that no option took, or
@@ -356,6 +396,9 @@ std::string ownersOf(const CLI::App& app, const std::string& name)
 std::string leftOverProblem(const CLI::App& app, const CLI::App* command)
 {
     for (const std::string& arg : app.remaining(true)) {
+        if ((arg.size() < 2 || arg[0] != '-') && command == &app) {
+            return "unknown command: " + arg + "; the commands are " + commandNames(app);
+        }
         if (arg.size() < 2 || arg[0] != '-') {
             return "unexpected argument: " + arg;
         }
@@ -491,6 +534,9 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // A file-size limit then fails the write that passes it, as a full disk
+    // does, instead of killing the program with its score unwritten.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {

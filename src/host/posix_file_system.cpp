@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "host/file_bytes.h"
+#include "host/temporary_files.h"
 #include "host/unsaved_scores.h"
 
 namespace {
@@ -27,8 +28,11 @@ std::optional<std::string> PosixFileSystem::fileContents(const std::string& disk
     return read.bytes;
 }
 
+// A lesson that was killed while it wrote left its temporary file: it goes
+// when the next lesson writes in the folder.
 OpenedFile PosixFileSystem::createFile(const std::string& diskName, Existing existing)
 {
+    removeLeftTemporaries(".");
     auto file = std::make_unique<PendingFile>(".", diskName, existing);
     if (const FileResult created = file->create(); !created) {
         return {-1, created.error};

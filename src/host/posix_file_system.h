@@ -11,8 +11,9 @@
 #include "platform/host_interfaces.h"
 
 // The real files of a run, in the current directory, each written as a
-// PendingFile. A file the disk refuses is kept in the folder of unsaved
-// scores, as standard error says.
+// PendingFile; the temporary files that killed processes left there are
+// removed. A file the disk refuses is kept in the folder of unsaved scores, as
+// standard error says.
 class PosixFileSystem final : public FileSystem {
 public:
     std::optional<std::string> fileContents(const std::string& diskName) override;

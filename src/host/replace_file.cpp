@@ -2,11 +2,14 @@
 #include "host/replace_file.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+
+#include "host/earlier_files.h"
+#include "host/take_name.h"
+#include "host/temporary_files.h"
 
 namespace {
 
@@ -78,9 +81,7 @@ FileResult PendingFile::create()
         return {refused};
     }
     for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%ld-%d.tmp", static_cast<long>(::getpid()), attempt);
-        const std::string temporary = "." + name_ + suffix;
+        const std::string temporary = temporaryFileName(name_, attempt);
         descriptor_ =
             ::open(pathOf(temporary).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (descriptor_ >= 0) {
@@ -141,10 +142,7 @@ FileResult PendingFile::putInPlace(FolderSync folderSync)
     }
     descriptor_ = -1;
     if (error == 0) {
-        error = refusalOfWhatIsThere(pathOf(name_), existing_);
-    }
-    if (error == 0 && ::rename(pathOf(temporaryName_).c_str(), pathOf(name_).c_str()) != 0) {
-        error = errno;
+        error = takePlace();
     }
     if (error != 0) {
         discard();
@@ -152,6 +150,24 @@ FileResult PendingFile::putInPlace(FolderSync folderSync)
     }
     temporaryName_.clear();
     return folderSync == FolderSync::now ? syncFolder(folder_) : FileResult{};
+}
+
+// A name to keep is taken only while nothing holds it, in one step, so that
+// of two writers one is refused; a name to replace is replaced whole.
+int PendingFile::takePlace()
+{
+    const std::string temporary = pathOf(temporaryName_);
+    const std::string path = pathOf(name_);
+    if (existing_ == Existing::keep) {
+        return takeName(temporary, path).error;
+    }
+    if (const int refused = refusalOfWhatIsThere(path, existing_)) {
+        return refused;
+    }
+    if (existing_ == Existing::keepEarlier) {
+        return replaceKeepingEarlier(folder_, temporaryName_, name_).error;
+    }
+    return ::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
 }
 
 void PendingFile::discard()

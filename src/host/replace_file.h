@@ -15,9 +15,10 @@ enum class FolderSync {
 
 // A file that takes its name only once it is whole: it is written under a
 // temporary name in the same folder (made exclusively, never through a link),
-// synced, renamed over its name, and the folder synced. Until then, and after
-// any failure, the name holds what it held before; the temporary file is
-// removed unless the file was put in place.
+// synced, renamed over its name (or, to keep a file of that name, given the
+// name only while nothing holds it, atomically), and the folder synced. Until
+// then, and after any failure, the name holds what it held before; the
+// temporary file is removed unless the file was put in place.
 class PendingFile {
 public:
     // `folder` is "." for the current one; `name` has no folder part.
@@ -40,6 +41,7 @@ public:
 
 private:
     std::string pathOf(const std::string& name) const;
+    [[nodiscard]] int takePlace();
 
     std::string folder_;
     std::string name_;

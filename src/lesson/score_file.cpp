@@ -2,6 +2,8 @@
 // The score file: twelve lines for the teacher, in the current directory.
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "lesson/steps.h"
 #include "platform/format.h"
@@ -12,6 +14,23 @@ namespace {
 
 constexpr int kFile = 1;
 constexpr int kRecordLength = 128;
+
+// Where the score file goes: of the names of the rule, the one that holds this
+// student's earlier file (kept in earlier/ when replaced), else the first free
+// one, taken only while nothing holds it. Nothing when all hold other files.
+std::optional<OtherPlace> scorePlace(Machine& pc, const std::string& wanted,
+                                     const std::string& namesAndSections)
+{
+    const std::optional<ScoreFileChoice> choice =
+        chooseScoreFileName(diskFileName(wanted), namesAndSections,
+                            [&pc](const std::string& diskName) { return pc.fileContents(diskName); });
+    if (!choice) {
+        return std::nullopt;
+    }
+    return OtherPlace{numberedFileName(wanted, choice->number),
+                      choice->replacesEarlier ? Existing::keepEarlier : Existing::keep,
+                      {}};
+}
 
 }  // namespace
 
@@ -29,13 +48,23 @@ Exit scoreFile(Machine& pc, LessonState& state)
     const Student& student = state.student(1);
     const std::string wanted = scoreFileName(student.classSection, student.loginName);
     // Another student's file of that name is never replaced: the name is
-    // numbered, and when all ten numbers are taken the file is refused.
-    const std::optional<ScoreFileChoice> choice =
-        chooseScoreFileName(diskFileName(wanted), state.namesAndSections,
-                            [&pc](const std::string& diskName) { return pc.fileContents(diskName); });
-    const std::string name = choice ? numberedFileName(wanted, choice->number) : wanted;
+    // numbered, and when all the rule's names are taken the file is refused.
+    // A name that another lesson takes meanwhile is looked for again, and
+    // line 1 then carries the name the file gets.
+    const std::optional<OtherPlace> place = scorePlace(pc, wanted, state.namesAndSections);
+    const std::string name = place ? place->name : wanted;
+    const NameTaken nameTaken = [&pc, wanted, namesAndSections = state.namesAndSections](
+                                    std::string_view bytes) -> std::optional<OtherPlace> {
+        std::optional<OtherPlace> other = scorePlace(pc, wanted, namesAndSections);
+        std::optional<std::string> renamed = other ? withFileName(bytes, other->name) : std::nullopt;
+        if (!renamed) {
+            return std::nullopt;
+        }
+        other->bytes = std::move(*renamed);
+        return other;
+    };
     atStep(pc, Step::ScoreFile, 2);
-    pc.openOutput(name, kFile, kRecordLength, choice ? Existing::replace : Existing::keep);
+    pc.openOutput(name, kFile, kRecordLength, place ? place->existing : Existing::keep, nameTaken);
 
     atStep(pc, Step::ScoreFile, 3);
     // One reading of the clock, so that the date and the rounded time agree.

@@ -26,6 +26,7 @@ struct [[nodiscard]] WrittenBytes {
 
 // What becomes of a file that already has the name a new file is to take.
 enum class Existing {
-    replace,  // the new file takes its place
-    keep,     // it stays; the new file is refused (EEXIST)
+    replace,      // the new file takes its place
+    keep,         // it stays; the new file is refused (EEXIST), also when it came while the file was written
+    keepEarlier,  // the new file takes its place, and the file it replaces is kept in the folder's earlier/
 };

@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kLowestFileNumber = 1;
 constexpr int kHighestFileNumber = 255;
+// Names a file may find taken, one after the other, before it gives up.
+constexpr int kNamesTaken = 100;
 
 }  // namespace
 
@@ -60,7 +62,7 @@ int errorCodeOfErrno(int error)
     }
 }
 
-int OutputFiles::openOutput(std::string_view name, int fileNumber, Existing existing)
+int OutputFiles::openOutput(std::string_view name, int fileNumber, Existing existing, NameTaken nameTaken)
 {
     if (name.empty()) {
         return kEmptyFileName;
@@ -74,6 +76,7 @@ int OutputFiles::openOutput(std::string_view name, int fileNumber, Existing exis
     OutputFile& file = open_[fileNumber];
     file.fileNumber = fileNumber;
     file.fileName = diskFileName(name);
+    file.nameTaken = std::move(nameTaken);
     const OpenedFile opened = fileSystem_.createFile(file.fileName, existing);
     if (!opened) {
         file.failure = opened.error;
@@ -122,10 +125,7 @@ int OutputFiles::closeFile(int fileNumber)
     }
     OutputFile file = std::move(found->second);
     open_.erase(found);
-    if (file.failure == 0) {
-        const FileResult closed = fileSystem_.closeFile(file.handle);
-        file.failure = closed.error;
-    }
+    file.failure = putInPlace(file).error;
     if (file.failure == 0) {
         return 0;
     }
@@ -156,8 +156,56 @@ std::vector<LostFile> OutputFiles::takeLostFiles()
     return std::exchange(lost_, {});
 }
 
+// A file whose name another took, before it was begun or while it was
+// written, goes where its writer says, as often as names are taken.
+FileResult OutputFiles::putInPlace(OutputFile& file)
+{
+    FileResult result{file.failure};
+    if (result) {
+        result = fileSystem_.closeFile(file.handle);
+    }
+    for (int taken = 0; result.error == EEXIST && file.nameTaken && taken < kNamesTaken; ++taken) {
+        std::optional<OtherPlace> place = file.nameTaken(file.bytes);
+        if (!place) {
+            break;
+        }
+        result = writeElsewhere(file, std::move(*place));
+    }
+    return result;
+}
+
+FileResult OutputFiles::writeElsewhere(OutputFile& file, OtherPlace place)
+{
+    file.fileName = diskFileName(place.name);
+    file.bytes = std::move(place.bytes);
+    const OpenedFile opened = fileSystem_.createFile(file.fileName, place.existing);
+    if (!opened) {
+        return {opened.error};
+    }
+    if (const int error = writeAll(opened.handle, file.bytes)) {
+        fileSystem_.discardFile(opened.handle);
+        return {error};
+    }
+    return fileSystem_.closeFile(opened.handle);
+}
+
 // A short write is tried again with the rest; only a write that takes nothing
-// means the disk is full.
+// means the disk is full. The errno of a failure, else 0.
+int OutputFiles::writeAll(int handle, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const WrittenBytes written = fileSystem_.writeBytes(handle, bytes);
+        if (!written) {
+            return written.error;
+        }
+        if (written.count == 0) {
+            return ENOSPC;
+        }
+        bytes.remove_prefix(written.count);
+    }
+    return 0;
+}
+
 int OutputFiles::write(OutputFile& file, std::string_view bytes)
 {
     file.bytes += bytes;
@@ -165,17 +213,8 @@ int OutputFiles::write(OutputFile& file, std::string_view bytes)
     if (file.failure != 0) {
         return 0;
     }
-    while (!bytes.empty()) {
-        const WrittenBytes written = fileSystem_.writeBytes(file.handle, bytes);
-        if (!written) {
-            return fail(file, written.error);
-        }
-        if (written.count == 0) {
-            return fail(file, ENOSPC);
-        }
-        bytes.remove_prefix(written.count);
-    }
-    return 0;
+    const int error = writeAll(file.handle, bytes);
+    return error == 0 ? 0 : fail(file, error);
 }
 
 // Nothing of a failed file reaches its name: what the name held stays.

@@ -89,7 +89,9 @@ public:
     virtual OpenedFile createFile(const std::string& diskName, Existing existing) = 0;
     virtual WrittenBytes writeBytes(int handle, std::string_view bytes) = 0;
     // Syncs the file and puts it in its place, the folder synced after it. The
-    // handle is gone afterwards, and on a failure so is all it had written.
+    // handle is gone afterwards, and on a failure so is all it had written. A
+    // file that keeps what its name holds takes the name only while nothing
+    // holds it, atomically: EEXIST when another file has it by then.
     virtual FileResult closeFile(int handle) = 0;
     // Drops a file that failed: nothing of it reaches its name.
     virtual void discardFile(int handle) = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "platform/format.h"
 #include "platform/pc_keys.h"
@@ -366,10 +367,10 @@ std::optional<std::string> Machine::fileContents(const std::string& diskName)
     return host_.files.fileContents(diskName);
 }
 
-void Machine::openOutput(std::string_view name, int fileNumber, int, Existing existing)
+void Machine::openOutput(std::string_view name, int fileNumber, int, Existing existing, NameTaken nameTaken)
 {
     ++effects_;
-    fileFailed(fileNumber, files_.openOutput(name, fileNumber, existing));
+    fileFailed(fileNumber, files_.openOutput(name, fileNumber, existing, std::move(nameTaken)));
 }
 
 void Machine::writeItem(int fileNumber, std::string_view text)

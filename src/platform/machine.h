@@ -63,9 +63,9 @@ public:
     // What the current folder holds under a name on disk (see FileSystem).
     std::optional<std::string> fileContents(const std::string& diskName);
     // The record length has no effect on a file opened for output; the score
-    // file passes it as its steps say.
+    // file passes it as its steps say. `nameTaken` as OutputFiles takes it.
     void openOutput(std::string_view name, int fileNumber, int recordLength,
-                    Existing existing = Existing::replace);
+                    Existing existing = Existing::replace, NameTaken nameTaken = {});
     void writeItem(int fileNumber, std::string_view text);
     void writeItem(int fileNumber, Number n);
     void nextZone(int fileNumber);

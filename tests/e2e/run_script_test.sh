@@ -48,15 +48,15 @@ if [ "$from_stdin" = "--stdin" ]; then
     script=-
     input=$case_path.script
 fi
-# The limit holds for the program alone; what it prints goes through pipes,
-# which the limit does not bound, and a file too large fails as on a full disk
-# instead of stopping the program.
+# The limit holds for the program alone, set as a user's shell sets it (the
+# signal of a file too large left as it is); what it prints goes through
+# pipes, which the limit does not bound.
 fsize=unlimited
 [ -f "$case_path.fsize" ] && fsize=$(cat "$case_path.fsize")
 set -o pipefail
 {
-    (cd "$work/run" && ulimit -f "$fsize" && trap '' XFSZ && export XDG_DATA_HOME="$work/data" &&
-        exec "$binary" --script "$script" "${texts[@]}" <"$input" 2>&1 1>&3 3>&-) | sed "s#$work#WORK#g" >"$work/stderr"
+    (cd "$work/run" && ulimit -f "$fsize" && export XDG_DATA_HOME="$work/data" &&
+        exec "$binary" script "$script" "${texts[@]}" <"$input" 2>&1 1>&3 3>&-) | sed "s#$work#WORK#g" >"$work/stderr"
 } 3>&1 | cat >"$work/stdout"
 status=$?
 set +o pipefail

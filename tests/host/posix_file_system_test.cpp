@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/posix_file_system.h"
+#include "host/temporary_files.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/files.h"
@@ -227,4 +229,44 @@ TEST_F(RealFiles, FileContentsOfANamedPipeNeverWait)
     ASSERT_EQ(::mkfifo("PIPE.QV7", 0600), 0);
     PosixFileSystem disk;
     EXPECT_EQ(disk.fileContents("PIPE.QV7"), "");
+}
+
+// The temporary files that killed lessons of this computer left go when a
+// lesson next writes in the folder, in the older form too; those of live
+// processes, of other computers sharing the folder and what is no temporary
+// file of a lesson stay.
+TEST_F(RealFiles, TemporariesOfKilledLessonsAreRemovedWhenALessonWrites)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string gone = std::to_string(child);
+    const std::string alive = std::to_string(::getppid());
+    // ".A.QV7.START-PID-0.tmp": this computer's start, as the program names it.
+    const std::string own = temporaryFileName("A.QV7", 0);
+    const std::string start = own.substr(7, own.find('-', 7) - 7);
+
+    const std::set<std::string> left = {".ABARDOX.QV7." + start + "-" + gone + "-0.tmp",
+                                        ".ABARDOX.QV7." + gone + "-3.tmp"};
+    const std::set<std::string> kept = {".ABARDOX.QV7." + start + "-" + alive + "-0.tmp",
+                                        ".ABARDOX.QV7." + alive + "-0.tmp",
+                                        ".ABARDOX.QV7.0ther000-" + gone + "-0.tmp",
+                                        ".ABARDOX.QV7." + gone + "-0.tmp.QV7",
+                                        "ABARDOX." + gone + "-0.tmp",
+                                        ".notes.tmp",
+                                        "BLIN.QV7"};
+    for (const std::string& name : left) {
+        std::ofstream(name) << "cut";
+    }
+    for (const std::string& name : kept) {
+        std::ofstream(name) << "kept";
+    }
+    EXPECT_EQ(namesIn(root_).size(), left.size() + kept.size());
+    writeThrough("CHAN.QV7", "NEW");
+    std::set<std::string> expected = kept;
+    expected.insert("CHAN.QV7");
+    EXPECT_EQ(namesIn(root_), expected);
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/replace_file.h"
+#include "host/take_name.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <atomic>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,6 +138,84 @@ TEST_F(ReplaceFile, ANameTakenWhileWritingIsKept)
     EXPECT_EQ(file.putInPlace().error, EEXIST);
     EXPECT_EQ(contentOf("ABARDOX.QV7"), "theirs");
     EXPECT_EQ(names(), std::set<std::string>{"ABARDOX.QV7"});
+}
+
+// Each way of taking a free name, as a file system may offer only some of
+// them: a free name is taken whole and the first name is gone; a held name is
+// refused, both files as they were. Of writers that take one name at the same
+// moment, exactly one has it.
+TEST_F(ReplaceFile, EveryWayTakesAFreeNameOnlyAndOfManyTakersOneWins)
+{
+    constexpr int kTakers = 8;
+    for (const TakeWay way :
+         {TakeWay::renameWithoutReplace, TakeWay::linkThenUnlink, TakeWay::exclusiveCopy}) {
+        const int number = static_cast<int>(way);
+        const std::string target = folder_ + "/A" + std::to_string(number) + ".QV7";
+        put("mine", "MINE\r\n");
+        ASSERT_TRUE(takeName(folder_ + "/mine", target, way)) << number;
+        EXPECT_EQ(contentOf("A" + std::to_string(number) + ".QV7"), "MINE\r\n") << number;
+        EXPECT_FALSE(fs::exists(folder_ + "/mine")) << number;
+
+        put("mine", "AGAIN");
+        EXPECT_EQ(takeName(folder_ + "/mine", target, way).error, EEXIST) << number;
+        EXPECT_EQ(contentOf("A" + std::to_string(number) + ".QV7"), "MINE\r\n") << number;
+        EXPECT_EQ(contentOf("mine"), "AGAIN") << number;
+        fs::remove(folder_ + "/mine");
+
+        const std::string contested = folder_ + "/B" + std::to_string(number) + ".QV7";
+        for (int taker = 0; taker < kTakers; ++taker) {
+            put("taker" + std::to_string(taker), "TAKER " + std::to_string(taker));
+        }
+        std::atomic<int> won{0};
+        std::atomic<int> refused{0};
+        std::vector<std::thread> takers;
+        for (int taker = 0; taker < kTakers; ++taker) {
+            takers.emplace_back([&, taker] {
+                const FileResult taken = takeName(folder_ + "/taker" + std::to_string(taker), contested, way);
+                ++(taken ? won : taken.error == EEXIST ? refused : won);
+            });
+        }
+        for (std::thread& taker : takers) {
+            taker.join();
+        }
+        EXPECT_EQ(won, 1) << number;
+        EXPECT_EQ(refused, kTakers - 1) << number;
+        EXPECT_TRUE(contentOf("B" + std::to_string(number) + ".QV7").starts_with("TAKER ")) << number;
+    }
+}
+
+// A file that replaces the student's earlier one keeps it in earlier/ under
+// its date and time; a second file of that moment gets " (2)"; one found
+// there already is not kept twice. Nothing else is left.
+TEST_F(ReplaceFile, TheReplacedFileIsKeptInEarlier)
+{
+    const std::string first = "ABARDOX.QV7   03-14-2000    10:05:27      BARDOX.0OPA\r\n";
+    const std::string second = first + "SCORE=         0 \r\n";
+    const std::string earlier = "earlier/ABARDOX 2000-03-14 10-05-27.QV7";
+    put("ABARDOX.QV7", first);
+    ASSERT_TRUE(replaceFile(folder_, "ABARDOX.QV7", second, Existing::keepEarlier));
+    EXPECT_EQ(contentOf("ABARDOX.QV7"), second);
+    EXPECT_EQ(contentOf(earlier), first);
+
+    ASSERT_TRUE(replaceFile(folder_, "ABARDOX.QV7", "THIRD", Existing::keepEarlier));
+    EXPECT_EQ(contentOf("earlier/ABARDOX 2000-03-14 10-05-27 (2).QV7"), second);
+
+    ASSERT_TRUE(replaceFile(folder_, "ABARDOX.QV7", "FOURTH", Existing::keepEarlier));
+    put("ABARDOX.QV7", first);
+    ASSERT_TRUE(replaceFile(folder_, "ABARDOX.QV7", "FIFTH", Existing::keepEarlier));
+    EXPECT_EQ(contentOf("ABARDOX.QV7"), "FIFTH");
+    EXPECT_EQ(names(), (std::set<std::string>{"ABARDOX.QV7", "earlier"}));
+    std::set<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(folder_ + "/earlier")) {
+        kept.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(kept,
+              (std::set<std::string>{"ABARDOX 2000-03-14 10-05-27.QV7", "ABARDOX 2000-03-14 10-05-27 (2).QV7",
+                                     "ABARDOX 0000-00-00 00-00-00.QV7"}))
+        << "THIRD has no date";
+
+    ASSERT_TRUE(replaceFile(folder_, "BLIN.QV7", "NEW", Existing::keepEarlier)) << "a free name";
+    EXPECT_EQ(contentOf("BLIN.QV7"), "NEW");
 }
 
 TEST_F(ReplaceFile, RefusesWhatIsNoRegularFileAndFollowsNoLink)

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/pc_keys.h"
 #include "support/lesson_keys.h"
@@ -97,6 +99,67 @@ TEST(ScoreFile, NumbersTheNameThatAnotherStudentsFileHolds)
     EXPECT_EQ(run.m.files.files.at("ABARDOX.QV7"), theirs);
     ASSERT_EQ(run.m.files.files.count("ABARDOX1.QV7"), 1u);
     EXPECT_TRUE(run.m.files.files["ABARDOX1.QV7"].starts_with("Abardox1.QV7  03-14-2000"));
+    EXPECT_EQ(run.m.files.files.size(), 2u);
+}
+
+// The bytes of a lesson of `login` in OPA that ended on its directions.
+std::string lessonOf(const std::string& login)
+{
+    LessonDriver other;
+    loginAs(other, login, "OPA");
+    endTheLesson(other);
+    EXPECT_EQ(other.run(), LessonDriver::kStopped);
+    return other.m.files.files.begin()->second;
+}
+
+// Another lesson ending at the same moment takes the name while this one
+// writes: a name taken by another student's file is passed by, with line 1
+// naming the name the file gets; one taken by this student's own file (the
+// same student at two computers) is replaced, that file kept as earlier.
+TEST(ScoreFile, ANameTakenMeanwhileIsLookedForAgain)
+{
+    const std::string alone = lessonOf("bardox.1");
+    for (const bool sameStudent : {false, true}) {
+        const std::string theirs = lessonOf(sameStudent ? "bardox.1" : "bardox.2");
+        LessonDriver run;
+        bool taken = false;
+        run.m.files.beforePutInPlace = [&](const std::string& name) {
+            if (!std::exchange(taken, true)) {
+                run.m.files.files.emplace(name, theirs);
+            }
+        };
+        loginAs(run, "bardox.1", "OPA");
+        endTheLesson(run);
+        EXPECT_EQ(run.run(), LessonDriver::kStopped);
+        const std::string mine = sameStudent ? "ABARDOX.QV7" : "ABARDOX1.QV7";
+        ASSERT_EQ(run.m.files.files.count(mine), 1u) << sameStudent;
+        EXPECT_EQ(run.m.files.files[mine].substr(0, 14), sameStudent ? "Abardox.QV7   " : "Abardox1.QV7  ");
+        EXPECT_EQ(run.m.files.files[mine].substr(14), alone.substr(14)) << "the rest as it was";
+        if (sameStudent) {
+            EXPECT_EQ(run.m.files.earlier, std::vector<std::string>{theirs});
+            EXPECT_EQ(run.m.files.files.size(), 1u);
+        } else {
+            EXPECT_EQ(run.m.files.files.at("ABARDOX.QV7"), theirs);
+            EXPECT_TRUE(run.m.files.earlier.empty());
+            EXPECT_EQ(run.m.files.files.size(), 2u);
+        }
+        EXPECT_TRUE(run.m.files.lost.empty());
+    }
+}
+
+// The student's file of an earlier lesson is the one replaced, and is kept.
+TEST(ScoreFile, ReplacesTheStudentsEarlierFileAndKeepsIt)
+{
+    const std::string earlier = lessonOf("bardox.1");
+    LessonDriver run;
+    run.m.files.files["ABARDOX1.QV7"] = earlier;
+    run.m.files.files["ABARDOX.QV7"] = lessonOf("bardox.2");
+    loginAs(run, "bardox.1", "OPA");
+    finishText(run, 1);
+    endTheLesson(run);
+    EXPECT_EQ(run.run(), LessonDriver::kStopped);
+    EXPECT_NE(run.m.files.files.at("ABARDOX1.QV7"), earlier);
+    EXPECT_EQ(run.m.files.earlier, std::vector<std::string>{earlier});
     EXPECT_EQ(run.m.files.files.size(), 2u);
 }
 

@@ -16,7 +16,12 @@ expected=$4
 
 web="$source_dir/build/web/quorvane.html"
 [ -f "$web" ] || web=""
-"$source_dir/packaging/build_deb.sh" "$build" $web >"$work/build.log" 2>&1 || fail "build: $(tail -30 "$work/build.log")"
+"$source_dir/packaging/build_deb.sh" "$build" "${web:---no-web}" >"$work/build.log" 2>&1 ||
+    fail "build: $(tail -30 "$work/build.log")"
+status=0
+"$source_dir/packaging/build_deb.sh" "$build" "$work/none.html" >"$work/refused.log" 2>&1 || status=$?
+[ "$status" -eq 2 ] && grep -q "no web edition at $work/none.html" "$work/refused.log" ||
+    fail "a package without its web edition was not refused: $(cat "$work/refused.log")"
 deb="$build/quorvane_${version}_$(dpkg --print-architecture).deb"
 [ "$(tail -1 "$work/build.log")" = "$deb" ] || fail "the package is $(tail -1 "$work/build.log"), not $deb"
 

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop entry's command keeps the score files in ~/QUORVANE, made when
 # missing; a texts file and a script named from the starting folder are still
-# found there, and the lesson writes the same score file as anywhere.
+# found there, and the lesson writes the same score file as anywhere. The
+# second lesson of the student keeps the first in earlier/.
 #   score_folder.sh BINARY DESKTOP_ENTRY E2E_DIR
 set -u
 quorvane=$1
@@ -20,8 +21,11 @@ for run in first second; do
     (cd "$work/started-here" &&
         HOME="$work/home" "$quorvane" "${options[@]}" --texts class_texts.texts --script class_texts.script) \
         >"$work/out" 2>&1 || fail "$run run: $(cat "$work/out")"
-    diff -r "$e2e/class_texts.files" "$work/home/QUORVANE" || fail "$run run: the score folder differs"
+    diff -r -x earlier "$e2e/class_texts.files" "$work/home/QUORVANE" || fail "$run run: the score folder differs"
 done
+kept=("$work/home/QUORVANE/earlier/"*)
+[ ${#kept[@]} -eq 1 ] && cmp -s "${kept[0]}" "$e2e/class_texts.files/"*.QV7 ||
+    fail "earlier/ holds: $(ls -A "$work/home/QUORVANE/earlier")"
 [ "$(ls -A "$work/started-here")" = "$(printf 'class_texts.script\nclass_texts.texts')" ] ||
     fail "files in the starting folder: $(ls -A "$work/started-here")"
 

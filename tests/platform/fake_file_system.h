@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -14,7 +15,9 @@
 // A folder in memory that records every call ("look NAME", "create NAME",
 // "write HANDLE SIZE", "close HANDLE", "discard HANDLE", "keep NAME") and
 // fails on demand. It may hold files from before; a file written takes its
-// name only when it is closed without a failure, as on a real disk.
+// name only when it is closed without a failure, as on a real disk. A file
+// that keeps what its name holds is refused then when the name is held; one
+// that keeps the earlier file puts what it replaces in `earlier`.
 class FakeFileSystem final : public FileSystem {
 public:
     // Failures to inject, as errno values; 0 means success.
@@ -28,6 +31,9 @@ public:
     int writeErrnoWhenFull = 0;
     // Names whose bytes cannot be read.
     std::set<std::string> unreadable;
+    // Called with the name of a file as it is closed, before it takes the
+    // name: another writer may take the name there.
+    std::function<void(const std::string& diskName)> beforePutInPlace;
 
     std::vector<std::string> calls;
     // What the folder holds, by disk name.
@@ -41,6 +47,8 @@ public:
     std::map<int, Pending> openHandles;
     // What keepLostFile was handed.
     std::vector<LostFile> lost;
+    // The files replaced by files that keep the earlier one, in order.
+    std::vector<std::string> earlier;
 
     std::optional<std::string> fileContents(const std::string& diskName) override
     {
@@ -97,14 +105,21 @@ public:
         }
         const Pending file = found->second;
         openHandles.erase(found);
+        if (beforePutInPlace) {
+            beforePutInPlace(file.name);
+        }
         if (syncErrno != 0) {
             return {syncErrno};
         }
         if (renameErrno != 0) {
             return {renameErrno};
         }
-        if (file.existing == Existing::keep && files.count(file.name) != 0) {
+        const auto held = files.find(file.name);
+        if (file.existing == Existing::keep && held != files.end()) {
             return {EEXIST};
+        }
+        if (file.existing == Existing::keepEarlier && held != files.end()) {
+            earlier.push_back(held->second);
         }
         files[file.name] = file.bytes;
         return {};

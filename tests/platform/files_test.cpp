@@ -270,6 +270,76 @@ TEST(OutputFiles, AFileThatMustKeepAnotherOneRefusesItsName)
     EXPECT_EQ(lost[0].bytes, "MINE");
 }
 
+// Another writer takes the name before the file is begun or while it is
+// written: the file goes where its writer says then, whole, with the bytes it
+// gives, as often as names are taken; nothing is reported.
+TEST(OutputFiles, AFileWhoseNameIsTakenGoesWhereItsWriterSays)
+{
+    struct Case {
+        const char* what;
+        bool takenBeforeBegun;
+        int namesTaken;
+    };
+    for (const Case c :
+         {Case{"while written", false, 1}, Case{"before begun", true, 1}, Case{"three in turn", false, 3}}) {
+        FakeFileSystem disk;
+        if (c.takenBeforeBegun) {
+            disk.files["A.QV7"] = "theirs";
+        }
+        int taken = c.takenBeforeBegun ? 1 : 0;
+        disk.beforePutInPlace = [&](const std::string& name) {
+            if (taken < c.namesTaken) {
+                disk.files[name] = "theirs";
+                ++taken;
+            }
+        };
+        std::vector<std::string> asked;
+        const NameTaken elsewhere = [&](std::string_view bytes) -> std::optional<OtherPlace> {
+            asked.emplace_back(bytes);
+            const std::string name = "A" + std::to_string(asked.size()) + ".qv7";
+            return OtherPlace{name, Existing::keep, name + " MINE"};
+        };
+        OutputFiles files(disk);
+        const int opened = files.openOutput("A.QV7", 1, Existing::keep, elsewhere);
+        EXPECT_EQ(opened, c.takenBeforeBegun ? kOtherSystemFailure : 0) << c.what;
+        EXPECT_EQ(files.writeText(1, "A.QV7 MINE"), 0);
+        EXPECT_EQ(files.closeFile(1), 0) << c.what;
+        const std::string last = "A" + std::to_string(c.namesTaken) + ".QV7";
+        EXPECT_EQ(disk.files[last], "A" + std::to_string(c.namesTaken) + ".qv7 MINE") << c.what;
+        EXPECT_EQ(disk.files.size(), static_cast<std::size_t>(c.namesTaken) + 1) << c.what;
+        ASSERT_EQ(asked.size(), static_cast<std::size_t>(c.namesTaken)) << c.what;
+        EXPECT_EQ(asked[0], "A.QV7 MINE") << c.what;
+        EXPECT_TRUE(files.takeLostFiles().empty()) << c.what;
+        EXPECT_TRUE(disk.openHandles.empty()) << c.what;
+    }
+}
+
+// When the writer has no other place, or the other place fails, the file is
+// lost whole as any refused file is, under the name it last had.
+TEST(OutputFiles, AFileWithNoOtherPlaceIsLostWhole)
+{
+    for (const bool otherFails : {false, true}) {
+        FakeFileSystem disk;
+        disk.files["A.QV7"] = "theirs";
+        OutputFiles files(disk);
+        const NameTaken elsewhere = [&](std::string_view bytes) -> std::optional<OtherPlace> {
+            if (!otherFails) {
+                return std::nullopt;
+            }
+            disk.createErrno = EACCES;
+            return OtherPlace{"A1.QV7", Existing::keep, std::string(bytes)};
+        };
+        EXPECT_EQ(files.openOutput("A.QV7", 1, Existing::keep, elsewhere), kOtherSystemFailure);
+        EXPECT_EQ(files.writeText(1, "MINE"), 0);
+        EXPECT_EQ(files.closeFile(1), otherFails ? kAccessDenied : kOtherSystemFailure);
+        const std::vector<LostFile> lost = files.takeLostFiles();
+        ASSERT_EQ(lost.size(), 1u);
+        EXPECT_EQ(lost[0].diskName, otherFails ? "A1.QV7" : "A.QV7");
+        EXPECT_EQ(lost[0].bytes, "MINE");
+        EXPECT_EQ(disk.files.size(), 1u);
+    }
+}
+
 TEST(OutputFiles, CloseAllClosesEveryFileAndReportsTheFirstFailure)
 {
     FakeFileSystem disk;

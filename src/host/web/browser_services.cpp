@@ -43,7 +43,9 @@ OpenedFile KeptFileSystem::createFile(const std::string& diskName, Existing exis
     if (existing == Existing::keep && qv_kept_file_size(diskName.c_str()) >= 0) {
         return {-1, EEXIST};
     }
-    const OpenedFile opened = disk_.createFile(diskName, existing);
+    // The browser keeps one file of a name: the one replaced is not kept.
+    const OpenedFile opened =
+        disk_.createFile(diskName, existing == Existing::keepEarlier ? Existing::replace : existing);
     if (opened) {
         pending_[opened.handle] = {diskName, existing};
     }

@@ -40,15 +40,18 @@ done
 run 2 --scale 1 --scale 16 --bogus
 
 # No display at all: SDL would fall back to a driver without one. Every
-# option of the window is taken, in either spelling.
+# option of the window is taken, in either spelling; what is said names the
+# command that needs no window, and nothing else is said.
 for options in "--mute" "--scale=3 --mute --fullscreen --square-pixels --score-folder"; do
     # shellcheck disable=SC2086
-    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy HOME="$work" "$quorvane" $options \
-        >"$work/out" 2>"$work/err" </dev/null
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR SDL_AUDIODRIVER=dummy HOME="$work" \
+        "$quorvane" $options >"$work/out" 2>"$work/err" </dev/null
     status=$?
     [ "$status" -eq 1 ] || fail "quorvane $options without a display: status $status, not 1: $(cat "$work/err")"
     grep -q "^quorvane: cannot open a window: ." "$work/err" || fail "no reason given: $(cat "$work/err")"
-    grep -q -- "--script" "$work/err" || fail "no hint of --script: $(cat "$work/err")"
+    [ -d /dev/dri ] && continue  # SDL may find the console's graphics; its own words then
+    [ "$(cat "$work/err")" = "quorvane: cannot open a window: no display
+quorvane: to run without a window, use quorvane script FILE" ] || fail "without a display: $(cat "$work/err")"
 done
 # A texts file with errors is refused before any window is tried.
 printf 'Title: No mistakes\nA plain text.\n' >"$work/texts.txt"
