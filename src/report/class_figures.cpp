@@ -101,13 +101,21 @@ ClassFigures classFigures(const std::vector<ScoreFileRow>& rows, const std::vect
             }
         }
     }
+    std::size_t measuredTexts = 0;
     for (std::size_t text = 0; text < kSlotCount; ++text) {
         figures.texts[text] = {texts[text].count, finishedBy[text].size(), texts[text].mean()};
         const std::optional<double>& mean = figures.texts[text].meanAccuracy;
-        const bool shown = text < static_cast<std::size_t>(textCount);
-        if (shown && mean && (!figures.hardestText || *mean < *figures.texts[*figures.hardestText].meanAccuracy)) {
+        if (text >= static_cast<std::size_t>(textCount) || !mean) {
+            continue;
+        }
+        ++measuredTexts;
+        if (!figures.hardestText || *mean < *figures.texts[*figures.hardestText].meanAccuracy) {
             figures.hardestText = text;
         }
+    }
+    // One text finished is the hardest of nothing.
+    if (measuredTexts < 2) {
+        figures.hardestText.reset();
     }
     for (std::size_t s = 0; s < figures.students.size(); ++s) {
         if (figures.students[s].needsHelp()) {

@@ -56,8 +56,8 @@ struct ClassFigures {
     std::vector<LessonFigures> lessons;    // one for each row
     std::vector<StudentFigures> students;  // one for each student
     std::array<TextFigures, kSlotCount> texts;
-    // The shown text with the lowest mean accuracy, from 0; empty when no text
-    // was finished.
+    // The shown text with the lowest mean accuracy, from 0; empty unless two
+    // texts or more were finished.
     std::optional<std::size_t> hardestText;
     // The students who need help, the lowest mean accuracy first.
     std::vector<std::size_t> needsHelp;

@@ -375,12 +375,10 @@ std::string studentCharts(const ClassReport& report)
 {
     const std::vector<std::string> dates = datesOf(report);
     std::string html =
-        "<p class=\"note\">The mean accuracy of each lesson of a student that finished a text, at its date, "
-        "from the first date of the folder (" +
+        "<p class=\"note\">The mean accuracy of each lesson that finished a text, at its date from the first "
+        "of the folder (" +
         (dates.empty() ? std::string("none") : dates.front()) + ") to the last (" +
-        (dates.empty() ? std::string("none") : dates.back()) +
-        "), on an axis from 0 to 100 %; under the name the first and the latest mean and the change, and the "
-        "scores.</p>\n<div id=\"students\">\n";
+        (dates.empty() ? std::string("none") : dates.back()) + "), on an axis from 0 to 100 %.</p>\n<div id=\"students\">\n";
     for (std::size_t student = 0; student < report.students.size(); ++student) {
         html += studentChart(report, student, dates);
     }
@@ -535,7 +533,10 @@ constexpr char kStyle[] =
     "@media print {\n"
     "  body { margin: 0; }\n"
     "  .wide { overflow: visible; }\n"
-    "  h1, h2, p.note { break-after: avoid; }\n"
+    "  h1, h2, h3, p.note { break-after: avoid; }\n"
+    // Room kept under a heading, so that it never ends a page without what it heads.
+    "  h2, h3 { break-inside: avoid; }\n"
+    "  h2::after, h3::after { content: \"\"; display: block; height: 6em; margin-bottom: -6em; }\n"
     "  thead { display: table-header-group; }\n"
     "  tr, section.figure, .legend, svg.student { break-inside: avoid; }\n"
     "  * { print-color-adjust: exact; -webkit-print-color-adjust: exact; }\n"
