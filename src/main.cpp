@@ -227,7 +227,8 @@ int runCheckRoster(const CheckRosterCommand& command)
 void addCheckRoster(CLI::App& app, Run& run)
 {
     CLI::App& check = *app.add_subcommand(
-        "check-roster", "Checks the roster FILE and lists its students as the report matches them; no lesson.");
+        "check-roster",
+        "Checks the roster FILE and lists its students as the report matches them; no lesson.");
     CheckRosterCommand& command = addCommand(check, run, runCheckRoster);
     check.add_option("FILE", command.file, "the roster")->required()->type_name("");
 }
@@ -252,9 +253,10 @@ void addReport(CLI::App& app, Run& run)
     addFileOption(report, "--csv", options.csvFile, "also write the rows as CSV to FILE");
     addFileOption(report, "--html", options.htmlFile,
                   "also write a page with the table and the charts to FILE");
-    addFileOption(report, "--progress-csv", options.progressCsvFile,
-                  "also write one line per student as CSV to FILE: the first and latest score and the change, the "
-                  "mean accuracy and its change, and who needs help");
+    addFileOption(
+        report, "--progress-csv", options.progressCsvFile,
+        "also write one line per student as CSV to FILE: the first and latest score and the change, the "
+        "mean accuracy and its change, and who needs help");
     addFileOption(report, "--roster", options.rosterFile,
                   "the class's roster (default: roster.txt in DIR, when there is one)");
 }

@@ -137,11 +137,13 @@ std::string helpReason(const StudentFigures& student)
     if (!student.meanAccuracy) {
         reason = "no text finished";
     } else if (student.low) {
-        reason = "mean " + oneDecimal(*student.meanAccuracy) + " % under " + std::to_string(kLowAccuracy) + " %";
+        reason =
+            "mean " + oneDecimal(*student.meanAccuracy) + " % under " + std::to_string(kLowAccuracy) + " %";
     }
     if (student.falling) {
-        reason += (reason.empty() ? "" : "; ") + std::string("latest lesson ") + oneDecimal(*student.latestMean) +
-                  " %, " + oneDecimal(*student.earlierMean - *student.latestMean) + " below the earlier " +
+        reason += (reason.empty() ? "" : "; ") + std::string("latest lesson ") +
+                  oneDecimal(*student.latestMean) + " %, " +
+                  oneDecimal(*student.earlierMean - *student.latestMean) + " below the earlier " +
                   oneDecimal(*student.earlierMean) + " %";
     }
     return reason;

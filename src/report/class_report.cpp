@@ -178,8 +178,9 @@ ClassReport buildClassReport(std::vector<ScoreFileRow> rows, std::vector<Skipped
         first = end;
     }
     report.students = studentsOf(report);
-    report.earlierFiles = static_cast<std::size_t>(std::count_if(
-        report.rows.begin(), report.rows.end(), [](const ScoreFileRow& row) { return isEarlierFile(row.fileName); }));
+    report.earlierFiles = static_cast<std::size_t>(
+        std::count_if(report.rows.begin(), report.rows.end(),
+                      [](const ScoreFileRow& row) { return isEarlierFile(row.fileName); }));
     report.figures = classFigures(report.rows, report.students, report.textCount);
     if (roster) {
         report.roster = rosterView(roster->name, roster->students, report.rows, report.students);
@@ -351,7 +352,8 @@ std::string classTableText(const ClassReport& report)
     }
     table += wrapped("Score: the sum of the accuracies of texts 1 to 5.", 7);
     table += wrapped(
-        "Done: the texts finished in the lesson (with an accuracy above 0), of all ten slots. Mean: their mean "
+        "Done: the texts finished in the lesson (with an accuracy above 0), of all ten slots. Mean: their "
+        "mean "
         "accuracy in % (- when none is finished).",
         6);
     table += wrapped(
@@ -399,8 +401,8 @@ std::pair<std::size_t, std::size_t> nameWidths(const ClassReport& report)
 std::string textsText(const ClassReport& report)
 {
     std::string text = "Each text, over every lesson that finished it:\n" + padRight("Text", 5) + "  " +
-                       padLeft("Lessons", 7) + "  " + padLeft("Students", 8) + "  " + padLeft("Mean", kNumberWidth) +
-                       "\n";
+                       padLeft("Lessons", 7) + "  " + padLeft("Students", 8) + "  " +
+                       padLeft("Mean", kNumberWidth) + "\n";
     for (std::size_t k = 0; k < static_cast<std::size_t>(report.textCount); ++k) {
         const TextFigures& figures = report.figures.texts[k];
         const std::string name = textColumnName(static_cast<int>(k) + 1);
@@ -419,9 +421,10 @@ std::string textsText(const ClassReport& report)
                             oneDecimal(*report.figures.texts[k].meanAccuracy) + " %).",
                         2);
     }
-    return text + wrapped("Lessons: those that finished the text; Students: the different students among them. "
-                          "A score file keeps each text's accuracy but not its tries.",
-                          2);
+    return text + wrapped(
+                      "Lessons: those that finished the text; Students: the different students among them. "
+                      "A score file keeps each text's accuracy but not its tries.",
+                      2);
 }
 
 std::string studentsText(const ClassReport& report, std::size_t sectionWidth, std::size_t loginWidth)
@@ -429,26 +432,28 @@ std::string studentsText(const ClassReport& report, std::size_t sectionWidth, st
     std::string text = "Each student, over all the lessons:\n" + padRight("Section", sectionWidth) + "  " +
                        padRight("Login", loginWidth) + "  " + padLeft("Lessons", 7) + " " +
                        padLeft("Done", kNumberWidth) + " " + padLeft("Mean", kNumberWidth) + " " +
-                       padLeft("First", kNumberWidth) + " " + padLeft("Latest", 6) + " " + padLeft("Change", 6) +
-                       "\n";
+                       padLeft("First", kNumberWidth) + " " + padLeft("Latest", 6) + " " +
+                       padLeft("Change", 6) + "\n";
     for (std::size_t s = 0; s < report.students.size(); ++s) {
         const ScoreRecord& record = firstOf(report, report.students[s]);
         const StudentFigures& figures = report.figures.students[s];
         const bool progress = figures.measuredLessons > 1;
-        std::string line = padRight(shownName(record.section), sectionWidth) + "  " +
-                           padRight(shownName(record.login), loginWidth) + "  " +
-                           padLeft(std::to_string(report.students[s].rowCount), 7) + " " +
-                           padLeft(std::to_string(figures.textsDone), kNumberWidth) + " " +
-                           padLeft(meanText(figures.meanAccuracy), kNumberWidth) + " " +
-                           padLeft(meanText(figures.firstMean), kNumberWidth) + " " +
-                           padLeft(progress ? meanText(figures.latestMean) : "", 6) + " " +
-                           padLeft(progress ? signedDecimal(*figures.latestMean - *figures.firstMean) : "", 6);
+        std::string line =
+            padRight(shownName(record.section), sectionWidth) + "  " +
+            padRight(shownName(record.login), loginWidth) + "  " +
+            padLeft(std::to_string(report.students[s].rowCount), 7) + " " +
+            padLeft(std::to_string(figures.textsDone), kNumberWidth) + " " +
+            padLeft(meanText(figures.meanAccuracy), kNumberWidth) + " " +
+            padLeft(meanText(figures.firstMean), kNumberWidth) + " " +
+            padLeft(progress ? meanText(figures.latestMean) : "", 6) + " " +
+            padLeft(progress ? signedDecimal(*figures.latestMean - *figures.firstMean) : "", 6);
         text += std::string(withoutTrailingBlanks(line)) + "\n";
     }
-    return text + wrapped("Done: the texts finished in all the lessons; Mean: their mean accuracy in %; First, "
-                          "Latest: the mean of the first and of the latest lesson that finished a text, and the "
-                          "Change between them.",
-                          2);
+    return text + wrapped(
+                      "Done: the texts finished in all the lessons; Mean: their mean accuracy in %; First, "
+                      "Latest: the mean of the first and of the latest lesson that finished a text, and the "
+                      "Change between them.",
+                      2);
 }
 
 std::string needsHelpText(const ClassReport& report, std::size_t sectionWidth, std::size_t loginWidth)
@@ -460,8 +465,8 @@ std::string needsHelpText(const ClassReport& report, std::size_t sectionWidth, s
     for (const std::size_t s : report.figures.needsHelp) {
         const ScoreRecord& record = firstOf(report, report.students[s]);
         text += padRight(shownName(record.section), sectionWidth) + "  " +
-                padRight(shownName(record.login), loginWidth) + "  " + helpReason(report.figures.students[s]) +
-                "\n";
+                padRight(shownName(record.login), loginWidth) + "  " +
+                helpReason(report.figures.students[s]) + "\n";
     }
     return text;
 }
@@ -517,7 +522,8 @@ std::string classFiguresText(const ClassReport& report)
 
 std::string classTableCsv(const ClassReport& report)
 {
-    std::string csv = std::string(kCsvByteOrderMark) + "section,login,date,time,score,texts done,mean accuracy";
+    std::string csv =
+        std::string(kCsvByteOrderMark) + "section,login,date,time,score,texts done,mean accuracy";
     for (int text = 1; text <= report.textCount; ++text) {
         csv += ",text " + std::to_string(text);
     }
@@ -543,9 +549,10 @@ std::string classTableCsv(const ClassReport& report)
 
 std::string progressCsv(const ClassReport& report)
 {
-    std::string csv = std::string(kCsvByteOrderMark) +
-                      "section,login,files,first date,first time,first score,latest date,latest time,"
-                      "latest score,change,texts done,mean accuracy,first mean,latest mean,mean change,needs help";
+    std::string csv =
+        std::string(kCsvByteOrderMark) +
+        "section,login,files,first date,first time,first score,latest date,latest time,"
+        "latest score,change,texts done,mean accuracy,first mean,latest mean,mean change,needs help";
     csv += report.roster ? ",roster\r\n" : "\r\n";
     for (std::size_t s = 0; s < report.students.size(); ++s) {
         const StudentFiles& student = report.students[s];
@@ -558,9 +565,10 @@ std::string progressCsv(const ClassReport& report)
                std::to_string(first.score) + "," + isoDate(latest.date) + "," + latest.time + "," +
                std::to_string(latest.score) + "," + std::to_string(latest.score - first.score) + "," +
                std::to_string(figures.textsDone) + "," + csvDecimal(figures.meanAccuracy) + "," +
-               csvDecimal(figures.firstMean) + "," + csvDecimal(progress ? figures.latestMean : std::nullopt) +
-               "," +
-               csvDecimal(progress ? std::optional<double>(*figures.latestMean - *figures.firstMean) : std::nullopt) +
+               csvDecimal(figures.firstMean) + "," +
+               csvDecimal(progress ? figures.latestMean : std::nullopt) + "," +
+               csvDecimal(progress ? std::optional<double>(*figures.latestMean - *figures.firstMean)
+                                   : std::nullopt) +
                "," + csvField(helpReason(figures));
         if (report.roster) {
             csv += report.roster->onRoster[s] ? ",on the roster" : ",not on the roster";
@@ -569,8 +577,8 @@ std::string progressCsv(const ClassReport& report)
     }
     if (report.roster) {
         for (const RosterStudent& student : report.roster->notYetDone) {
-            csv += csvField(shownName(student.section)) + "," + csvField(shownName(student.login)) +
-                   ",0" + std::string(7, ',') + ",0" + std::string(5, ',') + ",not yet done\r\n";
+            csv += csvField(shownName(student.section)) + "," + csvField(shownName(student.login)) + ",0" +
+                   std::string(7, ',') + ",0" + std::string(5, ',') + ",not yet done\r\n";
         }
     }
     return csv;

@@ -104,7 +104,8 @@ std::string unsavedScoresText(const std::string& unsavedFolder, const std::strin
         return {};
     }
     const std::string shown = printableFileName(unsavedFolder);
-    std::string text = "\n" + counted(scan.rows.size(), "score file") + " that a lesson could not save in its folder " +
+    std::string text = "\n" + counted(scan.rows.size(), "score file") +
+                       " that a lesson could not save in its folder " +
                        (scan.rows.size() == 1 ? "is" : "are") + " kept in " + shown +
                        ". To count one in this report, move it into this folder's earlier/:\n";
     const std::string earlier = joinedPath(folderRead, kEarlierFolder);

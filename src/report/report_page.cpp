@@ -82,7 +82,8 @@ std::string doneAndMeanCells(int done, const std::optional<double>& mean)
 std::string table(const ClassReport& report)
 {
     std::string html =
-        "<div class=\"wide\">\n<table id=\"class-table\">\n<thead><tr><th>Section</th><th>Login</th><th>Date</th>"
+        "<div class=\"wide\">\n<table "
+        "id=\"class-table\">\n<thead><tr><th>Section</th><th>Login</th><th>Date</th>"
         "<th>Time</th><th>Score</th><th>Done</th><th>Mean</th>";
     for (int text = 1; text <= report.textCount; ++text) {
         html += "<th title=\"" + htmlEscaped(textTitle(text)) + "\">" + textColumnName(text) + "</th>";
@@ -93,9 +94,10 @@ std::string table(const ClassReport& report)
         html += "<tbody>\n";
         for (std::size_t k = summary.firstRow; k < summary.firstRow + summary.rowCount; ++k) {
             const ScoreRecord& record = report.rows[k].record;
-            html += "<tr>" + cell(shown(record.section)) + cell(shown(record.login)) + cell(record.date) +
-                    cell(record.time) + cell(std::to_string(record.score), true) +
-                    doneAndMeanCells(report.figures.lessons[k].textsDone, report.figures.lessons[k].meanAccuracy);
+            html +=
+                "<tr>" + cell(shown(record.section)) + cell(shown(record.login)) + cell(record.date) +
+                cell(record.time) + cell(std::to_string(record.score), true) +
+                doneAndMeanCells(report.figures.lessons[k].textsDone, report.figures.lessons[k].meanAccuracy);
             for (std::size_t text = 0; text < static_cast<std::size_t>(report.textCount); ++text) {
                 html += cell(accuracyText(record, text), true);
             }
@@ -128,19 +130,20 @@ std::string legend(const ClassReport& report)
     for (int text = 1; text <= kCatalogueSize; ++text) {
         titles += (text > 1 ? ", " : "") + textColumnName(text) + " " + htmlEscaped(textTitle(text));
     }
-    std::string html = "<ul class=\"legend\">\n<li>T1 to T7: the accuracy in % of the texts " + titles +
-                       ".</li>\n<li>Score: the sum of the accuracies of texts 1 to 5.</li>\n"
-                       "<li>Done: the texts finished in the lesson (with an accuracy above 0), of all ten slots. "
-                       "Mean: their mean accuracy in % (- when none is finished).</li>\n"
-                       "<li>" +
-                       kZeroShown + " stands for " + kZeroLegend +
-                       " (a score file cannot tell the two apart).</li>\n"
-                       "<li>Under the files of a student who has several: the score of the first and of the "
-                       "latest, and the change; under Mean, the change of the mean accuracy from the first "
-                       "lesson to the latest (of those that finished a text).</li>\n"
-                       "<li>Under each section: its students and files, the average score of the files, the "
-                       "texts they finished and their mean accuracy, and the average accuracy of each text "
-                       "over the files where it is above 0 (- where none is).</li>\n";
+    std::string html =
+        "<ul class=\"legend\">\n<li>T1 to T7: the accuracy in % of the texts " + titles +
+        ".</li>\n<li>Score: the sum of the accuracies of texts 1 to 5.</li>\n"
+        "<li>Done: the texts finished in the lesson (with an accuracy above 0), of all ten slots. "
+        "Mean: their mean accuracy in % (- when none is finished).</li>\n"
+        "<li>" +
+        kZeroShown + " stands for " + kZeroLegend +
+        " (a score file cannot tell the two apart).</li>\n"
+        "<li>Under the files of a student who has several: the score of the first and of the "
+        "latest, and the change; under Mean, the change of the mean accuracy from the first "
+        "lesson to the latest (of those that finished a text).</li>\n"
+        "<li>Under each section: its students and files, the average score of the files, the "
+        "texts they finished and their mean accuracy, and the average accuracy of each text "
+        "over the files where it is above 0 (- where none is).</li>\n";
     if (report.textCount > kCatalogueSize) {
         html += "<li>" + htmlEscaped(kClassTextsLegend) + "</li>\n";
     }
@@ -339,7 +342,8 @@ std::string meanLine(const StudentFigures& figures)
 }
 
 // A small chart of one student's mean accuracy over the dates of the folder.
-std::string studentChart(const ClassReport& report, std::size_t student, const std::vector<std::string>& dates)
+std::string studentChart(const ClassReport& report, std::size_t student,
+                         const std::vector<std::string>& dates)
 {
     const StudentFiles& files = report.students[student];
     const StudentFigures& figures = report.figures.students[student];
@@ -351,11 +355,11 @@ std::string studentChart(const ClassReport& report, std::size_t student, const s
     std::string svg =
         "<svg class=\"student\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" + px(kStudentChartWidthPx) +
         "\" height=\"" + px(kStudentChartHeightPx) + "\" role=\"img\" aria-label=\"Mean accuracy of " +
-        shown(first.login) + "\" data-section=\"" + shown(first.section) + "\" data-login=\"" + shown(first.login) +
-        "\" data-first=\"" + std::to_string(first.score) + "\" data-latest=\"" + std::to_string(latest.score) +
-        "\" data-change=\"" + change + "\" data-first-mean=\"" + csvDecimal(figures.firstMean) +
-        "\" data-latest-mean=\"" + csvDecimal(progress ? figures.latestMean : figures.firstMean) +
-        "\" data-mean-change=\"" +
+        shown(first.login) + "\" data-section=\"" + shown(first.section) + "\" data-login=\"" +
+        shown(first.login) + "\" data-first=\"" + std::to_string(first.score) + "\" data-latest=\"" +
+        std::to_string(latest.score) + "\" data-change=\"" + change + "\" data-first-mean=\"" +
+        csvDecimal(figures.firstMean) + "\" data-latest-mean=\"" +
+        csvDecimal(progress ? figures.latestMean : figures.firstMean) + "\" data-mean-change=\"" +
         (progress ? signedDecimal(*figures.latestMean - *figures.firstMean) : std::string()) + "\">\n";
     svg += svgText(kPlotLeftPx, 12, "start", sectionLabel(first.section) + " " + shortLabel(first.login));
     svg += svgText(kPlotLeftPx, 26, "start", meanLine(figures));
@@ -378,7 +382,8 @@ std::string studentCharts(const ClassReport& report)
         "<p class=\"note\">The mean accuracy of each lesson that finished a text, at its date from the first "
         "of the folder (" +
         (dates.empty() ? std::string("none") : dates.front()) + ") to the last (" +
-        (dates.empty() ? std::string("none") : dates.back()) + "), on an axis from 0 to 100 %.</p>\n<div id=\"students\">\n";
+        (dates.empty() ? std::string("none") : dates.back()) +
+        "), on an axis from 0 to 100 %.</p>\n<div id=\"students\">\n";
     for (std::size_t student = 0; student < report.students.size(); ++student) {
         html += studentChart(report, student, dates);
     }
@@ -409,13 +414,15 @@ std::string needsHelpPart(const ClassReport& report)
     if (report.figures.needsHelp.empty()) {
         body = "<p id=\"needs-help-none\">Nobody.</p>\n";
     } else {
-        body = "<div class=\"wide\">\n<table id=\"needs-help-table\">\n<thead><tr><th>Section</th><th>Login</th>"
-               "<th>Mean</th><th>Done</th><th>Lessons</th><th>Latest</th><th>Earlier</th><th>Why</th></tr>"
-               "</thead>\n<tbody>\n";
+        body =
+            "<div class=\"wide\">\n<table id=\"needs-help-table\">\n<thead><tr><th>Section</th><th>Login</th>"
+            "<th>Mean</th><th>Done</th><th>Lessons</th><th>Latest</th><th>Earlier</th><th>Why</th></tr>"
+            "</thead>\n<tbody>\n";
         for (const std::size_t s : report.figures.needsHelp) {
             const StudentFigures& figures = report.figures.students[s];
             body += "<tr>" + studentCells(firstOf(report, report.students[s])) +
-                    cell(meanText(figures.meanAccuracy), true) + cell(std::to_string(figures.textsDone), true) +
+                    cell(meanText(figures.meanAccuracy), true) +
+                    cell(std::to_string(figures.textsDone), true) +
                     cell(std::to_string(report.students[s].rowCount), true) +
                     cell(figures.earlierMean ? meanText(figures.latestMean) : "", true) +
                     cell(figures.earlierMean ? meanText(figures.earlierMean) : "", true) +
@@ -423,9 +430,11 @@ std::string needsHelpPart(const ClassReport& report)
         }
         body += "</tbody>\n</table>\n</div>\n";
     }
-    return "<section class=\"part\" id=\"needs-help\">\n<h2>Needs help</h2>\n<p class=\"note\">The students with " +
+    return "<section class=\"part\" id=\"needs-help\">\n<h2>Needs help</h2>\n<p class=\"note\">The students "
+           "with " +
            htmlEscaped(needsHelpRule()) +
-           " Latest: the mean of the latest lesson that finished a text; Earlier: over the texts of the lessons "
+           " Latest: the mean of the latest lesson that finished a text; Earlier: over the texts of the "
+           "lessons "
            "before it.</p>\n" +
            body + "</section>\n";
 }
@@ -455,8 +464,9 @@ std::string rosterPart(const ClassReport& report)
     std::vector<std::string> strangers;
     for (const RosterView::Stranger& stranger : roster.notOnRoster) {
         const ScoreRecord& record = firstOf(report, report.students[stranger.student]);
-        strangers.push_back(sectionLabel(record.section) + " " + shown(record.login) +
-                            (stranger.near.empty() ? "" : " (the roster has " + htmlEscaped(stranger.near) + ")"));
+        strangers.push_back(
+            sectionLabel(record.section) + " " + shown(record.login) +
+            (stranger.near.empty() ? "" : " (the roster has " + htmlEscaped(stranger.near) + ")"));
     }
     return "<section class=\"part\" id=\"roster\">\n<h2>The roster</h2>\n<p class=\"note\">" +
            htmlEscaped(printableFileName(roster.name)) + ": " + std::to_string(roster.rosterStudents) +
@@ -470,8 +480,9 @@ std::string rosterPart(const ClassReport& report)
 
 std::string textsPart(const ClassReport& report)
 {
-    std::string html = "<div class=\"wide\">\n<table id=\"texts-table\">\n<thead><tr><th>Text</th><th>Title</th>"
-                       "<th>Lessons</th><th>Students</th><th>Mean</th></tr></thead>\n<tbody>\n";
+    std::string html =
+        "<div class=\"wide\">\n<table id=\"texts-table\">\n<thead><tr><th>Text</th><th>Title</th>"
+        "<th>Lessons</th><th>Students</th><th>Mean</th></tr></thead>\n<tbody>\n";
     for (std::size_t k = 0; k < static_cast<std::size_t>(report.textCount); ++k) {
         const TextFigures& figures = report.figures.texts[k];
         const bool hardest = report.figures.hardestText == k;
@@ -482,17 +493,20 @@ std::string textsPart(const ClassReport& report)
                 cell(meanText(figures.meanAccuracy), true) + "</tr>\n";
     }
     html += "</tbody>\n</table>\n</div>\n";
-    return "<section class=\"part\" id=\"texts\">\n<h2>Each text</h2>\n<p class=\"note\">Over every lesson that "
+    return "<section class=\"part\" id=\"texts\">\n<h2>Each text</h2>\n<p class=\"note\">Over every lesson "
+           "that "
            "finished the text (Lessons), by Students different students; Mean: their mean accuracy in %. The "
-           "hardest text has the lowest mean. A score file keeps each text's accuracy but not its tries.</p>\n" +
+           "hardest text has the lowest mean. A score file keeps each text's accuracy but not its "
+           "tries.</p>\n" +
            html + "</section>\n";
 }
 
 std::string studentsPart(const ClassReport& report)
 {
-    std::string html = "<div class=\"wide\">\n<table id=\"students-table\">\n<thead><tr><th>Section</th>"
-                       "<th>Login</th><th>Lessons</th><th>Done</th><th>Mean</th><th>First</th><th>Latest</th>"
-                       "<th>Change</th>";
+    std::string html =
+        "<div class=\"wide\">\n<table id=\"students-table\">\n<thead><tr><th>Section</th>"
+        "<th>Login</th><th>Lessons</th><th>Done</th><th>Mean</th><th>First</th><th>Latest</th>"
+        "<th>Change</th>";
     html += report.roster ? "<th>Roster</th></tr></thead>\n<tbody>\n" : "</tr></thead>\n<tbody>\n";
     for (std::size_t s = 0; s < report.students.size(); ++s) {
         const StudentFigures& figures = report.figures.students[s];
@@ -501,7 +515,8 @@ std::string studentsPart(const ClassReport& report)
                 studentCells(firstOf(report, report.students[s])) +
                 cell(std::to_string(report.students[s].rowCount), true) +
                 cell(std::to_string(figures.textsDone), true) + cell(meanText(figures.meanAccuracy), true) +
-                cell(meanText(figures.firstMean), true) + cell(progress ? meanText(figures.latestMean) : "", true) +
+                cell(meanText(figures.firstMean), true) +
+                cell(progress ? meanText(figures.latestMean) : "", true) +
                 cell(progress ? signedDecimal(*figures.latestMean - *figures.firstMean) : "", true);
         if (report.roster) {
             html += cell(report.roster->onRoster[s] ? "on the roster" : "not on the roster");
@@ -510,8 +525,10 @@ std::string studentsPart(const ClassReport& report)
     }
     html += "</tbody>\n</table>\n</div>\n";
     return "<section class=\"part\" id=\"each-student\">\n<h2>Each student</h2>\n<p class=\"note\">Over all "
-           "the student's lessons: the texts finished (Done) and their mean accuracy in %; First and Latest: the "
-           "mean of the first and of the latest lesson that finished a text, and the Change between them.</p>\n" +
+           "the student's lessons: the texts finished (Done) and their mean accuracy in %; First and Latest: "
+           "the "
+           "mean of the first and of the latest lesson that finished a text, and the Change between "
+           "them.</p>\n" +
            html + "</section>\n";
 }
 

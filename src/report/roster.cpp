@@ -48,7 +48,8 @@ bool isBlank(char32_t c)
 
 Line trimmed(Line line)
 {
-    const auto first = std::find_if(line.begin(), line.end(), [](const Character& c) { return !isBlank(c.value); });
+    const auto first =
+        std::find_if(line.begin(), line.end(), [](const Character& c) { return !isBlank(c.value); });
     line.erase(line.begin(), first);
     while (!line.empty() && isBlank(line.back().value)) {
         line.pop_back();
@@ -208,10 +209,11 @@ void Reader::takeHandLine(const Line& line, int number)
 bool Reader::takeHeader(const Line& line, int number)
 {
     const auto holds = [&line](char32_t separator) {
-        return std::any_of(line.begin(), line.end(), [separator](const Character& c) { return c.value == separator; });
+        return std::any_of(line.begin(), line.end(),
+                           [separator](const Character& c) { return c.value == separator; });
     };
-    const auto separator = std::find_if(line.begin(), line.end(),
-                                        [](const Character& c) { return c.value == U',' || c.value == U';'; });
+    const auto separator = std::find_if(
+        line.begin(), line.end(), [](const Character& c) { return c.value == U',' || c.value == U';'; });
     if (separator != line.end()) {
         separator_ = separator->value;
     } else if (holds(U'\t') && namesALoginColumn(line)) {
@@ -229,7 +231,8 @@ bool Reader::takeHeader(const Line& line, int number)
         const std::string heading = smallLetters(utf8Of(trimmed((*fields)[k].characters)));
         if (isLoginHeading((*fields)[k].characters) && !login) {
             login = k;
-        } else if (std::find(kSectionHeadings.begin(), kSectionHeadings.end(), heading) != kSectionHeadings.end() &&
+        } else if (std::find(kSectionHeadings.begin(), kSectionHeadings.end(), heading) !=
+                       kSectionHeadings.end() &&
                    !section) {
             section = k;
         }
@@ -253,7 +256,8 @@ void Reader::takeCsvLine(const Line& line, int number)
     if (!fields || loginColumn_ == sectionColumn_) {
         return;
     }
-    if (std::all_of(fields->begin(), fields->end(), [](const Field& f) { return trimmed(f.characters).empty(); })) {
+    if (std::all_of(fields->begin(), fields->end(),
+                    [](const Field& f) { return trimmed(f.characters).empty(); })) {
         return;  // an export's empty row
     }
     const std::size_t needed = std::max(loginColumn_, sectionColumn_) + 1;
@@ -345,9 +349,8 @@ std::optional<std::string> Reader::loginCodes(const Field& field, int number)
     std::string codes;
     bool good = true;
     for (const Character& c : login) {
-        const std::optional<unsigned char> code = c.value < U' ' || c.value == U'\u007F'
-                                                      ? std::nullopt
-                                                      : codeOfUnicode(c.value);
+        const std::optional<unsigned char> code =
+            c.value < U' ' || c.value == U'\u007F' ? std::nullopt : codeOfUnicode(c.value);
         if (!code) {
             const bool control = c.value < U' ' || (c.value >= U'\u007F' && c.value < U'\u00A0');
             fail(number, c.column,

@@ -55,8 +55,9 @@ RosterView rosterView(std::string name, const std::vector<RosterStudent>& roster
             view.notYetDone.push_back(student);
         }
     }
-    std::sort(view.notYetDone.begin(), view.notYetDone.end(), [](const RosterStudent& a, const RosterStudent& b) {
-        return std::tie(a.section, a.login) < std::tie(b.section, b.login);
-    });
+    std::sort(view.notYetDone.begin(), view.notYetDone.end(),
+              [](const RosterStudent& a, const RosterStudent& b) {
+                  return std::tie(a.section, a.login) < std::tie(b.section, b.login);
+              });
     return view;
 }

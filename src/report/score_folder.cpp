@@ -181,7 +181,8 @@ FolderScan scanEarlierFolder(const std::string& folder)
 FolderScan joinedScans(FolderScan latest, FolderScan earlier)
 {
     if (!earlier.readable) {
-        latest.skipped.push_back({std::string(kEarlierFolder) + "/", "cannot read the folder: " + earlier.error});
+        latest.skipped.push_back(
+            {std::string(kEarlierFolder) + "/", "cannot read the folder: " + earlier.error});
     }
     std::move(earlier.rows.begin(), earlier.rows.end(), std::back_inserter(latest.rows));
     std::move(earlier.skipped.begin(), earlier.skipped.end(), std::back_inserter(latest.skipped));

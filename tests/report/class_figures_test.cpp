@@ -33,7 +33,8 @@ void writeClass(const TempFolder& folder)
         folder.write(name, scoreFileOfLesson(run).second);
     };
     // KIM: 100 and 100, then 90, then 50, 50 and 50.
-    lesson("earlier/AKIM 2024-03-07 10-00-00.QV7", {"KIM", "OPA", {2024, 3, 7, 10, 0, 0, 0}, {{1, 0}, {2, 0}}});
+    lesson("earlier/AKIM 2024-03-07 10-00-00.QV7",
+           {"KIM", "OPA", {2024, 3, 7, 10, 0, 0, 0}, {{1, 0}, {2, 0}}});
     lesson("earlier/AKIM 2024-03-14 10-00-00.QV7", {"KIM", "OPA", {2024, 3, 14, 10, 0, 0, 0}, {{1, 1}}});
     lesson("AKIM.QV7", {"KIM", "OPA", {2024, 3, 21, 10, 0, 0, 0}, {{1, 10}, {2, 22}, {3, 14}}});
     // BLIN: 33, then 15, 31 and 25: the score rises from 33 to 71.
@@ -95,12 +96,14 @@ TempFolder* ThreeWeeks::folder_ = nullptr;
 TEST_F(ThreeWeeks, CountsTheLessonsOfEarlierInTheProgress)
 {
     const Outcome outcome = reportOf({.folder = folder_->path()});
-    EXPECT_THAT(outcome.out, HasSubstr("OPA      KIM      03-07-2024  10:00:00    200     2 100.0   100   100"));
+    EXPECT_THAT(outcome.out,
+                HasSubstr("OPA      KIM      03-07-2024  10:00:00    200     2 100.0   100   100"));
     EXPECT_THAT(outcome.out, HasSubstr("\nOPA      KIM      from 200 to 150         -50       -50.0\n"));
     EXPECT_THAT(outcome.out, HasSubstr("\nOPB      BLIN     from 33 to 71           +38        -9.3\n"))
         << "the score rises, the mean accuracy falls";
-    EXPECT_THAT(outcome.out, HasSubstr("\n10 files read, 3 of them from the folder's earlier/ (lessons that a "
-                                       "later one of\n  the same student replaced).\n"));
+    EXPECT_THAT(outcome.out,
+                HasSubstr("\n10 files read, 3 of them from the folder's earlier/ (lessons that a "
+                          "later one of\n  the same student replaced).\n"));
 
     // Without earlier/, each has one file and no progress.
     TempFolder latestOnly;
@@ -123,7 +126,8 @@ TEST_F(ThreeWeeks, WorksOutTheMeanAccuraciesAndWhoNeedsHelp)
 {
     const Outcome outcome = reportOf({.folder = folder_->path(), .progressCsvFile = folder_->file("p.csv")});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_THAT(outcome.out, HasSubstr("OPB      BLIN     03-14-2024  11:00:00     71     3  23.7    15    31    25"));
+    EXPECT_THAT(outcome.out,
+                HasSubstr("OPB      BLIN     03-14-2024  11:00:00     71     3  23.7    15    31    25"));
     EXPECT_EQ(block(outcome.out, "Needs help"),
               "Needs help: a mean accuracy under 70 % over all the lessons (or no text\n"
               "  finished), or a latest lesson whose mean is 10 points or more below that of\n"
@@ -150,14 +154,17 @@ TEST_F(ThreeWeeks, WorksOutTheMeanAccuraciesAndWhoNeedsHelp)
                 HasSubstr("\nOPB      BLIN           2     4  26.0  33.0   23.7   -9.3\n"));
 
     const std::string csv = folder_->read("p.csv");
-    EXPECT_THAT(csv, HasSubstr("\r\nOPA,KIM,3,2024-03-07,10:00:00,200,2024-03-21,10:00:00,150,-50,6,73.3,100.0,50.0,"
-                               "-50.0,\"latest lesson 50.0 %, 46.7 below the earlier 96.7 %\",on the roster\r\n"));
-    EXPECT_THAT(csv, HasSubstr("\r\nOPB,BLIN,2,2024-03-07,11:00:00,33,2024-03-14,11:00:00,71,38,4,26.0,33.0,23.7,-9.3,"
-                               "mean 26.0 % under 70 %,on the roster\r\n"));
+    EXPECT_THAT(
+        csv, HasSubstr("\r\nOPA,KIM,3,2024-03-07,10:00:00,200,2024-03-21,10:00:00,150,-50,6,73.3,100.0,50.0,"
+                       "-50.0,\"latest lesson 50.0 %, 46.7 below the earlier 96.7 %\",on the roster\r\n"));
+    EXPECT_THAT(
+        csv,
+        HasSubstr("\r\nOPB,BLIN,2,2024-03-07,11:00:00,33,2024-03-14,11:00:00,71,38,4,26.0,33.0,23.7,-9.3,"
+                  "mean 26.0 % under 70 %,on the roster\r\n"));
 
     // The page opens with the same students, the same figures.
-    const std::string page = classReportPage(
-        buildClassReport(scanClassFolder(folder_->path()).rows, {}), {"class", kMade});
+    const std::string page =
+        classReportPage(buildClassReport(scanClassFolder(folder_->path()).rows, {}), {"class", kMade});
     const std::size_t help = page.find("<section class=\"part\" id=\"needs-help\">");
     EXPECT_LT(help, page.find("<table id=\"class-table\">"));
     EXPECT_THAT(page.substr(help, page.find("</section>", help) - help),
@@ -165,8 +172,9 @@ TEST_F(ThreeWeeks, WorksOutTheMeanAccuraciesAndWhoNeedsHelp)
                           "<td class=\"n\">2</td><td class=\"n\">23.7</td><td class=\"n\">33.0</td>"
                           "<td class=\"help\">mean 26.0 % under 70 %</td></tr>\n"
                           "<tr><td>OPA</td><td>KIM</td><td class=\"n\">73.3</td>"));
-    EXPECT_THAT(page, HasSubstr("<tr class=\"hardest\"><td>T3</td><td>Mr. Vorl (the hardest)</td>"
-                                "<td class=\"n\">3</td><td class=\"n\">3</td><td class=\"n\">58.3</td></tr>"));
+    EXPECT_THAT(page,
+                HasSubstr("<tr class=\"hardest\"><td>T3</td><td>Mr. Vorl (the hardest)</td>"
+                          "<td class=\"n\">3</td><td class=\"n\">3</td><td class=\"n\">58.3</td></tr>"));
 }
 
 // The roster's NGUYEN has no file; BILN (a typo), VISITOR (a guest) and kim
@@ -174,15 +182,14 @@ TEST_F(ThreeWeeks, WorksOutTheMeanAccuraciesAndWhoNeedsHelp)
 TEST_F(ThreeWeeks, ListsWhoIsMissingAndWhoIsNotOnTheRoster)
 {
     const Outcome outcome = reportOf({.folder = folder_->path(), .progressCsvFile = folder_->file("r.csv")});
-    EXPECT_EQ(block(outcome.out, "The roster"),
-              "The roster " + folder_->file("roster.txt") +
-                  ": 5 students, 4 with files.\n"
-                  "Not yet done:\n"
-                  "OPA      NGUYEN\n"
-                  "Not on the roster:\n"
-                  "OPA      VISITOR\n"
-                  "OPA      kim      (the roster has KIM in OPA)\n"
-                  "OPB      BILN\n");
+    EXPECT_EQ(block(outcome.out, "The roster"), "The roster " + folder_->file("roster.txt") +
+                                                    ": 5 students, 4 with files.\n"
+                                                    "Not yet done:\n"
+                                                    "OPA      NGUYEN\n"
+                                                    "Not on the roster:\n"
+                                                    "OPA      VISITOR\n"
+                                                    "OPA      kim      (the roster has KIM in OPA)\n"
+                                                    "OPB      BILN\n");
     const std::string csv = folder_->read("r.csv");
     EXPECT_THAT(csv, HasSubstr("\r\nOPA,kim,1,"));
     EXPECT_THAT(csv, HasSubstr(",not on the roster\r\n"));
@@ -213,8 +220,9 @@ TEST_F(ThreeWeeks, ListsWhoIsMissingAndWhoIsNotOnTheRoster)
 TEST_F(ThreeWeeks, BeginsTheCsvFilesWithAByteOrderMark)
 {
     TempFolder output;
-    const Outcome outcome = reportOf(
-        {.folder = folder_->path(), .csvFile = output.file("c.csv"), .progressCsvFile = output.file("p.csv")});
+    const Outcome outcome = reportOf({.folder = folder_->path(),
+                                      .csvFile = output.file("c.csv"),
+                                      .progressCsvFile = output.file("p.csv")});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     for (const std::string name : {"c.csv", "p.csv"}) {
         const std::string csv = output.read(name);
@@ -234,13 +242,13 @@ TEST(UnsavedScores, TheReportSaysWhereTheyAreAndHowToBringThemBack)
     unsaved.write("ALIN 2024-03-21 10-05-27.QV7",
                   scoreFileOfLesson({"LIN", "OPA", {2024, 3, 21, 10, 5, 27, 0}, {{1, 0}}}).second);
     const Outcome some = reportOf({.folder = folder.path()}, unsaved.path());
-    EXPECT_THAT(some.out, HasSubstr("\n1 score file that a lesson could not save in its folder is kept in " +
-                                    unsaved.path() +
-                                    ". To count one in this report, move it into this folder's earlier/:\n"
-                                    "  mkdir -p '" +
-                                    folder.path() + "/earlier'\n  mv '" + unsaved.path() +
-                                    "/ALIN 2024-03-21 10-05-27.QV7' '" + folder.path() +
-                                    "/earlier/'   # OPA LIN, 2024-03-21 10:05:27\n"));
+    EXPECT_THAT(
+        some.out,
+        HasSubstr("\n1 score file that a lesson could not save in its folder is kept in " + unsaved.path() +
+                  ". To count one in this report, move it into this folder's earlier/:\n"
+                  "  mkdir -p '" +
+                  folder.path() + "/earlier'\n  mv '" + unsaved.path() + "/ALIN 2024-03-21 10-05-27.QV7' '" +
+                  folder.path() + "/earlier/'   # OPA LIN, 2024-03-21 10:05:27\n"));
     const std::string command = "mkdir -p '" + folder.path() + "/earlier' && mv '" + unsaved.path() +
                                 "/ALIN 2024-03-21 10-05-27.QV7' '" + folder.path() + "/earlier/'";
     ASSERT_EQ(std::system(command.c_str()), 0);

@@ -88,8 +88,9 @@ TEST(ReportCommand, ListsSkippedFilesAndGoesOn)
     EXPECT_EQ(outcome.err, "skipped " + folder.file("?[2JCLEAR.QV7") + ": not a score file: no line end\n" +
                                "skipped " + folder.file("EMPTY.QV7") + ": empty file\n" + "skipped " +
                                folder.file("OLD.QV7") + ": a directory\n");
-    EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n')),
-              "Section  Login  Date        Time      Score  Done  Mean    T1    T2    T3    T4    T5    T6    T7");
+    EXPECT_EQ(
+        outcome.out.substr(0, outcome.out.find('\n')),
+        "Section  Login  Date        Time      Score  Done  Mean    T1    T2    T3    T4    T5    T6    T7");
 }
 
 TEST(ReportCommand, ReadsTheCurrentDirectoryByDefault)

@@ -36,15 +36,17 @@ TEST(Roster, TakesStudentsTypedByHandAndFromASchoolsExport)
          "\xEF\xBB\xBFM\xC3\x9CLLER OPA\n",
          {"OPA M\x9aLLER @1"}},
         {"an export: commas, quotes, more columns, the header's names in any capitals, an empty row",
-         "First name,\"Last, name\",Section,Login\r\nKim,Park,OPA,KIM\r\n,,,\r\n\"O\"\"Neil\",X,OPB,\"O'NEIL\"\r\n",
+         "First name,\"Last, "
+         "name\",Section,Login\r\nKim,Park,OPA,KIM\r\n,,,\r\n\"O\"\"Neil\",X,OPB,\"O'NEIL\"\r\n",
          {"OPA KIM @2", "OPB O'NEIL @4"}},
-        {"an export with semicolons and a user name",
-         "Class section;User name\nOPC;LIN\n", {"OPC LIN @2"}},
+        {"an export with semicolons and a user name", "Class section;User name\nOPC;LIN\n", {"OPC LIN @2"}},
         {"an export with tabs", "Username\tSection\nLIN\tOPD\n", {"OPD LIN @2"}},
         {"a login the lesson keeps to 8 characters", "ALEXANDRA OPE\n", {"OPE ALEXANDR @1"}},
-        {"capitals and small letters are two students", "kim OPA\nKIM OPA\nKim OPA\n",
+        {"capitals and small letters are two students",
+         "kim OPA\nKIM OPA\nKim OPA\n",
          {"OPA kim @1", "OPA KIM @2", "OPA Kim @3"}},
-        {"the same login in two sections is two students", "KIM OPA\nKIM OPF\n",
+        {"the same login in two sections is two students",
+         "KIM OPA\nKIM OPF\n",
          {"OPA KIM @1", "OPF KIM @2"}},
     };
     for (const Case& c : cases) {
@@ -74,11 +76,14 @@ TEST(Roster, SaysWhatIsWrongWithLineAndColumn)
         {"BO\xE2\x82\xAC OPA\nA\x01 OPA\n",
          {"r.txt:1:3: the PC's character set has no \"\xE2\x82\xAC\" (U+20AC), so no student can type it",
           "r.txt:2:2: the PC's character set has no control character U+0001, so no student can type it"}},
-        {"KIM OPA\nL\xC3IN OPA\nnot read OPA\n", {"r.txt:2:2: the file is not UTF-8; save it as UTF-8 text (CSV UTF-8)"}},
-        {"# only notes\n\n", {"r.txt:2:1: the roster names no student; write each on a line of its own, the "
-                              "login, a blank and the section: KIM OPA"}},
-        {"", {"r.txt:1:1: the roster names no student; write each on a line of its own, the login, a blank "
-              "and the section: KIM OPA"}},
+        {"KIM OPA\nL\xC3IN OPA\nnot read OPA\n",
+         {"r.txt:2:2: the file is not UTF-8; save it as UTF-8 text (CSV UTF-8)"}},
+        {"# only notes\n\n",
+         {"r.txt:2:1: the roster names no student; write each on a line of its own, the "
+          "login, a blank and the section: KIM OPA"}},
+        {"",
+         {"r.txt:1:1: the roster names no student; write each on a line of its own, the login, a blank "
+          "and the section: KIM OPA"}},
         {"Name,Class\nKim,7b\n",
          {"r.txt:1:1: the header names no column of logins; name one \"login\" or \"username\" (a line "
           "without commas, semicolons or tabs is a student: KIM OPA)",
@@ -104,9 +109,10 @@ TEST(Roster, CheckRosterListsTheStudentsAsTheReportMatchesThem)
     std::ostringstream err;
     EXPECT_EQ(checkRoster(folder.file("roster.txt"), out, err), 0);
     EXPECT_EQ(err.str(), "");
-    EXPECT_EQ(out.str(),
-              "OPA: 2 students\n  ALEXANDR\n  M\xC3\x9CLLER\nOPB: 1 student\n  KIM\n\n"
-              "Logins the lesson keeps to their first 8 characters:\n  line 2, column 1: ALEXANDRA as ALEXANDR\n");
+    EXPECT_EQ(
+        out.str(),
+        "OPA: 2 students\n  ALEXANDR\n  M\xC3\x9CLLER\nOPB: 1 student\n  KIM\n\n"
+        "Logins the lesson keeps to their first 8 characters:\n  line 2, column 1: ALEXANDRA as ALEXANDR\n");
 
     std::ostringstream none;
     std::ostringstream noneErr;
