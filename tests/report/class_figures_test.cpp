@@ -249,9 +249,10 @@ TEST(UnsavedScores, TheReportSaysWhereTheyAreAndHowToBringThemBack)
                   "  mkdir -p '" +
                   folder.path() + "/earlier'\n  mv '" + unsaved.path() + "/ALIN 2024-03-21 10-05-27.QV7' '" +
                   folder.path() + "/earlier/'   # OPA LIN, 2024-03-21 10:05:27\n"));
-    const std::string command = "mkdir -p '" + folder.path() + "/earlier' && mv '" + unsaved.path() +
-                                "/ALIN 2024-03-21 10-05-27.QV7' '" + folder.path() + "/earlier/'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    // As the commands it prints do.
+    std::filesystem::create_directory(folder.file("earlier"));
+    std::filesystem::rename(unsaved.file("ALIN 2024-03-21 10-05-27.QV7"),
+                            folder.file("earlier/ALIN 2024-03-21 10-05-27.QV7"));
     const Outcome after = reportOf({.folder = folder.path()}, unsaved.path());
     EXPECT_THAT(after.out, HasSubstr("OPA      LIN    03-21-2024  10:05:27"));
     EXPECT_THAT(after.out, Not(HasSubstr("could not save")));
