@@ -272,7 +272,10 @@ std::string progressLine(const ClassReport& report, std::size_t student, const s
 // The two columns beside the score: the texts done and their mean accuracy.
 std::string doneAndMean(int done, const std::optional<double>& mean)
 {
-    return " " + padLeft(std::to_string(done), kNumberWidth) + " " + padLeft(meanText(mean), kNumberWidth);
+    std::string cells = " ";
+    cells += padLeft(std::to_string(done), kNumberWidth);
+    cells += " ";
+    return cells + padLeft(meanText(mean), kNumberWidth);
 }
 
 }  // namespace

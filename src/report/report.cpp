@@ -104,7 +104,7 @@ std::string unsavedScoresText(const std::string& unsavedFolder, const std::strin
         return {};
     }
     const std::string shown = printableFileName(unsavedFolder);
-    std::string text = "\n" + counted(scan.rows.size(), "score file") +
+    std::string text = std::string("\n") + counted(scan.rows.size(), "score file") +
                        " that a lesson could not save in its folder " +
                        (scan.rows.size() == 1 ? "is" : "are") + " kept in " + shown +
                        ". To count one in this report, move it into this folder's earlier/:\n";

@@ -194,7 +194,8 @@ void Reader::takeHandLine(const Line& line, int number)
         std::find_if(words.rbegin(), words.rend(), [](const Character& c) { return isBlank(c.value); });
     if (lastBlank == words.rend()) {
         fail(number, words.front().column,
-             "\"" + utf8Of(words) + "\" has no section; write the login, a blank and the section: KIM OPA");
+             std::string("\"") + utf8Of(words) +
+                 "\" has no section; write the login, a blank and the section: KIM OPA");
         return;
     }
     const auto sectionAt = lastBlank.base();
@@ -353,11 +354,15 @@ std::optional<std::string> Reader::loginCodes(const Field& field, int number)
             c.value < U' ' || c.value == U'\u007F' ? std::nullopt : codeOfUnicode(c.value);
         if (!code) {
             const bool control = c.value < U' ' || (c.value >= U'\u007F' && c.value < U'\u00A0');
-            fail(number, c.column,
-                 "the PC's character set has no " +
-                     (control ? "control character " + unicodeName(c.value)
-                              : "\"" + std::string(c.utf8) + "\" (" + unicodeName(c.value) + ")") +
-                     ", so no student can type it");
+            std::string what = "the PC's character set has no ";
+            if (control) {
+                what += "control character " + unicodeName(c.value);
+            } else {
+                what += '"';
+                what += c.utf8;
+                what += "\" (" + unicodeName(c.value) + ")";
+            }
+            fail(number, c.column, what + ", so no student can type it");
             good = false;
             continue;
         }
