@@ -36,6 +36,7 @@ RosterView rosterView(std::string name, const std::vector<RosterStudent>& roster
     RosterView view;
     view.name = std::move(name);
     view.rosterStudents = roster.size();
+    view.students = roster;
     std::set<StudentKey> onRoster;
     for (const RosterStudent& student : roster) {
         onRoster.insert({student.section, student.login});

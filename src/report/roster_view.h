@@ -14,6 +14,7 @@
 struct RosterView {
     std::string name;  // the roster's file, as the report names it
     std::size_t rosterStudents = 0;
+    std::vector<RosterStudent> students;    // the roster's, in its order
     std::vector<RosterStudent> notYetDone;  // on the roster, without a file
     struct Stranger {
         std::size_t student;  // in ClassReport::students
