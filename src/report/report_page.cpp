@@ -544,6 +544,8 @@ constexpr char kStyle[] =
     "svg.chart { display: block; margin: 0.5em 0 1.5em; max-width: 100%; height: auto; }\n"
     ".wide { max-width: 100%; overflow-x: auto; }\n"
     "td.help { white-space: normal; }\n"
+    "tr.needs-help td, #needs-help-table td { background: #fff4d6; }\n"
+    "tr.hardest td { font-weight: bold; }\n"
     "#students { display: flex; flex-wrap: wrap; gap: 0.5em 1em; }\n"
     "svg text { font-family: sans-serif; font-size: 12px; fill: #000; }\n"
     "svg .grid { stroke: #bbb; stroke-width: 1; }\n"
