@@ -25,11 +25,13 @@
 #include "host/enter_score_folder.h"
 #include "host/local_time.h"
 #include "host/script/script_runner.h"
+#include "host/unsaved_scores.h"
 #include "host/sdl/window_host.h"
 #include "platform/format.h"
 #include "platform/run_time_errors.h"
 #include "report/report.h"
 #include "report/report_text.h"
+#include "report/roster.h"
 #include "serve_loader.h"
 #include "standard_output.h"
 
@@ -236,12 +238,31 @@ void addCheckTexts(CLI::App& app, Run& run)
     check.add_option("FILE", command.file, "the texts file")->required()->type_name("");
 }
 
+// quorvane check-roster FILE
+struct CheckRosterCommand {
+    std::string file;
+};
+
+int runCheckRoster(const CheckRosterCommand& command)
+{
+    return checkRoster(command.file, std::cout, std::cerr);
+}
+
+void addCheckRoster(CLI::App& app, Run& run)
+{
+    CLI::App& check = *app.add_subcommand(
+        "check-roster",
+        "Checks the roster FILE and lists its students as the report matches them; no lesson.");
+    CheckRosterCommand& command = addCommand(check, run, runCheckRoster);
+    check.add_option("FILE", command.file, "the roster")->required()->type_name("");
+}
+
 // quorvane report [DIR]
 int runReportCommand(const ReportOptions& options)
 {
     const CalendarTime now = localCalendarTime(wallClockUs());
-    const ReportSurroundings surroundings{{now.year, now.month, now.day, now.hour, now.minute},
-                                          scoreFolderPath()};
+    const ReportSurroundings surroundings{
+        {now.year, now.month, now.day, now.hour, now.minute}, scoreFolderPath(), unsavedScoresFolder()};
     return runReport(options, surroundings, std::cout, std::cerr);
 }
 
@@ -256,8 +277,12 @@ void addReport(CLI::App& app, Run& run)
     addFileOption(report, "--csv", options.csvFile, "also write the rows as CSV to FILE");
     addFileOption(report, "--html", options.htmlFile,
                   "also write a page with the table and the charts to FILE");
-    addFileOption(report, "--progress-csv", options.progressCsvFile,
-                  "also write each student's first and latest score, and the change, as CSV to FILE");
+    addFileOption(
+        report, "--progress-csv", options.progressCsvFile,
+        "also write one line per student as CSV to FILE: the first and latest score and the change, the "
+        "mean accuracy and its change, and who needs help");
+    addFileOption(report, "--roster", options.rosterFile,
+                  "the class's roster (default: roster.txt in DIR, when there is one)");
 }
 
 // quorvane serve FOLDER
@@ -501,6 +526,7 @@ int run(int argc, char** argv)
     Run chosen = [&window] { return runWindow(window); };
     addScript(app, chosen);
     addCheckTexts(app, chosen);
+    addCheckRoster(app, chosen);
     addReport(app, chosen);
     addServe(app, chosen);
     for (CLI::App* command : app.get_subcommands({})) {

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "report/class_figures.h"
+#include "report/roster.h"
+#include "report/roster_view.h"
 #include "report/score_folder.h"
 #include "score_file/score_file_format.h"
 
@@ -25,15 +28,10 @@ struct SectionSummary {
     std::size_t rowCount = 0;
     std::size_t students = 0;  // different login names
     double averageScore = 0;
+    int textsDone = 0;                   // in all the files of the section
+    std::optional<double> meanAccuracy;  // over those texts
     // Over the files whose accuracy for the text is above 0; empty when none is.
     std::array<std::optional<double>, kSlotCount> averageAccuracy;
-};
-
-// The files of one student (a login name in a section), oldest first.
-struct StudentFiles {
-    std::size_t firstRow = 0;
-    std::size_t rowCount = 0;
-    std::size_t section = 0;  // in ClassReport::sections
 };
 
 struct ClassReport {
@@ -43,9 +41,15 @@ struct ClassReport {
     std::vector<SkippedFile> skipped;
     bool someAccuraciesUnknown = false;
     int textCount = kCatalogueSize;  // the texts shown: kCatalogueSize or kSlotCount
+    std::size_t earlierFiles = 0;    // the rows read from earlier/
+    ClassFigures figures;
+    std::optional<RosterView> roster;  // when the report was given one
 };
 
-ClassReport buildClassReport(std::vector<ScoreFileRow> rows, std::vector<SkippedFile> skipped);
+// The rows of a folder and of its earlier/ (named "earlier/..."), beside a
+// roster when there is one.
+ClassReport buildClassReport(std::vector<ScoreFileRow> rows, std::vector<SkippedFile> skipped,
+                             const std::optional<NamedRoster>& roster = std::nullopt);
 
 // "T1" for text 1.
 std::string textColumnName(int text);
@@ -71,9 +75,20 @@ int scoreAxisEnd(int largestScore);
 
 // The table for a terminal, with its legend.
 std::string classTableText(const ClassReport& report);
+// How many files were read, and how many of them from earlier/.
+std::string filesReadText(const ClassReport& report);
+// The figures below the table: each text, each student, who needs help, the
+// roster's view, with their legends.
+std::string classFiguresText(const ClassReport& report);
+
+// The CSV files begin with a UTF-8 byte-order mark, by which spreadsheets
+// opened with a double click read the names as UTF-8.
+inline constexpr char kCsvByteOrderMark[] = "\xEF\xBB\xBF";
 // The rows as CSV, one line per file, with a header line.
 std::string classTableCsv(const ClassReport& report);
-// One line per student: the first and latest file and the change of score.
+// One line per student: the first and latest file and the change of score,
+// the mean accuracy and its progress, and who needs help; with a roster, a
+// line too for each student on it without a file.
 std::string progressCsv(const ClassReport& report);
 
 // A moment of the local time, to the minute.

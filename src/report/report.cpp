@@ -10,6 +10,7 @@
 #include "report/class_report.h"
 #include "report/report_text.h"
 #include "report/score_folder.h"
+#include "score_file/plain_text.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ std::string optionsProblem(const ReportOptions& options)
         {"--csv", &options.csvFile},
         {"--html", &options.htmlFile},
         {"--progress-csv", &options.progressCsvFile}};
+    if (options.rosterFile && options.rosterFile->empty()) {
+        return "--roster takes the name of a file";
+    }
     for (const auto& [option, file] : outputs) {
         if (*file && (*file)->empty()) {
             return std::string(option) + " takes the name of a file";
@@ -77,6 +81,58 @@ std::string noScoreFilesText(const std::string& folderRead, const std::string& s
     return text;
 }
 
+// A path for a POSIX shell, in single quotes.
+std::string shellQuoted(const std::string& path)
+{
+    std::string quoted = "'";
+    for (const char c : path) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+// The scores that the lessons kept aside because their folder refused them,
+// and how to bring each back into this class's folder; empty when there are
+// none.
+std::string unsavedScoresText(const std::string& unsavedFolder, const std::string& folderRead)
+{
+    if (unsavedFolder.empty() || absoluteFolder(unsavedFolder) == folderRead) {
+        return {};
+    }
+    const FolderScan scan = scanFolder(unsavedFolder);
+    if (scan.rows.empty()) {
+        return {};
+    }
+    const std::string shown = printableFileName(unsavedFolder);
+    std::string text = std::string("\n") + counted(scan.rows.size(), "score file") +
+                       " that a lesson could not save in its folder " +
+                       (scan.rows.size() == 1 ? "is" : "are") + " kept in " + shown +
+                       ". To count one in this report, move it into this folder's earlier/:\n";
+    const std::string earlier = joinedPath(folderRead, kEarlierFolder);
+    text += "  mkdir -p " + shellQuoted(printableFileName(earlier)) + "\n";
+    for (const ScoreFileRow& row : scan.rows) {
+        const ScoreRecord& record = row.record;
+        text += "  mv " + shellQuoted(printableFileName(joinedPath(unsavedFolder, row.fileName))) + " " +
+                shellQuoted(printableFileName(earlier) + "/") + "   # " + shownName(record.section) + " " +
+                shownName(record.login) + ", " + isoDate(record.date) + " " + record.time + "\n";
+    }
+    return text;
+}
+
+// The roster named by --roster, or the folder's roster.txt when there is one.
+std::optional<std::string> rosterPath(const ReportOptions& options, const std::string& folder)
+{
+    if (options.rosterFile) {
+        return options.rosterFile;
+    }
+    const std::string path = joinedPath(folder, kRosterFileName);
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+        return std::nullopt;
+    }
+    return path;
+}
+
 // Writes the whole text or says why not.
 std::string writeFile(const std::string& path, const std::string& text)
 {
@@ -107,7 +163,7 @@ int runReport(const ReportOptions& options, const ReportSurroundings& surroundin
         return kReportBadArguments;
     }
     const std::string folder = options.folder.value_or(".");
-    FolderScan scan = scanFolder(folder);
+    FolderScan scan = scanClassFolder(folder);
     if (!scan.readable) {
         err << "quorvane: cannot read the folder " << printableFileName(folder) << ": " << scan.error << "\n";
         return kReportFailed;
@@ -116,15 +172,32 @@ int runReport(const ReportOptions& options, const ReportSurroundings& surroundin
         file.fileName = listedName(options, file.fileName);
         err << "skipped " << printableFileName(file.fileName) << ": " << file.reason << "\n";
     }
-    const ClassReport report = buildClassReport(std::move(scan.rows), std::move(scan.skipped));
+    int status = 0;
+    std::optional<NamedRoster> roster;
+    if (const std::optional<std::string> path = rosterPath(options, options.folder.value_or(""))) {
+        const std::string& shown = *path;
+        RosterFile file = readRosterFile(*path, shown);
+        for (const std::string& error : file.errors) {
+            err << error << "\n";
+        }
+        if (file.errors.empty()) {
+            roster = NamedRoster{printableFileName(shown), std::move(file.students)};
+        } else {
+            err << "quorvane: the report leaves the roster out; quorvane check-roster "
+                << printableFileName(shown) << " checks it\n";
+            status = kReportFailed;
+        }
+    }
+    const ClassReport report = buildClassReport(std::move(scan.rows), std::move(scan.skipped), roster);
     const std::string folderRead = absoluteFolder(folder);
     if (report.rows.empty()) {
         out << noScoreFilesText(folderRead, surroundings.scoreFolder);
     } else {
         out << classTableText(report);
     }
+    out << classFiguresText(report);
+    out << unsavedScoresText(surroundings.unsavedFolder, folderRead);
 
-    int status = 0;
     const auto write = [&](const std::optional<std::string>& path, const std::string& text) {
         if (!path) {
             return;

@@ -22,7 +22,7 @@ constexpr double kGroupGapPx = 18;
 constexpr double kScorePlotWidthPx = 400;
 constexpr double kScoreRowPx = 18;
 constexpr double kStudentChartWidthPx = 200;
-constexpr double kStudentChartHeightPx = 96;
+constexpr double kStudentChartHeightPx = 110;
 constexpr std::size_t kLongestLabel = 24;
 
 const char* colourOf(std::size_t section)
@@ -58,22 +58,33 @@ std::string cell(const std::string& text, bool number = false)
     return std::string(number ? "<td class=\"n\">" : "<td>") + text + "</td>";
 }
 
-// Under a student's several files: the first and latest score, and the change.
-std::string progressRow(const ClassReport& report, const StudentFiles& files)
+// Under a student's several files: the first and latest score, and the
+// change; under the mean, its change from the first lesson to the latest.
+std::string progressRow(const ClassReport& report, std::size_t student)
 {
+    const StudentFiles& files = report.students[student];
+    const StudentFigures& figures = report.figures.students[student];
     const ScoreRecord& first = firstOf(report, files);
     const ScoreRecord& latest = latestOf(report, files);
+    const std::string meanChange =
+        figures.measuredLessons > 1 ? signedDecimal(*figures.latestMean - *figures.firstMean) : "";
     return "<tr class=\"progress\">" + cell(shown(first.section)) + cell(shown(first.login)) +
            "<td colspan=\"2\">from " + std::to_string(first.score) + " to " + std::to_string(latest.score) +
-           "</td>" + cell(signedNumber(latest.score - first.score), true) + "<td colspan=\"" +
-           std::to_string(report.textCount) + "\"></td></tr>\n";
+           "</td>" + cell(signedNumber(latest.score - first.score), true) + cell("", true) +
+           cell(meanChange, true) + "<td colspan=\"" + std::to_string(report.textCount) + "\"></td></tr>\n";
+}
+
+std::string doneAndMeanCells(int done, const std::optional<double>& mean)
+{
+    return cell(std::to_string(done), true) + cell(meanText(mean), true);
 }
 
 std::string table(const ClassReport& report)
 {
     std::string html =
-        "<table id=\"class-table\">\n<thead><tr><th>Section</th><th>Login</th><th>Date</th>"
-        "<th>Time</th><th>Score</th>";
+        "<div class=\"wide\">\n<table "
+        "id=\"class-table\">\n<thead><tr><th>Section</th><th>Login</th><th>Date</th>"
+        "<th>Time</th><th>Score</th><th>Done</th><th>Mean</th>";
     for (int text = 1; text <= report.textCount; ++text) {
         html += "<th title=\"" + htmlEscaped(textTitle(text)) + "\">" + textColumnName(text) + "</th>";
     }
@@ -83,31 +94,34 @@ std::string table(const ClassReport& report)
         html += "<tbody>\n";
         for (std::size_t k = summary.firstRow; k < summary.firstRow + summary.rowCount; ++k) {
             const ScoreRecord& record = report.rows[k].record;
-            html += "<tr>" + cell(shown(record.section)) + cell(shown(record.login)) + cell(record.date) +
-                    cell(record.time) + cell(std::to_string(record.score), true);
+            html +=
+                "<tr>" + cell(shown(record.section)) + cell(shown(record.login)) + cell(record.date) +
+                cell(record.time) + cell(std::to_string(record.score), true) +
+                doneAndMeanCells(report.figures.lessons[k].textsDone, report.figures.lessons[k].meanAccuracy);
             for (std::size_t text = 0; text < static_cast<std::size_t>(report.textCount); ++text) {
                 html += cell(accuracyText(record, text), true);
             }
             html += "</tr>\n";
             const StudentFiles& files = report.students[student];
             if (k + 1 == files.firstRow + files.rowCount) {
-                ++student;
                 if (files.rowCount > 1) {
-                    html += progressRow(report, files);
+                    html += progressRow(report, student);
                 }
+                ++student;
             }
         }
         html += "<tr class=\"summary\">" + cell(shown(summary.section)) + "<td colspan=\"3\">" +
                 std::to_string(summary.students) + (summary.students == 1 ? " student, " : " students, ") +
                 std::to_string(summary.rowCount) + (summary.rowCount == 1 ? " file" : " files") + "</td>" +
-                cell(oneDecimal(summary.averageScore), true);
+                cell(oneDecimal(summary.averageScore), true) +
+                doneAndMeanCells(summary.textsDone, summary.meanAccuracy);
         for (int text = 0; text < report.textCount; ++text) {
             const std::optional<double>& average = summary.averageAccuracy[static_cast<std::size_t>(text)];
             html += cell(average ? oneDecimal(*average) : "-", true);
         }
         html += "</tr>\n</tbody>\n";
     }
-    return html + "</table>\n";
+    return html + "</table>\n</div>\n";
 }
 
 std::string legend(const ClassReport& report)
@@ -116,16 +130,20 @@ std::string legend(const ClassReport& report)
     for (int text = 1; text <= kCatalogueSize; ++text) {
         titles += (text > 1 ? ", " : "") + textColumnName(text) + " " + htmlEscaped(textTitle(text));
     }
-    std::string html = "<ul class=\"legend\">\n<li>T1 to T7: the accuracy in % of the texts " + titles +
-                       ".</li>\n<li>Score: the sum of the accuracies of texts 1 to 5.</li>\n"
-                       "<li>" +
-                       kZeroShown + " stands for " + kZeroLegend +
-                       " (a score file cannot tell the two apart).</li>\n"
-                       "<li>Under the files of a student who has several: the score of the first and of the "
-                       "latest, and the change.</li>\n"
-                       "<li>Under each section: its students and files, the average score of the files and "
-                       "the average accuracy of each text over the files where it is above 0 (- where none "
-                       "is).</li>\n";
+    std::string html =
+        "<ul class=\"legend\">\n<li>T1 to T7: the accuracy in % of the texts " + titles +
+        ".</li>\n<li>Score: the sum of the accuracies of texts 1 to 5.</li>\n"
+        "<li>Done: the texts finished in the lesson (with an accuracy above 0), of all ten slots. "
+        "Mean: their mean accuracy in % (- when none is finished).</li>\n"
+        "<li>" +
+        kZeroShown + " stands for " + kZeroLegend +
+        " (a score file cannot tell the two apart).</li>\n"
+        "<li>Under the files of a student who has several: the score of the first and of the "
+        "latest, and the change; under Mean, the change of the mean accuracy from the first "
+        "lesson to the latest (of those that finished a text).</li>\n"
+        "<li>Under each section: its students and files, the average score of the files, the "
+        "texts they finished and their mean accuracy, and the average accuracy of each text "
+        "over the files where it is above 0 (- where none is).</li>\n";
     if (report.textCount > kCatalogueSize) {
         html += "<li>" + htmlEscaped(kClassTextsLegend) + "</li>\n";
     }
@@ -276,76 +294,98 @@ std::vector<std::string> datesOf(const ClassReport& report)
 // The plot inside a student's small chart.
 constexpr double kPlotLeftPx = 30;
 constexpr double kPlotRightPx = kStudentChartWidthPx - 10;
-constexpr double kPlotTopPx = 34;
+constexpr double kPlotTopPx = 48;
 constexpr double kPlotBottomPx = kStudentChartHeightPx - 8;
 
-// A student's files as points at their dates among the folder's, joined in
-// their order.
+// A student's lessons that finished a text as points of their mean accuracy
+// at their dates among the folder's, joined in their order.
 std::string studentPoints(const ClassReport& report, const StudentFiles& files,
-                          const std::vector<std::string>& dates, int axisEnd, const char* colour)
+                          const std::vector<std::string>& dates, const char* colour)
 {
     std::string points;
     std::string marks;
     for (std::size_t k = files.firstRow; k < files.firstRow + files.rowCount; ++k) {
         const ScoreRecord& record = report.rows[k].record;
+        const std::optional<double>& mean = report.figures.lessons[k].meanAccuracy;
+        if (!mean) {
+            continue;
+        }
         const std::size_t at = static_cast<std::size_t>(
             std::lower_bound(dates.begin(), dates.end(), isoDate(record.date)) - dates.begin());
         const double xPx = dates.size() == 1
                                ? (kPlotLeftPx + kPlotRightPx) / 2
                                : kPlotLeftPx + (kPlotRightPx - kPlotLeftPx) * static_cast<double>(at) /
                                                    static_cast<double>(dates.size() - 1);
-        const double yPx = kPlotBottomPx - (kPlotBottomPx - kPlotTopPx) * record.score / axisEnd;
+        const double yPx = kPlotBottomPx - (kPlotBottomPx - kPlotTopPx) * *mean / kHighestAccuracy;
         points += (points.empty() ? "" : " ") + px(xPx) + "," + px(yPx);
-        marks += "<circle class=\"point\" data-value=\"" + std::to_string(record.score) + "\" cx=\"" +
-                 px(xPx) + "\" cy=\"" + px(yPx) + "\" r=\"3\" fill=\"" + colour + "\"><title>" +
-                 isoDate(record.date) + " " + record.time + ": " + std::to_string(record.score) +
+        marks += "<circle class=\"point\" data-value=\"" + oneDecimal(*mean) + "\" data-score=\"" +
+                 std::to_string(record.score) + "\" cx=\"" + px(xPx) + "\" cy=\"" + px(yPx) +
+                 "\" r=\"3\" fill=\"" + colour + "\"><title>" + isoDate(record.date) + " " + record.time +
+                 ": mean " + oneDecimal(*mean) + " %, score " + std::to_string(record.score) +
                  "</title></circle>\n";
     }
     return "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + colour +
            "\" stroke-width=\"1.5\"/>\n" + marks;
 }
 
-// A small chart of one student's scores over the dates of the folder.
-std::string studentChart(const ClassReport& report, const StudentFiles& files,
-                         const std::vector<std::string>& dates, int axisEnd, const char* colour)
+// The line of a student's mean accuracy: its first and latest, and the change.
+std::string meanLine(const StudentFigures& figures)
 {
+    if (!figures.meanAccuracy) {
+        return "no text finished";
+    }
+    if (figures.measuredLessons == 1) {
+        return "mean " + oneDecimal(*figures.firstMean) + " %";
+    }
+    return "mean " + oneDecimal(*figures.firstMean) + " to " + oneDecimal(*figures.latestMean) + " %, " +
+           signedDecimal(*figures.latestMean - *figures.firstMean);
+}
+
+// A small chart of one student's mean accuracy over the dates of the folder.
+std::string studentChart(const ClassReport& report, std::size_t student,
+                         const std::vector<std::string>& dates)
+{
+    const StudentFiles& files = report.students[student];
+    const StudentFigures& figures = report.figures.students[student];
+    const char* colour = colourOf(files.section);
     const ScoreRecord& first = firstOf(report, files);
     const ScoreRecord& latest = latestOf(report, files);
     const std::string change = signedNumber(latest.score - first.score);
-    std::string svg = "<svg class=\"student\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                      px(kStudentChartWidthPx) + "\" height=\"" + px(kStudentChartHeightPx) +
-                      "\" role=\"img\" aria-label=\"Scores of " + shown(first.login) + "\" data-section=\"" +
-                      shown(first.section) + "\" data-login=\"" + shown(first.login) + "\" data-first=\"" +
-                      std::to_string(first.score) + "\" data-latest=\"" + std::to_string(latest.score) +
-                      "\" data-change=\"" + change + "\">\n";
+    const bool progress = figures.measuredLessons > 1;
+    std::string svg =
+        "<svg class=\"student\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" + px(kStudentChartWidthPx) +
+        "\" height=\"" + px(kStudentChartHeightPx) + "\" role=\"img\" aria-label=\"Mean accuracy of " +
+        shown(first.login) + "\" data-section=\"" + shown(first.section) + "\" data-login=\"" +
+        shown(first.login) + "\" data-first=\"" + std::to_string(first.score) + "\" data-latest=\"" +
+        std::to_string(latest.score) + "\" data-change=\"" + change + "\" data-first-mean=\"" +
+        csvDecimal(figures.firstMean) + "\" data-latest-mean=\"" +
+        csvDecimal(progress ? figures.latestMean : figures.firstMean) + "\" data-mean-change=\"" +
+        (progress ? signedDecimal(*figures.latestMean - *figures.firstMean) : std::string()) + "\">\n";
     svg += svgText(kPlotLeftPx, 12, "start", sectionLabel(first.section) + " " + shortLabel(first.login));
-    svg += svgText(kPlotLeftPx, 26, "start",
+    svg += svgText(kPlotLeftPx, 26, "start", meanLine(figures));
+    svg += svgText(kPlotLeftPx, 40, "start",
                    files.rowCount == 1
-                       ? "1 file: " + std::to_string(first.score)
-                       : std::to_string(files.rowCount) + " files: " + std::to_string(first.score) + " to " +
-                             std::to_string(latest.score) + ", " + change);
+                       ? "1 lesson, score " + std::to_string(first.score)
+                       : std::to_string(files.rowCount) + " lessons, score " + std::to_string(first.score) +
+                             " to " + std::to_string(latest.score) + ", " + change);
     svg += svgLine(kPlotLeftPx, kPlotTopPx, kPlotRightPx, kPlotTopPx) +
            svgLine(kPlotLeftPx, kPlotBottomPx, kPlotRightPx, kPlotBottomPx);
-    svg += svgText(kPlotLeftPx - 4, kPlotTopPx + 4, "end", std::to_string(axisEnd));
+    svg += svgText(kPlotLeftPx - 4, kPlotTopPx + 4, "end", "100");
     svg += svgText(kPlotLeftPx - 4, kPlotBottomPx + 4, "end", "0");
-    return svg + studentPoints(report, files, dates, axisEnd, colour) + "</svg>\n";
+    return svg + studentPoints(report, files, dates, colour) + "</svg>\n";
 }
 
 std::string studentCharts(const ClassReport& report)
 {
-    int largest = 0;
-    for (const ScoreFileRow& row : report.rows) {
-        largest = std::max(largest, row.record.score);
-    }
-    const int axisEnd = scoreAxisEnd(largest);
     const std::vector<std::string> dates = datesOf(report);
     std::string html =
-        "<p class=\"note\">Each file of a student at its date, from the first date of the folder (" +
+        "<p class=\"note\">The mean accuracy of each lesson that finished a text, at its date from the first "
+        "of the folder (" +
         (dates.empty() ? std::string("none") : dates.front()) + ") to the last (" +
-        (dates.empty() ? std::string("none") : dates.back()) + "), on a score axis from 0 to " +
-        std::to_string(axisEnd) + ".</p>\n<div id=\"students\">\n";
-    for (const StudentFiles& files : report.students) {
-        html += studentChart(report, files, dates, axisEnd, colourOf(files.section));
+        (dates.empty() ? std::string("none") : dates.back()) +
+        "), on an axis from 0 to 100 %.</p>\n<div id=\"students\">\n";
+    for (std::size_t student = 0; student < report.students.size(); ++student) {
+        html += studentChart(report, student, dates);
     }
     return html + "</div>\n";
 }
@@ -363,6 +403,135 @@ std::string skippedList(const ClassReport& report)
     return html + "</ul>\n";
 }
 
+std::string studentCells(const ScoreRecord& record)
+{
+    return cell(shown(record.section)) + cell(shown(record.login));
+}
+
+std::string needsHelpPart(const ClassReport& report)
+{
+    std::string body;
+    if (report.figures.needsHelp.empty()) {
+        body = "<p id=\"needs-help-none\">Nobody.</p>\n";
+    } else {
+        body =
+            "<div class=\"wide\">\n<table id=\"needs-help-table\">\n<thead><tr><th>Section</th><th>Login</th>"
+            "<th>Mean</th><th>Done</th><th>Lessons</th><th>Latest</th><th>Earlier</th><th>Why</th></tr>"
+            "</thead>\n<tbody>\n";
+        for (const std::size_t s : report.figures.needsHelp) {
+            const StudentFigures& figures = report.figures.students[s];
+            body += "<tr>" + studentCells(firstOf(report, report.students[s])) +
+                    cell(meanText(figures.meanAccuracy), true) +
+                    cell(std::to_string(figures.textsDone), true) +
+                    cell(std::to_string(report.students[s].rowCount), true) +
+                    cell(figures.earlierMean ? meanText(figures.latestMean) : "", true) +
+                    cell(figures.earlierMean ? meanText(figures.earlierMean) : "", true) +
+                    "<td class=\"help\">" + htmlEscaped(helpReason(figures)) + "</td></tr>\n";
+        }
+        body += "</tbody>\n</table>\n</div>\n";
+    }
+    return "<section class=\"part\" id=\"needs-help\">\n<h2>Needs help</h2>\n<p class=\"note\">The students "
+           "with " +
+           htmlEscaped(needsHelpRule()) +
+           " Latest: the mean of the latest lesson that finished a text; Earlier: over the texts of the "
+           "lessons "
+           "before it.</p>\n" +
+           body + "</section>\n";
+}
+
+std::string nameList(const std::string& id, const std::vector<std::string>& items)
+{
+    if (items.empty()) {
+        return "<p id=\"" + id + "\">Nobody.</p>\n";
+    }
+    std::string html = "<ul id=\"" + id + "\">\n";
+    for (const std::string& item : items) {
+        html += "<li>" + item + "</li>\n";
+    }
+    return html + "</ul>\n";
+}
+
+std::string rosterPart(const ClassReport& report)
+{
+    if (!report.roster) {
+        return {};
+    }
+    const RosterView& roster = *report.roster;
+    std::vector<std::string> missing;
+    for (const RosterStudent& student : roster.notYetDone) {
+        missing.push_back(sectionLabel(student.section) + " " + shown(student.login));
+    }
+    std::vector<std::string> strangers;
+    for (const RosterView::Stranger& stranger : roster.notOnRoster) {
+        const ScoreRecord& record = firstOf(report, report.students[stranger.student]);
+        strangers.push_back(
+            sectionLabel(record.section) + " " + shown(record.login) +
+            (stranger.near.empty() ? "" : " (the roster has " + htmlEscaped(stranger.near) + ")"));
+    }
+    return "<section class=\"part\" id=\"roster\">\n<h2>The roster</h2>\n<p class=\"note\">" +
+           htmlEscaped(printableFileName(roster.name)) + ": " + std::to_string(roster.rosterStudents) +
+           (roster.rosterStudents == 1 ? " student, " : " students, ") +
+           std::to_string(roster.rosterStudents - roster.notYetDone.size()) +
+           " with files. A file is a roster student's when its section and login are those of the line, "
+           "capitals and small letters as typed.</p>\n<h3>Not yet done</h3>\n" +
+           nameList("not-yet-done", missing) + "<h3>Not on the roster</h3>\n" +
+           nameList("not-on-roster", strangers) + "</section>\n";
+}
+
+std::string textsPart(const ClassReport& report)
+{
+    std::string html =
+        "<div class=\"wide\">\n<table id=\"texts-table\">\n<thead><tr><th>Text</th><th>Title</th>"
+        "<th>Lessons</th><th>Students</th><th>Mean</th></tr></thead>\n<tbody>\n";
+    for (std::size_t k = 0; k < static_cast<std::size_t>(report.textCount); ++k) {
+        const TextFigures& figures = report.figures.texts[k];
+        const bool hardest = report.figures.hardestText == k;
+        const int text = static_cast<int>(k) + 1;
+        html += std::string(hardest ? "<tr class=\"hardest\">" : "<tr>") + cell(textColumnName(text)) +
+                cell(htmlEscaped(textTitle(text)) + (hardest ? " (the hardest)" : "")) +
+                cell(std::to_string(figures.finished), true) + cell(std::to_string(figures.students), true) +
+                cell(meanText(figures.meanAccuracy), true) + "</tr>\n";
+    }
+    html += "</tbody>\n</table>\n</div>\n";
+    return "<section class=\"part\" id=\"texts\">\n<h2>Each text</h2>\n<p class=\"note\">Over every lesson "
+           "that "
+           "finished the text (Lessons), by Students different students; Mean: their mean accuracy in %. The "
+           "hardest text has the lowest mean. A score file keeps each text's accuracy but not its "
+           "tries.</p>\n" +
+           html + "</section>\n";
+}
+
+std::string studentsPart(const ClassReport& report)
+{
+    std::string html =
+        "<div class=\"wide\">\n<table id=\"students-table\">\n<thead><tr><th>Section</th>"
+        "<th>Login</th><th>Lessons</th><th>Done</th><th>Mean</th><th>First</th><th>Latest</th>"
+        "<th>Change</th>";
+    html += report.roster ? "<th>Roster</th></tr></thead>\n<tbody>\n" : "</tr></thead>\n<tbody>\n";
+    for (std::size_t s = 0; s < report.students.size(); ++s) {
+        const StudentFigures& figures = report.figures.students[s];
+        const bool progress = figures.measuredLessons > 1;
+        html += std::string(figures.needsHelp() ? "<tr class=\"needs-help\">" : "<tr>") +
+                studentCells(firstOf(report, report.students[s])) +
+                cell(std::to_string(report.students[s].rowCount), true) +
+                cell(std::to_string(figures.textsDone), true) + cell(meanText(figures.meanAccuracy), true) +
+                cell(meanText(figures.firstMean), true) +
+                cell(progress ? meanText(figures.latestMean) : "", true) +
+                cell(progress ? signedDecimal(*figures.latestMean - *figures.firstMean) : "", true);
+        if (report.roster) {
+            html += cell(report.roster->onRoster[s] ? "on the roster" : "not on the roster");
+        }
+        html += "</tr>\n";
+    }
+    html += "</tbody>\n</table>\n</div>\n";
+    return "<section class=\"part\" id=\"each-student\">\n<h2>Each student</h2>\n<p class=\"note\">Over all "
+           "the student's lessons: the texts finished (Done) and their mean accuracy in %; First and Latest: "
+           "the "
+           "mean of the first and of the latest lesson that finished a text, and the Change between "
+           "them.</p>\n" +
+           html + "</section>\n";
+}
+
 constexpr char kStyle[] =
     "body { font-family: sans-serif; margin: 2em; color: #000; background: #fff; }\n"
     "table { border-collapse: collapse; margin-bottom: 1em; }\n"
@@ -372,13 +541,21 @@ constexpr char kStyle[] =
     "tr.summary td { font-weight: bold; border-bottom: 2px solid #000; }\n"
     "tr.progress td { font-style: italic; }\n"
     ".legend { font-size: 0.9em; }\n"
-    "svg.chart { display: block; margin: 0.5em 0 1.5em; }\n"
+    "svg.chart { display: block; margin: 0.5em 0 1.5em; max-width: 100%; height: auto; }\n"
+    ".wide { max-width: 100%; overflow-x: auto; }\n"
+    "td.help { white-space: normal; }\n"
+    "tr.needs-help td, #needs-help-table td { background: #fff4d6; }\n"
+    "tr.hardest td { font-weight: bold; }\n"
     "#students { display: flex; flex-wrap: wrap; gap: 0.5em 1em; }\n"
     "svg text { font-family: sans-serif; font-size: 12px; fill: #000; }\n"
     "svg .grid { stroke: #bbb; stroke-width: 1; }\n"
     "@media print {\n"
     "  body { margin: 0; }\n"
-    "  h1, h2, p.note { break-after: avoid; }\n"
+    "  .wide { overflow: visible; }\n"
+    "  h1, h2, h3, p.note { break-after: avoid; }\n"
+    // Room kept under a heading, so that it never ends a page without what it heads.
+    "  h2, h3 { break-inside: avoid; }\n"
+    "  h2::after, h3::after { content: \"\"; display: block; height: 6em; margin-bottom: -6em; }\n"
     "  thead { display: table-header-group; }\n"
     "  tr, section.figure, .legend, svg.student { break-inside: avoid; }\n"
     "  * { print-color-adjust: exact; -webkit-print-color-adjust: exact; }\n"
@@ -412,7 +589,8 @@ std::string headingText(const ClassReport& report, const PageHeading& heading)
     if (!report.skipped.empty()) {
         text += ", " + std::to_string(report.skipped.size()) + " skipped";
     }
-    return text + ".";
+    text += ".";
+    return report.earlierFiles == 0 ? text : text + " " + htmlEscaped(filesReadText(report));
 }
 
 }  // namespace
@@ -426,6 +604,8 @@ std::string classReportPage(const ClassReport& report, const PageHeading& headin
         "<style>\n" +
         std::string(kStyle) + "</style>\n</head>\n<body>\n<main>\n<h1>Class report</h1>\n";
     html += "<p id=\"made\">" + headingText(report, heading) + "</p>\n";
+    html += needsHelpPart(report);
+    html += rosterPart(report);
     html += table(report);
     html += legend(report);
     html += figure("accuracy", "Average accuracy of each text per section",
@@ -436,6 +616,8 @@ std::string classReportPage(const ClassReport& report, const PageHeading& headin
                        "; the most a score can be is " + std::to_string(kHighestScore) +
                        " (100 % in each of texts 1 to 5).",
                    scoreChart(report, axisEnd));
+    html += textsPart(report);
+    html += studentsPart(report);
     html += "<section id=\"progress\">\n<h2>Progress of each student</h2>\n" + studentCharts(report) +
             "</section>\n";
     html += skippedList(report);

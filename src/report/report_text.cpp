@@ -122,9 +122,24 @@ std::string csvField(std::string_view utf8)
     return quoted + '"';
 }
 
+std::string smallLetters(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
 std::string oneDecimal(double value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", value);
     return text;
+}
+
+std::string csvDecimal(const std::optional<double>& value)
+{
+    return value ? oneDecimal(*value) : "";
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,10 @@ std::string jsonString(std::string_view utf8);
 // and kept from being read as a formula by a spreadsheet.
 std::string csvField(std::string_view utf8);
 
+// The letters A to Z made small, every other code kept.
+std::string smallLetters(std::string text);
+
 // A number with one decimal: 151 gives "151.0".
 std::string oneDecimal(double value);
+// A CSV cell of a number with one decimal, empty for none.
+std::string csvDecimal(const std::optional<double>& value);

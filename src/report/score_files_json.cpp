@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/score_files_json.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -59,4 +60,29 @@ std::string scoreFilesJson(const FolderScan& scan)
 {
     return "{\"files\":" + array(scan.rows, fileEntry) + ",\"skipped\":" + array(scan.skipped, skippedEntry) +
            "}";
+}
+
+std::string rosterJson(const ClassReport& report)
+{
+    if (!report.roster) {
+        return "null";
+    }
+    const RosterView& roster = *report.roster;
+    const auto student = [&roster](const RosterStudent& line) {
+        const bool missing =
+            std::any_of(roster.notYetDone.begin(), roster.notYetDone.end(),
+                        [&line](const RosterStudent& other) { return other.line == line.line; });
+        return object({{"section", shownName(line.section)},
+                       {"login", shownName(line.login)},
+                       {"state", missing ? "not yet done" : "done"}});
+    };
+    const auto stranger = [&report](const RosterView::Stranger& file) {
+        const ScoreRecord& record = report.rows[report.students[file.student].firstRow].record;
+        return object({{"section", shownName(record.section)},
+                       {"login", shownName(record.login)},
+                       {"near", file.near}});
+    };
+    return "{\"roster\":" + jsonString(printableFileName(roster.name)) +
+           ",\"students\":" + array(roster.students, student) +
+           ",\"notOnRoster\":" + array(roster.notOnRoster, stranger) + "}";
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "report/class_report.h"
 #include "report/score_folder.h"
 
 // The score files of a folder for a page, as JSON: each file's name, date,
@@ -11,3 +12,11 @@
 //   {"files":[{"file":…,"date":…,"time":…,"login":…,"section":…},…],
 //    "skipped":[{"file":…,"reason":…},…]}
 std::string scoreFilesJson(const FolderScan& scan);
+
+// The roster beside the files, for a page that shows it as files arrive: each
+// roster student in the roster's order, done (a file of theirs is read) or
+// not, and the students of files on no roster line, with the line they may
+// stand for; "null" when the report has no roster:
+//   {"roster":…,"students":[{"section":…,"login":…,"state":"done"|"not yet done"},…],
+//    "notOnRoster":[{"section":…,"login":…,"near":…},…]}
+std::string rosterJson(const ClassReport& report);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -67,6 +68,11 @@ bool isScoreFileName(const std::string& name)
 
 std::string readScoreFileBytes(const std::string& path, std::string& bytes)
 {
+    return readSmallFile(path, kLargestScoreFileBytes, bytes);
+}
+
+std::string readSmallFile(const std::string& path, std::size_t largest, std::string& bytes)
+{
     bytes.clear();
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
@@ -87,7 +93,7 @@ std::string readScoreFileBytes(const std::string& path, std::string& bytes)
     if (!S_ISREG(info.st_mode)) {
         return kindProblem(info.st_mode);
     }
-    bytes.resize(kLargestScoreFileBytes + 1);
+    bytes.resize(largest + 1);
     std::size_t filled = 0;
     while (filled < bytes.size()) {
         const ssize_t got = ::read(file.descriptor(), bytes.data() + filled, bytes.size() - filled);
@@ -105,9 +111,9 @@ std::string readScoreFileBytes(const std::string& path, std::string& bytes)
         filled += static_cast<std::size_t>(got);
     }
     bytes.resize(filled);
-    if (filled > kLargestScoreFileBytes) {
+    if (filled > largest) {
         bytes.clear();
-        return "larger than 64 KiB";
+        return "larger than " + std::to_string(largest / 1024) + " KiB";
     }
     return {};
 }
@@ -154,4 +160,41 @@ FolderScan scanFolder(const std::string& folder)
         scan.skipped.push_back({name, std::move(reason)});
     }
     return scan;
+}
+
+FolderScan scanEarlierFolder(const std::string& folder)
+{
+    const std::string earlier = joinedPath(folder, kEarlierFolder);
+    FolderScan scan = scanFolder(earlier);
+    const std::string prefix = std::string(kEarlierFolder) + "/";
+    for (ScoreFileRow& row : scan.rows) {
+        row.fileName.insert(0, prefix);
+    }
+    for (SkippedFile& file : scan.skipped) {
+        file.fileName.insert(0, prefix);
+    }
+    struct stat info {};
+    scan.readable = scan.readable || (::lstat(earlier.c_str(), &info) != 0 && errno == ENOENT);
+    return scan;
+}
+
+FolderScan joinedScans(FolderScan latest, FolderScan earlier)
+{
+    if (!earlier.readable) {
+        latest.skipped.push_back(
+            {std::string(kEarlierFolder) + "/", "cannot read the folder: " + earlier.error});
+    }
+    std::move(earlier.rows.begin(), earlier.rows.end(), std::back_inserter(latest.rows));
+    std::move(earlier.skipped.begin(), earlier.skipped.end(), std::back_inserter(latest.skipped));
+    return latest;
+}
+
+FolderScan scanClassFolder(const std::string& folder)
+{
+    return joinedScans(scanFolder(folder), scanEarlierFolder(folder));
+}
+
+bool isEarlierFile(const std::string& fileName)
+{
+    return fileName.starts_with(std::string(kEarlierFolder) + "/");
 }

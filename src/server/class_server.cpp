@@ -295,7 +295,7 @@ HttpResponse ClassServer::teacher(const HttpRequest& request, std::string_view p
                      : plain(404, "there is no such file");
     }
     if (path == "report") {
-        FolderScan scan = store_.latest();
+        FolderScan scan = joinedScans(store_.latest(), store_.earlier());
         if (!scan.readable) {
             return plain(500, "the folder cannot be read: " + scan.error);
         }

@@ -390,17 +390,7 @@ FolderScan FolderStore::latest()
 
 FolderScan FolderStore::earlier()
 {
-    FolderScan scan = scanFolder(joined(folder_, kEarlierFolder));
-    const std::string prefix = std::string(kEarlierFolder) + "/";
-    for (ScoreFileRow& row : scan.rows) {
-        row.fileName = prefix + row.fileName;
-    }
-    for (SkippedFile& file : scan.skipped) {
-        file.fileName = prefix + file.fileName;
-    }
-    // A class without replaced files has no earlier/ yet.
-    scan.readable = scan.readable || !exists(joined(folder_, kEarlierFolder));
-    return scan;
+    return scanEarlierFolder(folder_);
 }
 
 // Only a score file's name in the folder or in earlier/: never a path elsewhere.

@@ -10,8 +10,8 @@
 #include "host/replace_file.h"
 #include "server/score_store.h"
 
-// The sub-folder that holds replaced files and files that found no name.
-inline constexpr char kEarlierFolder[] = "earlier";
+// The sub-folder that holds replaced files and files that found no name is
+// kEarlierFolder, where the report reads them too.
 // The class's texts file in the folder.
 inline constexpr char kTextsFile[] = "texts.txt";
 

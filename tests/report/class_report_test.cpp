@@ -91,32 +91,43 @@ TEST(ClassReport, PrintsTheTableOfASmallClass)
     std::ostringstream err;
     EXPECT_EQ(runReport({.folder = folder.path()}, {}, out, err), 0);
     EXPECT_EQ(err.str(), "");
-    EXPECT_EQ(out.str(),
-              "Section  Login     Date        Time      Score    T1    T2    T3    T4    T5    T6    T7\n"
-              "OPA      BARDOX.0  12-31-1999  09:00:00    180   100     \u00b7     \u00b7    80     \u00b7   "
+    EXPECT_EQ(out.str().substr(0, out.str().find("\n\n5 files read") + 1),
+              "Section  Login     Date        Time      Score  Done  Mean    T1    T2    T3    T4    T5    "
+              "T6    T7\n"
+              "OPA      BARDOX.0  12-31-1999  09:00:00    180     2  90.0   100     \u00b7     \u00b7    80  "
+              "   \u00b7   "
               "  \u00b7     \u00b7\n"
-              "OPA      BARDOX.0  01-04-2000  09:30:00     90    90     \u00b7     \u00b7     \u00b7     "
+              "OPA      BARDOX.0  01-04-2000  09:30:00     90     1  90.0    90     \u00b7     \u00b7     "
+              "\u00b7     "
               "\u00b7     \u00b7     \u00b7\n"
-              "OPA      BARDOX.0  from 180 to 90          -90\n"
-              "OPA      M\u00fcLLER    03-14-2000  10:05:27    183    83   100     \u00b7     \u00b7     "
+              "OPA      BARDOX.0  from 180 to 90          -90         0.0\n"
+              "OPA      M\u00fcLLER    03-14-2000  10:05:27    183     2  91.5    83   100     \u00b7     "
+              "\u00b7     "
               "\u00b7     \u00b7     \u00b7\n"
-              "OPA      2 students, 3 files             151.0  91.0 100.0     -  80.0     -     -     -\n"
+              "OPA      2 students, 3 files             151.0     5  90.6  91.0 100.0     -  80.0     -     "
+              "-     -\n"
               "\n"
-              "OPB      ANNA      03-14-2000  11:30:00    100     ?     ?     ?     ?     ?     ?     ?\n"
-              "OPB      SMITH: J  03-14-2000  11:00:00    100     \u00b7     \u00b7   100     \u00b7     "
+              "OPB      ANNA      03-14-2000  11:30:00    100     0     -     ?     ?     ?     ?     ?     "
+              "?     ?\n"
+              "OPB      SMITH: J  03-14-2000  11:00:00    100     1 100.0     \u00b7     \u00b7   100     "
+              "\u00b7     "
               "\u00b7     \u00b7     \u00b7\n"
-              "OPB      2 students, 2 files             100.0     -     - 100.0     -     -     -     -\n"
+              "OPB      2 students, 2 files             100.0     1 100.0     -     - 100.0     -     -     "
+              "-     -\n"
               "\n"
               "T1 to T7: the accuracy in % of the texts 1 Do Me First, 2 American TV,\n"
               "          3 Mr. Vorl, 4 Weather Maps, 5 Arkansas, 6 Lightning, 7 At Sea.\n"
               "Score: the sum of the accuracies of texts 1 to 5.\n"
+              "Done: the texts finished in the lesson (with an accuracy above 0), of all ten\n"
+              "      slots. Mean: their mean accuracy in % (- when none is finished).\n"
               "\u00b7 stands for 0: not finished, or finished with 0 % (a score file cannot tell the\n"
               "  two apart).\n"
               "Under the files of a student who has several: the score of the first and of the\n"
-              "  latest, and the change.\n"
-              "Under each section: its students and files, the average score of the files and\n"
-              "  the average accuracy of each text over the files where it is above 0 (- where\n"
-              "  none is).\n"
+              "  latest, and the change; under Mean, the change of the mean accuracy from the\n"
+              "  first lesson to the latest (of those that finished a text).\n"
+              "Under each section: its students and files, the average score of the files, the\n"
+              "  texts they finished and their mean accuracy, and the average accuracy of each\n"
+              "  text over the files where it is above 0 (- where none is).\n"
               "?: the file holds no accuracies (the lesson ended before the menu of texts).\n");
 }
 
@@ -133,33 +144,38 @@ TEST(ClassReport, ShowsTheClassTextsOnlyWhenSomeFileHasThem)
     const std::string withOwnTexts =
         scoreFileOfLesson({"KIM", "OPA", clock, {{2, 0}, {9, 1}}}, ownTexts).second;
     const std::string csv = classTableCsv(reportOn({{"ALIN.QV7", withoutOwnTexts}}));
-    EXPECT_EQ(csv.substr(0, csv.find('\n')),
-              "section,login,date,time,score,text 1,text 2,text 3,text 4,text 5,text 6,text 7,file\r");
+    EXPECT_EQ(
+        csv.substr(0, csv.find('\n')),
+        "\xEF\xBB\xBFsection,login,date,time,score,texts done,mean accuracy,text 1,text 2,text 3,text 4,"
+        "text 5,text 6,text 7,file\r");
 
     const ClassReport report = reportOn({{"ALIN.QV7", withoutOwnTexts}, {"AKIM.QV7", withOwnTexts}});
     const std::string table = classTableText(report);
     EXPECT_EQ(
         table.substr(0, table.find("\nT1 to T7")),
-        "Section  Login  Date        Time      Score    T1    T2    T3    T4    T5    T6    T7    T8    T9"
-        "   T10\n"
-        "OPA      KIM    03-14-2000  10:05:27    100     \u00b7   100     \u00b7     \u00b7     \u00b7     "
-        "\u00b7     \u00b7     \u00b7    75"
+        "Section  Login  Date        Time      Score  Done  Mean    T1    T2    T3    T4    T5    T6    T7   "
+        " T8"
+        "    T9   T10\n"
+        "OPA      KIM    03-14-2000  10:05:27    100     2  87.5     \u00b7   100     \u00b7     \u00b7     "
+        "\u00b7     \u00b7     \u00b7     \u00b7    75"
         "     \u00b7\n"
-        "OPA      LIN    03-14-2000  10:05:27    100   100     \u00b7     \u00b7     \u00b7     \u00b7     "
-        "\u00b7     \u00b7     \u00b7     \u00b7"
+        "OPA      LIN    03-14-2000  10:05:27    100     1 100.0   100     \u00b7     \u00b7     \u00b7     "
+        "\u00b7     \u00b7     \u00b7     \u00b7     \u00b7"
         "     \u00b7\n"
-        "OPA      2 students, 2 files          100.0 100.0 100.0     -     -     -     -     -     -  75.0"
-        "     -\n");
+        "OPA      2 students, 2 files          100.0     3  91.7 100.0 100.0     -     -     -     -     -   "
+        "  -"
+        "  75.0     -\n");
     EXPECT_THAT(
         table,
         HasSubstr("\nT8 to T10: the accuracy in % of the class's own texts, slots 8 to 10 of the menu\n"
                   "           (from a texts file, quorvane --texts).\n"))
         << table;
-    EXPECT_EQ(classTableCsv(report),
-              "section,login,date,time,score,text 1,text 2,text 3,text 4,text 5,text 6,text 7,text 8,text 9,"
-              "text 10,file\r\n"
-              "OPA,KIM,2000-03-14,10:05:27,100,0,100,0,0,0,0,0,0,75,0,AKIM.QV7\r\n"
-              "OPA,LIN,2000-03-14,10:05:27,100,100,0,0,0,0,0,0,0,0,0,ALIN.QV7\r\n");
+    EXPECT_EQ(
+        classTableCsv(report),
+        "\xEF\xBB\xBFsection,login,date,time,score,texts done,mean accuracy,text 1,text 2,text 3,text 4,"
+        "text 5,text 6,text 7,text 8,text 9,text 10,file\r\n"
+        "OPA,KIM,2000-03-14,10:05:27,100,2,87.5,0,100,0,0,0,0,0,0,75,0,AKIM.QV7\r\n"
+        "OPA,LIN,2000-03-14,10:05:27,100,1,100.0,100,0,0,0,0,0,0,0,0,0,ALIN.QV7\r\n");
     const std::string page = classReportPage(report, {"class", {2000, 3, 14, 10, 5}});
     EXPECT_THAT(page, HasSubstr("<th title=\"the class&#39;s own text 9\">T9</th>"));
     EXPECT_EQ(barsOf(page, "accuracy-chart", "data-text", "height").count("OPA 9"), 1U);
@@ -194,12 +210,14 @@ TEST(ClassReport, WritesCsvThatSpreadsheetsReadBack)
         {"A3.QV7", scoreFileOfLesson({"=1+2", "OPA", clock, {}}).second},
         {"A,4.QV7", asAnOlderFile(scoreFileOfLesson({"<b>", "OPA", clock, {{3, 0}}}).second)},
     });
-    EXPECT_EQ(classTableCsv(report),
-              "section,login,date,time,score,text 1,text 2,text 3,text 4,text 5,text 6,text 7,file\r\n"
-              "OPA,<b>,2000-03-14,10:05:27,100,,,,,,,,\"A,4.QV7\"\r\n"
-              "OPA,'=1+2,2000-03-14,10:05:27,0,0,0,0,0,0,0,0,A3.QV7\r\n"
-              "OPA,\"O\"\"NEIL\",2000-03-14,10:05:27,95,0,95,0,0,0,0,0,A2.QV7\r\n"
-              "OPA,\"SMITH, J\",2000-03-14,10:05:27,100,100,0,0,0,0,0,0,A1.QV7\r\n");
+    EXPECT_EQ(
+        classTableCsv(report),
+        "\xEF\xBB\xBFsection,login,date,time,score,texts done,mean accuracy,text 1,text 2,text 3,text 4,"
+        "text 5,text 6,text 7,file\r\n"
+        "OPA,<b>,2000-03-14,10:05:27,100,0,,,,,,,,,\"A,4.QV7\"\r\n"
+        "OPA,'=1+2,2000-03-14,10:05:27,0,0,,0,0,0,0,0,0,0,A3.QV7\r\n"
+        "OPA,\"O\"\"NEIL\",2000-03-14,10:05:27,95,1,95.0,0,95,0,0,0,0,0,A2.QV7\r\n"
+        "OPA,\"SMITH, J\",2000-03-14,10:05:27,100,1,100.0,100,0,0,0,0,0,0,A1.QV7\r\n");
 }
 
 TEST(ClassReport, EscapesEveryTextOfTheFilesInThePage)
@@ -223,7 +241,9 @@ TEST(ClassReport, DrawsBarsAtTheAveragesAndTheLatestScores)
 {
     const std::string page = classReportPage(reportOn(smallClass()), {"class", {2000, 3, 14, 12, 0}});
     EXPECT_EQ(countOf(page, "<tr class=\"summary\">"), 2u);
-    EXPECT_EQ(countOf(page, "<tr>"), 6u) << "the header and five files";
+    const std::size_t tableAt = page.find("<table id=\"class-table\">");
+    const std::string table = page.substr(tableAt, page.find("</table>", tableAt) - tableAt);
+    EXPECT_EQ(countOf(table, "<tr>"), 6u) << "the header and five files";
     EXPECT_EQ(countOf(page, "<tr class=\"progress\">"), 1u) << "BARDOX.0 has two files";
 
     // 2 px for each per cent.
@@ -273,14 +293,18 @@ TEST(ClassReport, FollowsTheProgressOfAStudentWithThreeFiles)
     });
     ASSERT_EQ(report.students.size(), 2u);
     const std::string table = classTableText(report);
-    EXPECT_THAT(table, HasSubstr("OPA      KIM    03-21-2024  09:00:00    200   100   100")) << table;
-    EXPECT_THAT(table, HasSubstr("\nOPA      KIM    from 76 to 200         +124\nOPA      LIN    03-14-2024"))
+    EXPECT_THAT(table, HasSubstr("OPA      KIM    03-21-2024  09:00:00    200     2 100.0   100   100"))
         << table;
-    EXPECT_EQ(progressCsv(report),
-              "section,login,files,first date,first time,first score,latest date,latest time,latest score,"
-              "change\r\n"
-              "OPA,KIM,3,2024-03-07,09:00:00,76,2024-03-21,09:00:00,200,124\r\n"
-              "OPA,LIN,1,2024-03-14,09:05:00,100,2024-03-14,09:05:00,100,0\r\n");
+    EXPECT_THAT(
+        table,
+        HasSubstr("\nOPA      KIM    from 76 to 200         +124       +24.0\nOPA      LIN    03-14-2024"))
+        << table;
+    EXPECT_EQ(
+        progressCsv(report),
+        "\xEF\xBB\xBFsection,login,files,first date,first time,first score,latest date,latest time,latest "
+        "score,change,texts done,mean accuracy,first mean,latest mean,mean change,needs help\r\n"
+        "OPA,KIM,3,2024-03-07,09:00:00,76,2024-03-21,09:00:00,200,124,3,92.0,76.0,100.0,24.0,\r\n"
+        "OPA,LIN,1,2024-03-14,09:05:00,100,2024-03-14,09:05:00,100,0,1,100.0,100.0,,,\r\n");
 
     const std::string page = classReportPage(report, {"class", {2024, 3, 21, 10, 0}});
     EXPECT_THAT(
@@ -289,17 +313,20 @@ TEST(ClassReport, FollowsTheProgressOfAStudentWithThreeFiles)
     const std::size_t chart = page.find("<svg class=\"student\"");
     const std::string kim = page.substr(chart, page.find("</svg>", chart) - chart);
     EXPECT_THAT(kim,
-                HasSubstr("data-login=\"KIM\" data-first=\"76\" data-latest=\"200\" data-change=\"+124\""))
+                HasSubstr("data-login=\"KIM\" data-first=\"76\" data-latest=\"200\" data-change=\"+124\" "
+                          "data-first-mean=\"76.0\" data-latest-mean=\"100.0\" data-mean-change=\"+24.0\""))
         << kim;
-    // The three dates of the folder across the chart, the scores on an axis to 200.
+    // The three dates of the folder across the chart, the mean accuracy of the
+    // lessons that finished a text on an axis to 100 %.
     const std::regex point(
-        "<circle class=\"point\" data-value=\"([0-9]+)\" cx=\"([0-9.]+)\" cy=\"([0-9.]+)\"");
+        "<circle class=\"point\" data-value=\"([0-9.]+)\" data-score=\"[0-9]+\" cx=\"([0-9.]+)\" "
+        "cy=\"([0-9.]+)\"");
     std::vector<std::string> points;
     for (auto match = std::sregex_iterator(kim.begin(), kim.end(), point); match != std::sregex_iterator();
          ++match) {
         points.push_back((*match)[1].str() + "@" + (*match)[2].str() + "," + (*match)[3].str());
     }
-    EXPECT_EQ(points, (std::vector<std::string>{"76@30.0,67.5", "0@110.0,88.0", "200@190.0,34.0"}));
+    EXPECT_EQ(points, (std::vector<std::string>{"76.0@30.0,61.0", "100.0@190.0,48.0"}));
 }
 
 TEST(ClassReport, APageWithoutFilesStillHoldsTableAndCharts)

@@ -88,8 +88,9 @@ TEST(ReportCommand, ListsSkippedFilesAndGoesOn)
     EXPECT_EQ(outcome.err, "skipped " + folder.file("?[2JCLEAR.QV7") + ": not a score file: no line end\n" +
                                "skipped " + folder.file("EMPTY.QV7") + ": empty file\n" + "skipped " +
                                folder.file("OLD.QV7") + ": a directory\n");
-    EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n')),
-              "Section  Login  Date        Time      Score    T1    T2    T3    T4    T5    T6    T7");
+    EXPECT_EQ(
+        outcome.out.substr(0, outcome.out.find('\n')),
+        "Section  Login  Date        Time      Score  Done  Mean    T1    T2    T3    T4    T5    T6    T7");
 }
 
 TEST(ReportCommand, ReadsTheCurrentDirectoryByDefault)
@@ -148,7 +149,7 @@ TEST(ReportCommand, WritesTheCsvAndThePage)
                                         output.file("class.html"), output.file("progress.csv")});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     const ClassReport report = buildClassReport({{"BKIM.QV7", *parseScoreFile(oneLesson()).record}}, {});
-    EXPECT_EQ(outcome.out, classTableText(report));
+    EXPECT_EQ(outcome.out, classTableText(report) + classFiguresText(report));
     EXPECT_EQ(output.read("class.csv"), classTableCsv(report));
     EXPECT_EQ(output.read("progress.csv"), progressCsv(report));
     EXPECT_EQ(output.read("class.html"), classReportPage(report, {folder.path(), kMade}))

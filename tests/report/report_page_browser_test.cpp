@@ -158,10 +158,15 @@ TEST(ReportPageInABrowser, PrintsNoHeadingAloneAtTheFootOfAPage)
         GTEST_SKIP() << "pdftotext is not installed (scripts/install-deps installs poppler-utils)";
     }
     const std::string page = classReportPage(classOfForty(), {"/srv/class", {2024, 3, 24, 16, 0}});
-    const std::string headings[] = {"Class report", "Average accuracy of each text per section",
-                                    "Score of each student", "Progress of each student"};
+    const std::string headings[] = {"Class report",
+                                    "Needs help",
+                                    "Average accuracy of each text per section",
+                                    "Each text",
+                                    "Each student",
+                                    "Score of each student",
+                                    "Progress of each student"};
     const std::regex tableRow("^OP[ABC] +STUDENT[0-9]+ +[0-9]{2}-[0-9]{2}-2024 .*");
-    const std::regex tableHeader("^Section +Login +Date +Time +Score +T1 .*");
+    const std::regex tableHeader("^Section +Login +Date +Time +Score +Done +Mean +T1 .*");
     TempFolder folder;
     for (const std::string paper : {"Letter", "A4"}) {
         // As the print dialog's choice of paper would.

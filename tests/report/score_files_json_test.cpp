@@ -57,3 +57,24 @@ TEST(JsonString, EscapesWhatJsonAndMarkupNeedAndKeepsTheRest)
 }
 
 }  // namespace
+
+namespace {
+
+// Who is done, who is not yet, and a file on no roster line, as a page that
+// shows the roster live reads them.
+TEST(RosterJson, ListsTheRosterInItsOrderAndTheFilesOnNoLine)
+{
+    const RosterFile roster = parseRoster("roster.txt", "LIN OPA\nKIM OPA\n<B> OPA\n");
+    ASSERT_TRUE(roster.errors.empty());
+    const ClassReport report = buildClassReport({rowOfLesson("KIM"), rowOfLesson("kim")}, {},
+                                                NamedRoster{"7b/roster.txt", roster.students});
+    EXPECT_EQ(
+        rosterJson(report),
+        R"({"roster":"7b/roster.txt","students":[{"section":"OPA","login":"LIN","state":"not yet done"},)"
+        R"({"section":"OPA","login":"KIM","state":"done"},)"
+        R"({"section":"OPA","login":"\u003cB\u003e","state":"not yet done"}],)"
+        R"("notOnRoster":[{"section":"OPA","login":"kim","near":"KIM in OPA"}]})");
+    EXPECT_EQ(rosterJson(buildClassReport({rowOfLesson("KIM")}, {})), "null");
+}
+
+}  // namespace

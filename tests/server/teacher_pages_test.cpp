@@ -84,8 +84,10 @@ TEST_F(TeacherPagesTest, GivesTheReportTheFilesAndAZip)
     const auto withoutTime = [](const std::string& page) {
         return std::regex_replace(page, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} at [0-9]{2}:[0-9]{2}"), "");
     };
-    EXPECT_EQ(withoutTime(teacherGet(server, "/teacher/report").body),
-              withoutTime(readFile(scratch_ + "/report.html")));
+    const std::string page = teacherGet(server, "/teacher/report").body;
+    EXPECT_EQ(withoutTime(page), withoutTime(readFile(scratch_ + "/report.html")));
+    EXPECT_NE(page.find("<td colspan=\"2\">from 50 to 90</td>"), std::string::npos)
+        << "the replaced lesson in earlier/ counts in the progress";
 
     const HttpAnswer files = teacherGet(server, "/teacher/files");
     EXPECT_EQ(

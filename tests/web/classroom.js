@@ -242,7 +242,9 @@ async function teacherGathersTheClass(browser, pageFile, work) {
   await teacher.waitForFunction(() => /kept already/.test(document.getElementById('imported').textContent));
 
   const [csv] = await Promise.all([teacher.waitForEvent('download'), teacher.click('#report-csv')]);
-  const table = fs.readFileSync(await csv.path(), 'utf8').split('\r\n');
+  const bytes = fs.readFileSync(await csv.path());
+  check(bytes.subarray(0, 3).equals(Buffer.from([0xef, 0xbb, 0xbf])), 'the CSV has no byte-order mark');
+  const table = bytes.subarray(3).toString('utf8').split('\r\n');
   check(table[0].startsWith('section,login,date,time,score,') && table.length === 4 &&
     table.slice(1, 3).map((line) => line.split(',').pop()).sort().join() === 'BKIM.QV7,BKIM1.QV7',
   'the CSV is\n' + table.join('\n'));

@@ -50,7 +50,9 @@ function openTeachersView(storage) {
     keptFiles(storage).files.forEach((file) => downloadLink(file.name, file.bytes).click());
   };
   element('report-csv').onclick = () => {
-    const csv = new TextEncoder().encode(Module.UTF8ToString(Module._qv_class_report_csv()));
+    // UTF8ToString drops the byte-order mark the CSV begins with; it goes back.
+    const text = Module.UTF8ToString(Module._qv_class_report_csv()).replace(/^\uFEFF?/, '\uFEFF');
+    const csv = new TextEncoder().encode(text);
     downloadLink('class-report.csv', csv).click();
   };
   element('report-print').onclick = () => {
