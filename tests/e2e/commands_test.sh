@@ -55,8 +55,8 @@ report --csv|--csv wants a value: --csv FILE
 report a b|unexpected argument: b
 script|FILE is required
 report --frobnicate|unknown option: --frobnicate
-frobnicate|unknown command: frobnicate; the commands are script, check-texts, report and serve
---mute frobnicate|unknown command: frobnicate; the commands are script, check-texts, report and serve
+frobnicate|unknown command: frobnicate; the commands are script, check-texts, check-roster, report and serve
+--mute frobnicate|unknown command: frobnicate; the commands are script, check-texts, check-roster, report and serve
 EOF_CASES
 
 # What cannot be written is a failure, with the reason.
