@@ -92,4 +92,12 @@ function bundled(folder, entry, already) {
   return script;
 }
 
-module.exports = { bundled };
+// A page with each {{{ BUNDLE FILE }}} replaced by the script of the module
+// FILE of `folder`, in the order they stand: a module runs in the first
+// script that needs it.
+function withBundles(page, folder) {
+  const already = new Set();
+  return page.replace(/\{\{\{ BUNDLE ([\w.-]+) \}\}\}/g, (whole, file) => bundled(folder, file, already));
+}
+
+module.exports = { withBundles };

@@ -4,6 +4,7 @@
 // the teacher's view, as `quorvanePage`, which the program calls through
 // page_library.js. The page never calls the program while it waits (only
 // the teacher's view, where no lesson runs, asks it for the report).
+import { layOutTeachersView } from './browser_files.js';
 import { fetchClassTexts, servedByClassServer, ClassServer } from './class_server.js';
 import { kTextsKey, putTextsFile, storedTexts } from './class_texts.js';
 import { setUpContrastButton, setUpFullscreenButton, setUpMuteButton } from './controls.js';
@@ -15,7 +16,6 @@ import { showNotePart, startAgain } from './note.js';
 import { ScoreFiles } from './score_files.js';
 import { openStorage } from './storage.js';
 import { title } from './title.js';
-import { layOutTeachersView, showTeachersView } from './teacher_view.js';
 import { silence, startSound, tone } from './tones.js';
 import { unpacked } from './unpack.js';
 import { sleep, wake } from './waiting.js';
@@ -116,9 +116,8 @@ addEventListener('pageshow', (event) => {
 setUpFullscreenButton();
 setUpMuteButton();
 
-if (page.teachersView) {
-  layOutTeachersView();
-} else {
+const teachers = page.teachersView ? layOutTeachersView(storage) : null;
+if (!teachers) {
   const typing = /** @type {HTMLInputElement} */ (element('typing'));
   onKeyPressed(() => {
     startSound();
@@ -152,8 +151,8 @@ function instantiateWasm(imports, receive) {
 }
 
 function onRuntimeInitialized() {
-  if (page.teachersView) {
-    setTimeout(() => showTeachersView(storage));  // a task apart from the program's start
+  if (teachers) {
+    setTimeout(teachers.show);  // a task apart from the program's start
   }
 }
 
