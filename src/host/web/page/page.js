@@ -5,7 +5,7 @@
 // page_library.js. The page never calls the program while it waits (only
 // the teacher's view, where no lesson runs, asks it for the report).
 import { layOutTeachersView } from './browser_files.js';
-import { fetchClassTexts, servedByClassServer, ClassServer } from './class_server.js';
+import { servedByClassServer, ClassServer } from './class_server.js';
 import { kTextsKey, putTextsFile, storedTexts } from './class_texts.js';
 import { setUpContrastButton, setUpFullscreenButton, setUpMuteButton } from './controls.js';
 import { isLessonsKey } from './key_rules.js';
@@ -49,7 +49,7 @@ const scoreFiles = new ScoreFiles(storage, classServer, () => page.leaving);
 // The class server's texts, asked for before the program starts.
 /** @type {{bytes: Uint8Array} | null} */
 let classTexts = null;
-const classTextsFetched = served ? fetchClassTexts().then((texts) => { classTexts = texts; }) : Promise.resolve();
+const classTextsFetched = classServer ? classServer.fetchTexts().then((texts) => { classTexts = texts; }) : Promise.resolve();
 
 /** @param {Uint8Array} pixels */
 function show(pixels) {
