@@ -55,7 +55,7 @@ function importLine(names, file) {
     const [imported, local] = name.split(/\s+as\s+/);
     return local ? imported + ': ' + local : imported;
   });
-  return 'const { ' + taken.join(', ') + ' } = modules[' + JSON.stringify(file) + '];\n';
+  return 'const { ' + taken.join(', ') + ' } = modules[' + JSON.stringify(path.posix.normalize(file)) + '];\n';
 }
 
 // The script of an entry module and every module it needs that `already`
@@ -64,7 +64,8 @@ function importLine(names, file) {
 function bundled(folder, entry, already) {
   const ordered = [];
   const visiting = new Set();
-  const visit = (file) => {
+  const visit = (named) => {
+    const file = path.posix.normalize(named);  // './a.js' and 'a.js' are one module
     if (already.has(file)) {
       return;
     }

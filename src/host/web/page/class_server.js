@@ -37,7 +37,7 @@ export function servedByClassServer() {
 const kSaidLength = 200;
 /** @param {string} text */
 function firstLine(text) {
-  const line = text.trim().split('\n')[0].trim();
+  const line = text.trim().split('\n')[0].trim().replace(/\.$/, '');
   return line.length > kSaidLength ? line.slice(0, kSaidLength) + '\u2026' : line;
 }
 
@@ -113,8 +113,8 @@ export class ClassServer {
     this.outbox.send();
   }
 
-  // The page is being left: the close path's score file goes with the rest
-  // when it is gone (leave).
+  // The page is being left: the outbox only keeps files from now on, the
+  // close path's too, and `leave` sends them all once the score is kept.
   stopSending() {
     this.leaving = true;
     this.outbox.stopped = true;
