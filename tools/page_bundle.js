@@ -86,7 +86,8 @@ function bundled(folder, entry, already) {
     return '// ' + file + '\nmodules[' + JSON.stringify(file) + '] = (function () {\n\'use strict\';\n' + imports +
       withoutComments(module.body).trim() + '\nreturn { ' + exports + ' };\n})();\n';
   });
-  const script = '(function (modules) {\n' + parts.join('') + '})(self.quorvaneModules || (self.quorvaneModules = {}));';
+  const script = '(function (modules) {\n' + parts.join('') +
+    '})(self.quorvaneModules || (self.quorvaneModules = {}));';
   if (/<\/script/i.test(script)) {
     throw new Error(entry + ': the page\'s script would end where its code says </script');
   }

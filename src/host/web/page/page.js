@@ -8,6 +8,7 @@ import { layOutTeachersView } from './browser_files.js';
 import { servedByClassServer, ClassServer } from './class_server.js';
 import { kTextsKey, putTextsFile, storedTexts } from './class_texts.js';
 import { setUpContrastButton, setUpFullscreenButton, setUpMuteButton } from './controls.js';
+import { byId } from './elements.js';
 import { isLessonsKey } from './key_rules.js';
 import { keyQueue, listenForKeys, onKeyPressed } from './keys.js';
 import { setUpKeyStrip } from './key_strip.js';
@@ -19,11 +20,6 @@ import { title } from './title.js';
 import { silence, startSound, tone } from './tones.js';
 import { unpacked } from './unpack.js';
 import { sleep, wake } from './waiting.js';
-
-/** @param {string} id */
-function element(id) {
-  return /** @type {HTMLElement} */ (document.getElementById(id));
-}
 
 const page = {
   keys: keyQueue,
@@ -49,7 +45,8 @@ const scoreFiles = new ScoreFiles(storage, classServer, () => page.leaving);
 // The class server's texts, asked for before the program starts.
 /** @type {{bytes: Uint8Array} | null} */
 let classTexts = null;
-const classTextsFetched = classServer ? classServer.fetchTexts().then((texts) => { classTexts = texts; }) : Promise.resolve();
+const classTextsFetched = classServer ? classServer.fetchTexts().then((texts) => { classTexts = texts; })
+  : Promise.resolve();
 
 /** @param {Uint8Array} pixels */
 function show(pixels) {
@@ -118,13 +115,13 @@ setUpMuteButton();
 
 const teachers = page.teachersView ? layOutTeachersView(storage) : null;
 if (!teachers) {
-  const typing = /** @type {HTMLInputElement} */ (element('typing'));
+  const typing = /** @type {HTMLInputElement} */ (byId('typing'));
   onKeyPressed(() => {
     startSound();
     wake();
   });
   listenForKeys(typing);
-  setUpKeyStrip(element('lesson'), element('keys'), typing);
+  setUpKeyStrip(byId('lesson'), byId('keys'), typing);
 }
 if (classServer) {
   classServer.join();
@@ -187,7 +184,8 @@ self.quorvanePage = Object.assign(page, {
   show: show,
   screenText: screenText,
   localTime: localTime,
-  keepFile: (/** @type {string} */ name, /** @type {import('./bytes.js').Bytes} */ bytes) => scoreFiles.keepFile(name, bytes),
+  keepFile: (/** @type {string} */ name, /** @type {import('./bytes.js').Bytes} */ bytes) =>
+    scoreFiles.keepFile(name, bytes),
   keptFileBytes: (/** @type {string} */ name) => keptFileBytes(storage, name),
   keepLostFile: (/** @type {string} */ wanted, /** @type {string} */ reason, /** @type {string} */ name,
     /** @type {import('./bytes.js').Bytes} */ bytes) => scoreFiles.keepLostFile(wanted, reason, name, bytes),
