@@ -328,12 +328,10 @@ async function teachersPage(browser, binary, e2e, work) {
 
     // The server away, and back.
     await stopServer(server);
-    await teacher.waitForSelector('#trouble:not([hidden])', { timeout: kScreenWaitMs });
-    check(/does not answer/.test(await teacher.textContent('#trouble')), 'with the server away the page says ' +
-      (await teacher.textContent('#trouble')));
+    await teacher.waitForSelector('#away:not([hidden])', { timeout: kScreenWaitMs });
     server = await startServer(binary, folder, port, []);
     check((await post(server, '/scores', scoreFile('restart', 'FMARGAR.QV7'))) === 201, 'FMARGAR.QV7 refused');
-    await teacher.waitForSelector('#trouble[hidden]', { state: 'attached', timeout: kScreenWaitMs });
+    await teacher.waitForSelector('#away[hidden]', { state: 'attached', timeout: kScreenWaitMs });
     await waitForList(teacher, 'ABARDOX.QV7,BLIN.QV7,FMARGAR.QV7');
     await context.close();
   } finally {

@@ -8,9 +8,9 @@
 //   and without them (a page over plain HTTP has none), seven tabs load
 //   where a stream each would leave no connection free, and when the tab
 //   holding the stream goes another takes it;
-// - code: a server that asks for a class code (401) has the page ask for it
-//   once, and every request then carries it; a code in the address is never
-//   asked for.
+// - code: a server that takes files only with the class code (403 without
+//   it) has the page ask for it once, and every file then carries it; a code
+//   in the address is never asked for.
 //   node server_answers.js PAGE.html trouble|tabs|code
 // Skipped without the browser driver.
 'use strict';
@@ -20,25 +20,19 @@ const { kScreenWaitMs, runWithBrowser, openAddress, logIn, endLesson, waitForScr
 
 const kSent = 'Sent to the teacher';
 
-// The stand-in: `answerScore(request, body)` gives {status, text} of each
-// upload; `wantedCode` ('' for none) is the class code every request of
-// the students' paths must carry. It counts the open streams by the
-// browser that opened them.
+// The stand-in: `answerScore(body)` gives {status, text} of each upload;
+// `wantedCode` ('' for none) is the class code every upload must carry. It
+// counts the open streams by the browser that opened them.
 function standIn(pageFile, answerScore, wantedCode) {
   const server = { streams: new Set(), browsers: [], asked: [], uploads: [], address: '' };
-  const codeOf = (request, url) => request.headers['x-class-code'] || url.searchParams.get('code') || '';
+  const codeOf = (url) => url.searchParams.get('code') || '';
   server.http = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
-    server.asked.push(request.method + ' ' + url.pathname + ' ' + codeOf(request, url));
+    server.asked.push(request.method + ' ' + url.pathname + ' ' + codeOf(url));
     if (url.pathname === '/') {
       response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8',
         'Set-Cookie': 'quorvane-class-server=1; SameSite=Lax' });
       response.end(fs.readFileSync(pageFile));
-      return;
-    }
-    if (wantedCode !== '' && codeOf(request, url) !== wantedCode) {
-      response.writeHead(401, { 'Content-Type': 'text/plain' });
-      response.end('this class server wants the class code');
       return;
     }
     if (url.pathname === '/pages') {
@@ -58,7 +52,9 @@ function standIn(pageFile, answerScore, wantedCode) {
     const chunks = [];
     request.on('data', (chunk) => chunks.push(chunk));
     request.on('end', () => {
-      const answer = answerScore(Buffer.concat(chunks));
+      const answer = wantedCode !== '' && codeOf(url) !== wantedCode
+        ? { status: 403, text: 'the class\'s code is missing or wrong: open the address the teacher gave' }
+        : answerScore(Buffer.concat(chunks));
       server.uploads.push(answer.status);
       response.writeHead(answer.status, { 'Content-Type': 'text/plain; charset=utf-8' });
       response.end(answer.text);
@@ -147,25 +143,29 @@ async function classCode(browser, pageFile) {
   try {
     const context = await browser.newContext({ acceptDownloads: true });
     const page = await openAddress(browser, server.address + '/', context);
-    await page.waitForSelector('#class-code:not([hidden])', { timeout: kScreenWaitMs });
-    await page.fill('#class-code-field', 'ROOM7');
-    await page.click('#class-code button');
     await logIn(page, 'KIM'.split(''), 'OPB');
     await endLesson(page);
+    await page.waitForSelector('#class-code:not([hidden])', { timeout: kScreenWaitMs });
+    await waitForSending(page, 'Not sent yet \u2014 kept here; the class server answered: the class\'s code is ' +
+      'missing or wrong: open the address the teacher gave. It is sent again in a moment.');
+    await page.fill('#class-code-field', 'ROOM7');
+    await page.click('#class-code button');
     await waitForSending(page, kSent);
-    await serverSees('with the code given, the streams open', () => server.streams.size, 1);
     await page.reload();
-    await waitForScreen(page, 'PRESS S TO START THE LESSON', kScreenWaitMs);
+    await logIn(page, 'LIN'.split(''), 'OPB');
+    await endLesson(page);
+    await waitForSending(page, kSent);
     check(await page.isHidden('#class-code'), 'the code is asked for again');
-    const away = await browser.newContext();
+    const away = await browser.newContext({ acceptDownloads: true });
     const fromAddress = await away.newPage();
     await fromAddress.goto(server.address + '/?code=ROOM7&test');
-    await waitForScreen(fromAddress, 'PRESS S TO START THE LESSON', kScreenWaitMs);
+    await logIn(fromAddress, 'ANN'.split(''), 'OPC');
+    await endLesson(fromAddress);
+    await waitForSending(fromAddress, kSent);
     check(await fromAddress.isHidden('#class-code'), 'the code of the address is asked for');
-    await serverSees('the streams open', () => server.streams.size, 2);
-    const refused = server.asked.filter((each) => !each.startsWith('GET / ') && !each.endsWith(' ROOM7'));
-    check(refused.includes('GET /texts ') && refused.every((each) => ['GET /texts ', 'GET /pages '].includes(each)),
-      'without the code the page asked for ' + refused.join(', '));
+    const uploads = server.asked.filter((each) => each.startsWith('POST'));
+    check(uploads.join() === 'POST /scores ,POST /scores ROOM7,POST /scores ROOM7,POST /scores ROOM7',
+      'the files were sent as ' + uploads.join(', '));
     await away.close();
     await context.close();
   } finally {
@@ -185,7 +185,7 @@ async function main() {
       console.log('the tabs of one browser share one stream, with Web Locks and without');
     } else {
       await classCode(browser, pageFile);
-      console.log('the class code is asked for once, and every request carries it');
+      console.log('the class code is asked for once, and every file carries it');
     }
   });
 }

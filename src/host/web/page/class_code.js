@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // @ts-check
-// The class code, for a class server that asks for one (on a network the
-// teacher does not trust): it comes in the students' address (`?code=`), or
-// the page asks for it once when the server refused a request for the lack
-// of it (401); either way this browser keeps it for the next lessons. Every
-// request to the server carries it: in the header X-Class-Code, or for the
-// event stream, which has no headers, as `code=` in its address.
+// The class code, for a class server that takes score files only with one
+// (on a network the teacher does not trust): it comes in the students'
+// address (`?code=`), or the page asks for it once when the server refused
+// a file for the lack of it (403); either way this browser keeps it for the
+// next lessons, and every file sent carries it (`scores?code=`).
 import { byId } from './elements.js';
 
 const kCodeKey = 'quorvane-class-code';
@@ -25,39 +24,32 @@ export class ClassCode {
       storage.store(kCodeKey, inAddress);
     }
     this.code = inAddress || storage.stored(kCodeKey) || '';
-    /** @type {Promise<void> | null} the question while it is asked */
-    this.asking = null;
+    this.asking = false;
   }
 
-  /** @returns {Record<string, string>} */
-  headers() {
-    return this.code === '' ? {} : { 'X-Class-Code': this.code };
-  }
-
+  // The address's query that carries the code, '' without one.
   query() {
-    return this.code === '' ? '' : '&code=' + encodeURIComponent(this.code);
+    return this.code === '' ? '' : '?code=' + encodeURIComponent(this.code);
   }
 
   // The server refused the code (or its lack): the page asks for it, once
-  // however many requests were refused; resolves when it is given.
+  // however many files were refused, and tells `given` when it is given.
   ask() {
-    if (!this.asking) {
-      this.asking = new Promise((resolve) => {
-        const form = /** @type {HTMLFormElement} */ (byId('class-code'));
-        const field = /** @type {HTMLInputElement} */ (byId('class-code-field'));
-        form.hidden = false;
-        form.onsubmit = (event) => {
-          event.preventDefault();
-          this.code = field.value.trim();
-          this.storage.store(kCodeKey, this.code);
-          form.hidden = true;
-          field.blur();
-          this.asking = null;
-          resolve();
-          this.given();
-        };
-      });
+    if (this.asking) {
+      return;
     }
-    return this.asking;
+    this.asking = true;
+    const form = /** @type {HTMLFormElement} */ (byId('class-code'));
+    const field = /** @type {HTMLInputElement} */ (byId('class-code-field'));
+    form.hidden = false;
+    form.onsubmit = (event) => {
+      event.preventDefault();
+      this.code = field.value.trim();
+      this.storage.store(kCodeKey, this.code);
+      form.hidden = true;
+      field.blur();
+      this.asking = false;
+      this.given();
+    };
   }
 }

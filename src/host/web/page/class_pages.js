@@ -31,12 +31,10 @@ function browserId(storage) {
 export class ClassPages {
   /**
    * @param {PageStorage} storage
-   * @param {() => string} query what the stream's address adds (`&code=`)
    * @param {() => void} answering told whenever the server's stream opens, in any tab
    */
-  constructor(storage, query, answering) {
+  constructor(storage, answering) {
     this.storage = storage;
-    this.query = query;
     this.answering = answering;
     this.channel = window.BroadcastChannel ? new BroadcastChannel(kChannel) : null;
     /** @type {EventSource | null} */
@@ -63,7 +61,7 @@ export class ClassPages {
   // answer ended it (a proxy's while the server is down): then the page
   // does, 10 s later.
   open() {
-    const stream = new EventSource('pages?browser=' + browserId(this.storage) + this.query());
+    const stream = new EventSource('pages?browser=' + browserId(this.storage));
     this.stream = stream;
     stream.onopen = () => {
       this.answering();
@@ -80,14 +78,6 @@ export class ClassPages {
         }, kRetryMs);
       }
     };
-  }
-
-  // The class code given: a stream the server refused for the lack of it
-  // opens again at once.
-  openAgain() {
-    if (this.stream && this.stream.readyState === EventSource.CLOSED) {
-      this.open();
-    }
   }
 
   close() {

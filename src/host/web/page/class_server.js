@@ -44,10 +44,7 @@ function firstLine(text) {
 export class ClassServer {
   /** @param {import('./storage.js').PageStorage} storage */
   constructor(storage) {
-    this.code = new ClassCode(storage, () => {
-      this.pages.openAgain();
-      this.outbox.send();
-    });
+    this.code = new ClassCode(storage, () => this.outbox.send());
     this.outbox = new Outbox(storage, (file, keepalive) => this.post(file, keepalive),
       (answer) => this.answered(answer));
     this.sentHere = false;
@@ -56,19 +53,15 @@ export class ClassServer {
     // did not answer).
     this.serverSaid = '';
     this.leaving = false;
-    this.pages = new ClassPages(storage, () => this.code.query(), () => this.outbox.send());
+    this.pages = new ClassPages(storage, () => this.outbox.send());
   }
 
   // {bytes} of the class's texts, or null when the server has none: its
   // answer is plain text (any other server's answer, such as a page, is not
-  // taken). Asked again once the class code is given, when the server
-  // wants one.
+  // taken).
   /** @returns {Promise<{bytes: Uint8Array} | null>} */
   fetchTexts() {
-    return fetch('texts', { cache: 'no-store', headers: this.code.headers() }).then((answer) => {
-      if (answer.status === 401) {
-        return this.code.ask().then(() => this.fetchTexts());
-      }
+    return fetch('texts', { cache: 'no-store' }).then((answer) => {
       if (answer.status === 200 && /^text\/plain/.test(answer.headers.get('Content-Type') || '')) {
         return answer.arrayBuffer().then((buffer) => ({ bytes: new Uint8Array(buffer) }));
       }
@@ -81,20 +74,19 @@ export class ClassServer {
   // student) and 413 (too large) would be answered at every try, so the
   // file is refused with the server's reason; anything else is for later,
   // and the page says what the server answered. A server that wants the
-  // class code (401) has the file again once the code is given.
+  // class code (403) has the file again once the code is given.
   /** @type {import('./outbox.js').Post} */
   post(file, keepalive) {
     /** @type {RequestInit} */
-    const request = { method: 'POST', body: bytesOf(file), keepalive: keepalive, cache: 'no-store',
-      headers: this.code.headers() };
+    const request = { method: 'POST', body: bytesOf(file), keepalive: keepalive, cache: 'no-store' };
     if (!keepalive && window.AbortSignal && AbortSignal.timeout) {
       request.signal = AbortSignal.timeout(kAnswerMs);
     }
-    return fetch('scores', request).then((answer) => {
+    return fetch('scores' + this.code.query(), request).then((answer) => {
       if (answer.status === 200 || answer.status === 201) {
         return /** @type {Answer} */ ({ outcome: 'sent' });
       }
-      if (answer.status === 401 && !keepalive) {
+      if (answer.status === 403 && !keepalive) {
         this.code.ask();
       }
       const refused = answer.status === 400 || answer.status === 413;

@@ -10,16 +10,19 @@ import { made } from './elements.js';
 
 /**
  * What the page says of the server: `refused` when the key is not the
- * server's, `trouble` (a line, or '' when it is over) when the server is
- * away or says it cannot do what it should, `pages` the students' pages
- * open now.
- * @typedef {{refused: () => void, trouble: (line: string) => void, pages: (count: string) => void}} ServerSaid
+ * server's, `away` whether the server does not answer, `trouble` the latest
+ * lines of the server's trouble (a disk full, a limit reached: "time:
+ * text"), `pages` the students' pages open now.
+ * @typedef {{refused: () => void, away: (away: boolean) => void, trouble: (lines: string[]) => void,
+ *   pages: (count: string) => void}} ServerSaid
  * @typedef {{file: string, date: string, time: string, login: string, section: string}} ServerRow
  * @typedef {{files: ServerRow[], skipped: {file: string, reason: string}[]}} ServerScan
  */
 
 // How long the page waits before it asks an away server again.
 const kAgainMs = 2000;
+// How many of the server's lines of trouble the page shows, the latest.
+const kTroubleShown = 5;
 
 export class ServerFiles {
   /**
@@ -36,8 +39,9 @@ export class ServerFiles {
     this.parts = { afterFiles: [], afterTexts: [] };
   }
 
-  // The server's answer to a teacher's request. A refused key, an answer of
-  // the server's trouble (5xx) and a server away are said, and reject.
+  // The server's answer to a teacher's request. A refused key and a server
+  // away are said, and reject; so does an answer of the server's trouble
+  // (5xx), after which the page shows the server's trouble afresh.
   /**
    * @param {string} path under teacher/
    * @param {RequestInit} [options]
@@ -46,21 +50,30 @@ export class ServerFiles {
     const request = Object.assign({ cache: 'no-store' }, options || {},
       { headers: { Authorization: 'Bearer ' + this.key } });
     return fetch('teacher/' + path, request).then((answer) => {
+      this.said.away(false);
       if (answer.status === 401) {
         this.said.refused();
         throw new Error('refused');
       }
       if (answer.status >= 500) {
-        return answer.text().then((reason) => {
-          this.said.trouble('The class server could not answer: ' + reason.trim());
-          throw new Error(reason);
-        });
+        this.showTrouble();
+        throw new Error('HTTP ' + answer.status);
       }
       return answer;
     }, (error) => {
-      this.said.trouble('The class server does not answer; the page asks again when it is back.');
+      this.said.away(true);
       throw error;
     });
+  }
+
+  // The latest lines of the server's trouble (teacher/trouble:
+  // {"trouble": [{"time", "text"}, ...]}, the latest last); a server
+  // without it has none to tell.
+  showTrouble() {
+    this.ask('trouble').then((answer) => answer.ok ? answer.json() : { trouble: [] })
+      .then((/** @type {{trouble: {time: string, text: string}[]}} */ said) => {
+        this.said.trouble(said.trouble.slice(-kTroubleShown).map((each) => each.time + ': ' + each.text));
+      }).catch(() => {});
   }
 
   /** @returns {Promise<import('./teacher_view.js').Listing>} */
@@ -135,30 +148,30 @@ export class ServerFiles {
 
   // The server's events, read from a fetch so that they carry the key:
   // `pages` (the count of open pages), `changed` (a file came), `trouble`
-  // (a line for the teacher, or none when it is over). An ended or broken
-  // stream is opened again, and the view made afresh.
+  // (the server heard of trouble). An ended or broken stream is opened
+  // again, and the view made afresh.
   /** @param {() => void} changed */
   watch(changed) {
     let opened = false;
     const listen = () => {
       this.ask('events').then((answer) => {
-        this.said.trouble('');
         if (opened) {
           changed();  // what came while the server was away
         }
         opened = true;
+        this.showTrouble();
         return readEvents(/** @type {ReadableStream<Uint8Array>} */ (answer.body), (name, data) => {
           if (name === 'pages') {
             this.said.pages(data);
           } else if (name === 'changed') {
             changed();
           } else if (name === 'trouble') {
-            this.said.trouble(data);
+            this.showTrouble();
           }
         });
       }).then(() => { throw new Error('ended'); }).catch((error) => {
         if (error.message !== 'refused') {
-          this.said.trouble('The class server does not answer; the page asks again when it is back.');
+          this.said.away(true);
           setTimeout(listen, kAgainMs);
         }
       });

@@ -4,7 +4,7 @@
 // server's folder, opened with the key that the page's address carries
 // after its "#". The key leaves the address once read (a projector or a
 // synced history would show it) and is kept for this tab's session only.
-import { byId } from './elements.js';
+import { byId, made } from './elements.js';
 import { ServerFiles } from './server_files.js';
 import { teachersView } from './teacher_view.js';
 
@@ -31,7 +31,6 @@ function teachersKey() {
 }
 
 const key = teachersKey();
-const trouble = byId('trouble');
 const files = new ServerFiles(key, {
   refused: () => {
     byId('teacher-content').hidden = true;
@@ -43,9 +42,10 @@ const files = new ServerFiles(key, {
       // nothing was kept
     }
   },
-  trouble: (line) => {
-    trouble.textContent = line;
-    trouble.hidden = line === '';
+  away: (away) => { byId('away').hidden = !away; },
+  trouble: (lines) => {
+    byId('trouble-lines').replaceChildren(...lines.map((line) => made('li', {}, line)));
+    byId('trouble').hidden = lines.length === 0;
   },
   pages: (count) => { byId('pages').textContent = count; },
 });
