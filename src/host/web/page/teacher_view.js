@@ -83,9 +83,9 @@ export function teachersView(root, home) {
  * @param {() => void} click
  */
 function button(id, label, click) {
-  const made_ = made('button', { id: id, type: 'button' }, label);
-  made_.onclick = click;
-  return made_;
+  const clickable = made('button', { id: id, type: 'button' }, label);
+  clickable.onclick = click;
+  return clickable;
 }
 
 // The list and the class report, made afresh from the files as they stand.
