@@ -13,7 +13,7 @@
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
-const { bundled } = require('./page_bundle.js');
+const { withBundles } = require('./page_bundle.js');
 
 const kPngSignature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 
@@ -105,13 +105,6 @@ function filledIn(shell, shellFile, texts) {
     }
     return parts[0] + text + parts[1];
   }, shell);
-}
-
-// The shell with each {{{ BUNDLE FILE }}} replaced by its script, in the
-// order they stand.
-function withBundles(shell, folder) {
-  const already = new Set();
-  return shell.replace(/\{\{\{ BUNDLE ([\w.-]+) \}\}\}/g, (whole, file) => bundled(folder, file, already));
 }
 
 function gzippedBase64(file) {

@@ -55,7 +55,7 @@ function importLine(names, file) {
     const [imported, local] = name.split(/\s+as\s+/);
     return local ? imported + ': ' + local : imported;
   });
-  return 'const { ' + taken.join(', ') + ' } = modules[' + JSON.stringify(file) + '];\n';
+  return 'const { ' + taken.join(', ') + ' } = modules[' + JSON.stringify(path.posix.normalize(file)) + '];\n';
 }
 
 // The script of an entry module and every module it needs that `already`
@@ -64,7 +64,8 @@ function importLine(names, file) {
 function bundled(folder, entry, already) {
   const ordered = [];
   const visiting = new Set();
-  const visit = (file) => {
+  const visit = (named) => {
+    const file = path.posix.normalize(named);  // './a.js' and 'a.js' are one module
     if (already.has(file)) {
       return;
     }
@@ -85,11 +86,20 @@ function bundled(folder, entry, already) {
     return '// ' + file + '\nmodules[' + JSON.stringify(file) + '] = (function () {\n\'use strict\';\n' + imports +
       withoutComments(module.body).trim() + '\nreturn { ' + exports + ' };\n})();\n';
   });
-  const script = '(function (modules) {\n' + parts.join('') + '})(self.quorvaneModules || (self.quorvaneModules = {}));';
+  const script = '(function (modules) {\n' + parts.join('') +
+    '})(self.quorvaneModules || (self.quorvaneModules = {}));';
   if (/<\/script/i.test(script)) {
     throw new Error(entry + ': the page\'s script would end where its code says </script');
   }
   return script;
 }
 
-module.exports = { bundled };
+// A page with each {{{ BUNDLE FILE }}} replaced by the script of the module
+// FILE of `folder`, in the order they stand: a module runs in the first
+// script that needs it.
+function withBundles(page, folder) {
+  const already = new Set();
+  return page.replace(/\{\{\{ BUNDLE ([\w.-]+) \}\}\}/g, (whole, file) => bundled(folder, file, already));
+}
+
+module.exports = { withBundles };

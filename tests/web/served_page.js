@@ -12,8 +12,12 @@
 //   arrives once and the page says it was sent. A file that could not be
 //   sent before the tab was closed goes at the next opening; a tab closed in
 //   the middle of an exercise sends its score on the way out.
-// - elsewhere: the page on another web server asks it for nothing more.
-//   node served_page.js PAGE.html SERVER E2E_DIR WORK_DIR class|texts|outage|elsewhere
+// - elsewhere: the page on another web server asks it for nothing more;
+// - teacher: the server's teacher's page (the teacher's view of the web
+//   edition's modules) lists the files as they come, downloads them, takes
+//   texts, keeps its key out of the address and for the tab's session only,
+//   and says so when the server is away and when it is back.
+//   node served_page.js PAGE.html SERVER E2E_DIR WORK_DIR class|texts|outage|elsewhere|teacher
 // Skipped without the browser driver or the server program.
 'use strict';
 const fs = require('fs');
@@ -264,6 +268,77 @@ async function elsewhere(browser, page) {
   }
 }
 
+function post(server, target, body) {
+  return new Promise((resolve, reject) => {
+    const request = http.request(server.address + target, { method: 'POST' }, (answer) => {
+      answer.resume();
+      answer.on('end', () => resolve(answer.statusCode));
+    }).on('error', reject);
+    request.end(body);
+  });
+}
+
+function listedFiles(teacher) {
+  return teacher.$$eval('#kept tr', (rows) => rows.map((row) => row.cells[0].textContent + ' ' +
+    row.cells[3].textContent + ' ' + row.cells[5].textContent.trim()).join('; '));
+}
+
+function waitForList(teacher, wanted) {
+  return teacher.waitForFunction((files) => Array.from(document.querySelectorAll('#kept tr'))
+    .map((row) => row.cells[0].textContent).join() === files, wanted, { timeout: kScreenWaitMs, polling: 50 })
+    .catch(async (error) => {
+      throw new Error(error.message + '\nwaiting for ' + wanted + ', the list says ' + (await listedFiles(teacher)));
+    });
+}
+
+async function teachersPage(browser, binary, e2e, work) {
+  const folder = path.join(work, 'teacher');
+  const scoreFile = (name, file) => fs.readFileSync(path.join(e2e, name + '.files', file));
+  let server = await startServer(binary, folder, 0, []);
+  const port = server.port;
+  try {
+    check((await post(server, '/scores', scoreFile('restart', 'BLIN.QV7'))) === 201, 'BLIN.QV7 was not taken');
+    const context = await browser.newContext({ acceptDownloads: true });
+    const teacher = await context.newPage();
+    await teacher.goto(server.address + '/teacher#' + server.key);
+    await teacher.waitForSelector('#teacher-content:not([hidden])', { timeout: kScreenWaitMs });
+    await waitForList(teacher, 'BLIN.QV7');
+    check(!teacher.url().includes(server.key), 'the key stays in the address ' + teacher.url());
+
+    // A new file shows at once, and downloads as it was sent.
+    check((await post(server, '/scores', scoreFile('typical_run', 'ABARDOX.QV7'))) === 201, 'ABARDOX.QV7 refused');
+    await waitForList(teacher, 'ABARDOX.QV7,BLIN.QV7');
+    const [download] = await Promise.all([teacher.waitForEvent('download'),
+      teacher.click('#kept tr:first-child td:last-child button')]);
+    check(fs.readFileSync(await download.path()).equals(scoreFile('typical_run', 'ABARDOX.QV7')),
+      'the download of ABARDOX.QV7 differs from the file sent');
+    await teacher.setInputFiles('#texts-file', path.join(e2e, 'class_texts.texts'));
+    await teacher.waitForFunction(() => document.getElementById('texts').textContent.startsWith('Taken'), null,
+      { timeout: kScreenWaitMs });
+
+    // The key is the tab's for its session: a reload keeps the view, another
+    // tab at the address without the key is refused.
+    await teacher.reload();
+    await waitForList(teacher, 'ABARDOX.QV7,BLIN.QV7');
+    const stranger = await context.newPage();
+    await stranger.goto(server.address + '/teacher');
+    await stranger.waitForSelector('#refused:not([hidden])', { timeout: kScreenWaitMs });
+    check(await stranger.isHidden('#kept tr') || (await stranger.$$('#kept tr')).length === 0,
+      'the view without the key lists files');
+
+    // The server away, and back.
+    await stopServer(server);
+    await teacher.waitForSelector('#away:not([hidden])', { timeout: kScreenWaitMs });
+    server = await startServer(binary, folder, port, []);
+    check((await post(server, '/scores', scoreFile('restart', 'FMARGAR.QV7'))) === 201, 'FMARGAR.QV7 refused');
+    await teacher.waitForSelector('#away[hidden]', { state: 'attached', timeout: kScreenWaitMs });
+    await waitForList(teacher, 'ABARDOX.QV7,BLIN.QV7,FMARGAR.QV7');
+    await context.close();
+  } finally {
+    await stopServer(server);
+  }
+}
+
 async function main() {
   const [page, binary, e2e, work, part] = process.argv.slice(2);
   if (!fs.existsSync(binary)) {
@@ -279,6 +354,9 @@ async function main() {
     } else if (part === 'elsewhere') {
       await elsewhere(browser, page);
       console.log('on another web server the page asks for nothing but itself');
+    } else if (part === 'teacher') {
+      await teachersPage(browser, binary, e2e, work);
+      console.log('the server\'s teacher\'s page follows the class, with its key kept out of the address');
     } else if (part === 'texts') {
       await classTexts(browser, binary, e2e, work);
       console.log('the server\'s texts are the lesson\'s slots 8 to 10');

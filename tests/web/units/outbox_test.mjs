@@ -8,7 +8,7 @@ import { openStorage } from '../../../src/host/web/page/storage.js';
 import { FakeStorage } from './fake_storage.mjs';
 
 const kSent = { outcome: 'sent' };
-const kLater = { outcome: 'later' };
+const kLater = { outcome: 'later', said: '' };
 
 // An outbox whose requests wait until the test answers them, in order.
 function outboxOf(browser = new FakeStorage()) {
@@ -67,7 +67,7 @@ test('a file the server has not taken waits 10 s, stays first, and goes again', 
   runTimer();
   assert.equal((await answer(kSent)).file, 'A');
   assert.equal((await answer(kSent)).file, 'B');
-  assert.deepEqual(answers, [kSent, kSent]);
+  assert.deepEqual(answers, [kLater, kLater, kSent, kSent], 'every answer is told, in order');
 });
 
 test('asked to send while a file is on its way, the outbox goes on at once after its answer', async () => {

@@ -14,7 +14,8 @@ test('every use is guarded, whatever the browser does', async (t) => {
   const cases = [
     { what: 'a working storage', open: () => new FakeStorage(), keeps: true, refusal: /full/ },
     { what: 'a full storage', open: () => new FakeStorage({ full: true }), keeps: false, refusal: /full/ },
-    { what: 'a refused storage', open: () => new FakeStorage({ refused: true }), keeps: false, refusal: /keeps nothing/ },
+    { what: 'a refused storage', open: () => new FakeStorage({ refused: true }), keeps: false,
+      refusal: /keeps nothing/ },
     { what: 'a storage that throws at its access', open: () => { throw new Error('blocked'); }, keeps: false,
       refusal: /keeps nothing/ },
   ];

@@ -3,13 +3,10 @@
 // The note under the picture, in parts: what the storage can keep, what
 // became of the last score file, how the program ended, and whether the
 // score reached the teacher. It shows while a part says something.
+import { byId } from './elements.js';
 
 const kNoteParts = ['note-storage', 'note-files', 'note-text', 'note-sending'];
 
-/** @param {string} id */
-function part(id) {
-  return /** @type {HTMLElement} */ (document.getElementById(id));
-}
 
 /**
  * @param {string} id
@@ -17,12 +14,12 @@ function part(id) {
  * @param {Node} [extra] shown after the text
  */
 export function showNotePart(id, text, extra) {
-  const shown = part(id);
+  const shown = byId(id);
   shown.textContent = text;
   if (extra) {
     shown.appendChild(extra);
   }
-  part('note').hidden = kNoteParts.every((each) => part(each).textContent === '');
+  byId('note').hidden = kNoteParts.every((each) => byId(each).textContent === '');
 }
 
 // A button that starts the page again.

@@ -13,8 +13,10 @@ export const kRetryMs = 10000;
 
 /**
  * What became of a file sent: 'sent' when the server has it, 'refused' with
- * the server's reason when it would refuse it at every try, else 'later'.
- * @typedef {{outcome: 'sent'} | {outcome: 'refused', reason: string} | {outcome: 'later'}} Answer
+ * the server's reason when it would refuse it at every try, else 'later',
+ * with what the server said when it answered (its trouble: a full disk, a
+ * limit reached), or '' when nothing answered.
+ * @typedef {{outcome: 'sent'} | {outcome: 'refused', reason: string} | {outcome: 'later', said: string}} Answer
  * @typedef {(file: string, keepalive: boolean) => Promise<Answer>} Post
  * @typedef {{set: (run: () => void, ms: number) => any, clear: (timer: any) => void}} Timers
  */
@@ -23,7 +25,7 @@ export class Outbox {
   /**
    * @param {import('./storage.js').PageStorage} storage
    * @param {Post} post
-   * @param {(answer: Answer) => void} answered told of each file that left the outbox
+   * @param {(answer: Answer) => void} answered told of every answer, after the file left the outbox or not
    * @param {Timers} [timers]
    */
   constructor(storage, post, answered, timers) {
@@ -73,12 +75,12 @@ export class Outbox {
    * @param {Answer} answer
    */
   take(file, answer) {
-    if (answer.outcome === 'later') {
-      return false;
+    const leaves = answer.outcome !== 'later';
+    if (leaves) {
+      this.setFiles(this.files().filter((each) => each !== file));
     }
-    this.setFiles(this.files().filter((each) => each !== file));
     this.answered(answer);
-    return true;
+    return leaves;
   }
 
   send() {

@@ -4,9 +4,11 @@
 // the teacher's view, as `quorvanePage`, which the program calls through
 // page_library.js. The page never calls the program while it waits (only
 // the teacher's view, where no lesson runs, asks it for the report).
-import { fetchClassTexts, servedByClassServer, ClassServer } from './class_server.js';
+import { layOutTeachersView } from './browser_files.js';
+import { servedByClassServer, ClassServer } from './class_server.js';
 import { kTextsKey, putTextsFile, storedTexts } from './class_texts.js';
 import { setUpContrastButton, setUpFullscreenButton, setUpMuteButton } from './controls.js';
+import { byId } from './elements.js';
 import { isLessonsKey } from './key_rules.js';
 import { keyQueue, listenForKeys, onKeyPressed } from './keys.js';
 import { setUpKeyStrip } from './key_strip.js';
@@ -16,15 +18,9 @@ import { ScoreFiles } from './score_files.js';
 import { setUpScreenReader, speak } from './screen_reader.js';
 import { openStorage } from './storage.js';
 import { title } from './title.js';
-import { layOutTeachersView, showTeachersView } from './teacher_view.js';
 import { silence, startSound, tone } from './tones.js';
 import { unpacked } from './unpack.js';
 import { sleep, wake } from './waiting.js';
-
-/** @param {string} id */
-function element(id) {
-  return /** @type {HTMLElement} */ (document.getElementById(id));
-}
 
 const page = {
   keys: keyQueue,
@@ -51,7 +47,8 @@ const scoreFiles = new ScoreFiles(storage, classServer, () => page.leaving);
 // The class server's texts, asked for before the program starts.
 /** @type {{bytes: Uint8Array} | null} */
 let classTexts = null;
-const classTextsFetched = served ? fetchClassTexts().then((texts) => { classTexts = texts; }) : Promise.resolve();
+const classTextsFetched = classServer ? classServer.fetchTexts().then((texts) => { classTexts = texts; })
+  : Promise.resolve();
 
 /** @param {Uint8Array} pixels */
 function show(pixels) {
@@ -118,18 +115,18 @@ addEventListener('pageshow', (event) => {
 setUpFullscreenButton();
 setUpMuteButton();
 
-if (page.teachersView) {
-  ['reader', 'name'].forEach((id) => { element(id).hidden = true; });
-  layOutTeachersView();
+const teachers = page.teachersView ? layOutTeachersView(storage) : null;
+if (teachers) {
+  ['reader', 'name'].forEach((id) => { byId(id).hidden = true; });
 } else {
-  const typing = /** @type {HTMLInputElement} */ (element('typing'));
+  const typing = /** @type {HTMLInputElement} */ (byId('typing'));
   onKeyPressed(() => {
     startSound();
     wake();
   });
   setUpScreenReader(page, wake);
-  listenForKeys(typing, element('screen'));
-  setUpKeyStrip(element('lesson'), element('keys'), typing);
+  listenForKeys(typing, byId('screen'));
+  setUpKeyStrip(byId('lesson'), byId('keys'), typing);
 }
 if (classServer) {
   classServer.join();
@@ -156,8 +153,8 @@ function instantiateWasm(imports, receive) {
 }
 
 function onRuntimeInitialized() {
-  if (page.teachersView) {
-    setTimeout(() => showTeachersView(storage));  // a task apart from the program's start
+  if (teachers) {
+    setTimeout(teachers.show);  // a task apart from the program's start
   }
 }
 
@@ -193,7 +190,8 @@ self.quorvanePage = Object.assign(page, {
   screenText: screenText,
   speak: speak,
   localTime: localTime,
-  keepFile: (/** @type {string} */ name, /** @type {import('./bytes.js').Bytes} */ bytes) => scoreFiles.keepFile(name, bytes),
+  keepFile: (/** @type {string} */ name, /** @type {import('./bytes.js').Bytes} */ bytes) =>
+    scoreFiles.keepFile(name, bytes),
   keptFileBytes: (/** @type {string} */ name) => keptFileBytes(storage, name),
   keepLostFile: (/** @type {string} */ wanted, /** @type {string} */ reason, /** @type {string} */ name,
     /** @type {import('./bytes.js').Bytes} */ bytes) => scoreFiles.keepLostFile(wanted, reason, name, bytes),

@@ -4,6 +4,7 @@
 // SHA-256): with a code set, the view's list, downloads, deletes, imports
 // and texts open only once it is given. The lesson never asks for it.
 import { binaryText, bytesOf } from './bytes.js';
+import { byId, made } from './elements.js';
 
 const kLockKey = 'quorvane-lock';
 const kHashRounds = 100000;
@@ -45,48 +46,45 @@ export function hashOf(code, salt) {
       iterations: kHashRounds }, key, 256)).then(base64);
 }
 
-/** @param {string} id */
-function element(id) {
-  return /** @type {HTMLInputElement} */ (document.getElementById(id));
-}
-
 /**
  * The form that opens a locked view: `open` runs once the code is right.
  * @param {Lock} lock
  * @param {() => void} open
  */
 export function askForCode(lock, open) {
-  const form = /** @type {HTMLFormElement} */ (document.getElementById('unlock'));
+  const form = byId('unlock');
   form.hidden = false;
   form.onsubmit = (event) => {
     event.preventDefault();
-    const code = element('unlock-code');
+    const code = /** @type {HTMLInputElement} */ (byId('unlock-code'));
     hashOf(code.value, lock.salt).then((hash) => {
       if (hash !== lock.hash) {
-        element('unlock-said').textContent = 'Wrong code.';
+        byId('unlock-said').textContent = 'Wrong code.';
         code.select();
         return;
       }
       form.hidden = true;
       open();
     }, () => {
-      element('unlock-said').textContent = 'This browser cannot check the code here.';
+      byId('unlock-said').textContent = 'This browser cannot check the code here.';
     });
   };
 }
 
 // The view's part that sets and removes the code.
 /** @param {PageStorage} storage */
-export function setUpCode(storage) {
-  const state = element('code-state');
+export function codePart(storage) {
+  const state = made('p', { id: 'code-state' });
+  const code = made('input', { id: 'code-new', type: 'password', autocomplete: 'new-password' });
+  const set = made('button', { id: 'code-set', type: 'button' }, 'Set the code');
+  const remove = made('button', { id: 'code-remove', type: 'button' }, 'Remove the code');
   const showState = () => {
-    const set = storedLock(storage) !== null;
-    state.textContent = set ? 'A code is set: this view opens only with it.'
+    const locked = storedLock(storage) !== null;
+    state.textContent = locked ? 'A code is set: this view opens only with it.'
       : 'No code is set: anyone at this computer can open this view.';
-    element('code-remove').hidden = !set;
+    remove.hidden = !locked;
   };
-  element('code-set').onclick = () => {
-    const code = element('code-new');
+  set.onclick = () => {
     if (code.value === '') {
       state.textContent = 'Type the new code first.';
       return;
@@ -103,11 +101,13 @@ export function setUpCode(storage) {
       state.textContent = 'Not set: a code needs the page opened from disk or over https.';
     });
   };
-  element('code-remove').onclick = () => {
+  remove.onclick = () => {
     if (confirm('Remove the teacher\'s code?')) {
       storage.unstore(kLockKey);
       showState();
     }
   };
   showState();
+  return [made('h2', {}, 'The teacher\'s code'), state,
+    made('p', {}, made('label', { for: 'code-new' }, 'New code'), ' ', code, ' ', set, ' ', remove)];
 }

@@ -64,7 +64,8 @@ function canvasSize(width, height, ratio) {
  */
 function paint(picture, image) {
   const pixels = new Uint32Array(image.data.buffer);
-  const colours = picture.palette.map((rgb) => new Uint32Array(new Uint8ClampedArray([rgb[0], rgb[1], rgb[2], 255]).buffer)[0]);
+  const colours = picture.palette.map((rgb) =>
+    new Uint32Array(new Uint8ClampedArray([rgb[0], rgb[1], rgb[2], 255]).buffer)[0]);
   for (let i = 0, at = 0; i < picture.runs.length; i += 2) {
     pixels.fill(colours[picture.runs[i]], at, at += picture.runs[i + 1]);
   }
