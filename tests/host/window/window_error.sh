@@ -18,7 +18,7 @@ start_program --scale 1 --mute
 wait_for_pixel 20 160,30 00AAAA
 log_in "BARDOX" "OPA"
 press F10
-sleep 1
+wait_for_prompt stop
 press Return
 for _ in $(seq 100); do
     grep -q "^Error" "$work/err" && break
