@@ -68,6 +68,7 @@ void ScreenFollower::settle(const MachineView& pc)
     answerUntilUs_ = 0;
     changedAtUs_ = pc.nowUs();
     changed_ = false;
+    contrastChanged_ = false;
 }
 
 bool ScreenFollower::takeChange()

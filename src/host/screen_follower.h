@@ -32,7 +32,8 @@ public:
     bool follow(const MachineView& pc, Boundary boundary);
     bool follow(const Framebuffer& pixels, const ScreenState& state, std::uint64_t generation,
                 std::int64_t nowUs);
-    // The picture as the program left it, without blending.
+    // The picture as the program left it, without blending, in the view
+    // asked for.
     void settle(const MachineView& pc);
     // True once after each change of the picture.
     bool takeChange();
