@@ -82,8 +82,10 @@ std::vector<Paragraph> paragraphs(std::string_view said)
         while (!line.empty()) {
             const std::size_t clauseEnd = line.find(kClauseEnd);
             std::string clause(line.substr(0, clauseEnd));
-            clause[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(clause[0])));
-            found.push_back({clause, true});
+            if (!clause.empty()) {
+                clause[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(clause[0])));
+                found.push_back({clause, true});
+            }
             line.remove_prefix(clauseEnd == std::string_view::npos ? line.size()
                                                                    : clauseEnd + kClauseEnd.size());
         }
