@@ -62,13 +62,14 @@ printf 'type 1\nkey ENTER\n' >>"$work/snaps/screens.script"
     fail "the script runner: $(cat "$work/script.out")"
 
 # The number of pixels in which the window differs from a picture. The
-# exercise's blended box settles anywhere within the blender's hysteresis
-# (12 levels a channel), where depends on when the keys came: a pixel counts
-# as the same within 6 %.
+# exercise's blended box settles anywhere within the blender's hysteresis of
+# its mean (12 levels a channel), where depends on when the keys came, so two
+# hosts' boxes may be twice that apart: a pixel counts as the same within 10 %
+# (text and background are 33 % apart, the dimmed box and the background 16 %).
 differs_from()
 {
     shot
-    compare -fuzz 6% -metric AE "$work/shot.png" "$work/snaps/$1.png" null: 2>&1 || true
+    compare -fuzz 10% -metric AE "$work/shot.png" "$work/snaps/$1.png" null: 2>&1 || true
 }
 
 # Waits (at most 30 s) until the window shows the picture $1, or, when $2 is

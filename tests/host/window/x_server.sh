@@ -11,7 +11,7 @@ need_x_tools()
         echo "SKIP: Xvfb is not installed (scripts/install-deps installs it)"
         exit "$skip"
     fi
-    for tool in xdotool import convert; do
+    for tool in xdotool import convert compare; do
         command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
     done
 }
