@@ -72,4 +72,5 @@ void PosixFileSystem::keepLostFile(const LostFile& file)
     const std::string said = keepUnsavedScore(file, unsavedScoresFolder(), currentFolderShown());
     std::fputs(said.c_str(), stderr);
     std::fflush(stderr);
+    lostFilesSaid_ += said;
 }

@@ -15,6 +15,7 @@
 #include "host/silent_tones.h"
 #include "host/sdl/realtime_pacer.h"
 #include "host/sdl/tone_player.h"
+#include "host/sdl/unsaved_score_notice.h"
 #include "host/sdl/window.h"
 #include "host/sdl/x11_guard.h"
 #include "lesson/lesson.h"
@@ -124,6 +125,9 @@ int runInWindow(const WindowHostOptions& options, const ClassTexts& classTexts)
     const int status = runProgram(machine, classTexts);
     if (status != 0) {
         pacer.hold(machine, kErrorReportMs);
+    }
+    if (!files.lostFilesSaid().empty()) {
+        pacer.showUntilAnswered(unsavedScoreScreen(files.lostFilesSaid()));
     }
     if (player && !pacer.closing()) {
         player->drain(kLastToneMs);
