@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -112,32 +111,10 @@ struct WindowCommand {
     LessonOptions lesson;
 };
 
-// Nothing a window could be shown on: no X display, no Wayland one, no driver
-// asked for and no graphics device for one on the console. The window is not
-// tried then, so that no library says more than this program does.
-bool noDisplayAtAll()
-{
-    const auto unset = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value == nullptr || *value == '\0';
-    };
-    std::error_code ignored;
-    return unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("SDL_VIDEODRIVER") &&
-           !std::filesystem::exists("/dev/dri", ignored);
-}
-
 int runWindow(const WindowCommand& command)
 {
-    return runLesson(command.lesson, [&command](const ClassTexts& texts) {
-        if (noDisplayAtAll()) {
-            std::fputs(
-                "quorvane: cannot open a window: no display\n"
-                "quorvane: to run without a window, use quorvane script FILE\n",
-                stderr);
-            return kFailedStatus;
-        }
-        return runInWindow(command.host, texts);
-    });
+    return runLesson(command.lesson,
+                     [&command](const ClassTexts& texts) { return runInWindow(command.host, texts); });
 }
 
 CLI::Validator scaleCheck()
