@@ -95,24 +95,35 @@ std::optional<std::string> namesAndSectionsOf(std::string_view scoreFile)
     return parsed.record->login + parsed.record->section;
 }
 
+std::string datedFileName(std::string_view name, std::string_view moment, int copy)
+{
+    const bool scoreFile = name.ends_with(kScoreFileExtension);
+    std::string dated(scoreFile ? name.substr(0, name.size() - kScoreFileExtension.size()) : name);
+    if (!dated.empty()) {
+        dated += ' ';
+    }
+    dated += moment;
+    if (copy > 1) {
+        dated += " (" + std::to_string(copy) + ')';
+    }
+    if (scoreFile) {
+        dated += kScoreFileExtension;
+    }
+    return dated;
+}
+
 std::string earlierFileName(std::string_view name, std::string_view date, std::string_view time, int copy)
 {
-    std::string earlier(name.substr(0, name.size() - kScoreFileExtension.size()));
-    earlier += ' ';
-    earlier += date.substr(6, 4);
-    earlier += '-';
-    earlier += date.substr(0, 2);
-    earlier += '-';
-    earlier += date.substr(3, 2);
-    earlier += ' ';
+    std::string moment(date.substr(6, 4));
+    moment += '-';
+    moment += date.substr(0, 2);
+    moment += '-';
+    moment += date.substr(3, 2);
+    moment += ' ';
     for (const char c : time) {
-        earlier += c == ':' ? '-' : c;
+        moment += c == ':' ? '-' : c;
     }
-    if (copy > 1) {
-        earlier += " (" + std::to_string(copy) + ')';
-    }
-    earlier += kScoreFileExtension;
-    return earlier;
+    return datedFileName(name, moment, copy);
 }
 
 std::optional<std::string> withFileName(std::string_view scoreFile, std::string_view name)

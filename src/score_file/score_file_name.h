@@ -45,6 +45,12 @@ struct ScoreFileChoice {
 // file of a lesson that ended on its title screen, empty for anything else.
 [[nodiscard]] std::optional<std::string> namesAndSectionsOf(std::string_view scoreFile);
 
+// A file's name with a moment ("2026-12-24 10-05-27") before its extension:
+// "ABARDOX 2026-12-24 10-05-27.QV7"; from the second copy on " (2)" and so on
+// after the moment. The name of a file kept beside others of its name (a
+// replaced file in earlier/, a score the disk refused).
+[[nodiscard]] std::string datedFileName(std::string_view name, std::string_view moment, int copy);
+
 // The name a replaced score file keeps in the folder of earlier files: "ABARDOX
 // 2026-12-24 10-05-27.QV7" for ABARDOX.QV7 of a lesson of that date
 // (MM-DD-YYYY) and time (HH:MM:SS); from the second copy on " (2)" and so on

@@ -103,7 +103,7 @@ TEST_F(UnsavedScores, KeepTheSameBytesAndSayInOneLineWhereTheyWent)
     EXPECT_EQ(again,
               "quorvane: could not write ABARDOX.QV7 in /srv/class/7b: No space left on device; the score "
               "was kept as " +
-                  folder + "/ABARDOX 2026-12-24 10-05-27 2.QV7\n");
+                  folder + "/ABARDOX 2026-12-24 10-05-27 (2).QV7\n");
     EXPECT_EQ(contentOf(kept), lost(EROFS).bytes);
 }
 

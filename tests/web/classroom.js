@@ -58,6 +58,9 @@ async function crispPicture(browser, pageFile) {
       await waitForScreen(page, 'PRESS <ENTER> PLEASE.', kScreenWaitMs);
       await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
       await page.waitForSelector('#note:not([hidden])');
+      // As the next frame shows it: the note's row is laid out and the
+      // picture refitted to the room left.
+      await page.evaluate(() => new Promise((shown) => requestAnimationFrame(() => requestAnimationFrame(shown))));
       const picture = await page.locator('#screen').boundingBox();
       // Layout measures in 1/64 of a CSS pixel: the box is whole within that.
       const across = Math.round(picture.width * ratio / 320);
