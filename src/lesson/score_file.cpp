@@ -29,11 +29,11 @@ Exit scoreFile(Machine& pc, LessonState& state)
     const Student& student = state.student(1);
     const std::string wanted = scoreFileName(student.classSection, student.loginName);
     // Another student's file of that name is never replaced: the name is
-    // numbered, and when all ten numbers are taken the file is refused.
+    // numbered or hashed, and when all those names are taken the file is refused.
     const std::optional<ScoreFileChoice> choice =
-        chooseScoreFileName(diskFileName(wanted), state.namesAndSections,
+        chooseScoreFileName(wanted, state.namesAndSections,
                             [&pc](const std::string& diskName) { return pc.fileContents(diskName); });
-    const std::string name = choice ? numberedFileName(wanted, choice->number) : wanted;
+    const std::string name = choice ? choice->name : wanted;
     atStep(pc, Step::ScoreFile, 2);
     pc.openOutput(name, kFile, kRecordLength, choice ? Existing::replace : Existing::keep);
 

@@ -87,7 +87,7 @@ std::string readScoreFileBytes(const std::string& path, std::string& bytes)
     if (!S_ISREG(info.st_mode)) {
         return kindProblem(info.st_mode);
     }
-    bytes.resize(kLargestScoreFileBytes + 1);
+    bytes.resize(kLargestReadScoreFileBytes + 1);
     std::size_t filled = 0;
     while (filled < bytes.size()) {
         const ssize_t got = ::read(file.descriptor(), bytes.data() + filled, bytes.size() - filled);
@@ -105,9 +105,9 @@ std::string readScoreFileBytes(const std::string& path, std::string& bytes)
         filled += static_cast<std::size_t>(got);
     }
     bytes.resize(filled);
-    if (filled > kLargestScoreFileBytes) {
+    if (filled > kLargestReadScoreFileBytes) {
         bytes.clear();
-        return "larger than 64 KiB";
+        return "larger than " + std::to_string(kLargestReadScoreFileBytes / 1024) + " KiB";
     }
     return {};
 }

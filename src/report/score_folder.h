@@ -7,9 +7,6 @@
 
 #include "score_file/score_file_parser.h"
 
-// No score file comes near this; a bigger file is not read further.
-inline constexpr std::size_t kLargestScoreFileBytes = 64 * 1024;
-
 struct ScoreFileRow {
     std::string fileName;  // as the folder lists it
     ScoreRecord record;
@@ -33,7 +30,7 @@ std::string joinedPath(const std::string& folder, const std::string& name);
 // True for a name ending in ".QV7" in any case.
 bool isScoreFileName(const std::string& name);
 
-// Reads at most kLargestScoreFileBytes + 1 bytes of a regular file; anything
+// Reads at most kLargestReadScoreFileBytes + 1 bytes of a regular file; anything
 // else (a directory, a device, a FIFO) is never opened for reading. Returns the
 // reason when the file cannot be taken.
 std::string readScoreFileBytes(const std::string& path, std::string& bytes);
