@@ -102,8 +102,8 @@ std::string numberedFileName(std::string_view name, int number)
     return numbered;
 }
 
-std::optional<ScoreFileChoice> chooseScoreFileName(std::string_view wantedName, std::string_view namesAndSections,
-                                                   const FileLook& look)
+std::optional<ScoreFileChoice> chooseScoreFileName(std::string_view wantedName,
+                                                   std::string_view namesAndSections, const FileLook& look)
 {
     std::optional<ScoreFileChoice> firstFree;
     for (int index = 0; index < kScoreFileNumbers + kHashedFileNames; ++index) {

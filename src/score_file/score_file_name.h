@@ -27,8 +27,8 @@ std::string numberedFileName(std::string_view name, int number);
 using FileLook = std::function<std::optional<std::string>(const std::string& diskName)>;
 
 struct ScoreFileChoice {
-    std::string name;      // as line 1 carries it
-    std::string diskName;  // diskFileName(name)
+    std::string name;              // as line 1 carries it
+    std::string diskName;          // diskFileName(name)
     bool replacesEarlier = false;  // it holds this student's earlier file
 };
 

@@ -67,7 +67,9 @@ bool isDiskFull(int error)
 
 KeptScore failure(int error)
 {
-    return {isDiskFull(error) ? KeptScore::Outcome::noRoom : KeptScore::Outcome::failed, {}, std::strerror(error)};
+    return {isDiskFull(error) ? KeptScore::Outcome::noRoom : KeptScore::Outcome::failed,
+            {},
+            std::strerror(error)};
 }
 
 KeptScore failure(std::string why)
@@ -197,9 +199,9 @@ struct FolderPlacement {
     };
     Next next = Next::answered;
     KeptScore kept;
-    std::string student;         // its names and sections
-    bool movedEarlier = false;   // the file it replaces is linked into earlier/
-    long long files = 0;         // what writing it adds to the folder's count
+    std::string student;        // its names and sections
+    bool movedEarlier = false;  // the file it replaces is linked into earlier/
+    long long files = 0;        // what writing it adds to the folder's count
     long long byteCount = 0;
 };
 
@@ -285,7 +287,8 @@ void FolderStore::counted(long long files, long long bytes)
 // Found on the disk the first time, by their names one after another: after
 // that, naming the next copy or finding the same bytes costs the same whatever
 // earlier/ holds.
-FolderStore::EarlierCopies* FolderStore::copiesOf(const std::string& name, const ScoreRecord& record, int& error)
+FolderStore::EarlierCopies* FolderStore::copiesOf(const std::string& name, const ScoreRecord& record,
+                                                  int& error)
 {
     const std::string first = earlierFileName(name, record.date, record.time, 1);
     if (const auto found = earlierCopies_.find(first); found != earlierCopies_.end()) {
@@ -293,7 +296,8 @@ FolderStore::EarlierCopies* FolderStore::copiesOf(const std::string& name, const
     }
     EarlierCopies copies;
     for (int copy = 1;; ++copy) {
-        const std::string path = joined(earlierFolder(), earlierFileName(name, record.date, record.time, copy));
+        const std::string path =
+            joined(earlierFolder(), earlierFileName(name, record.date, record.time, copy));
         struct stat status {};
         if (::lstat(path.c_str(), &status) != 0) {
             if (errno != ENOENT) {
@@ -336,7 +340,8 @@ KeptScore FolderStore::keepEarlier(const std::string& name, const ScoreRecord& r
                                    KeptScore::Outcome outcome)
 {
     int error = makeEarlierFolder();
-    const std::optional<std::string> there = error == 0 ? earlierCopyOf(name, record, bytes, error) : std::nullopt;
+    const std::optional<std::string> there =
+        error == 0 ? earlierCopyOf(name, record, bytes, error) : std::nullopt;
     if (error != 0) {
         return earlierFailure(error);
     }
@@ -373,7 +378,8 @@ std::optional<KeptScore> FolderStore::moveToEarlier(const std::string& name, con
                                                     const std::string& bytes)
 {
     int error = makeEarlierFolder();
-    const std::optional<std::string> there = error == 0 ? earlierCopyOf(name, record, bytes, error) : std::nullopt;
+    const std::optional<std::string> there =
+        error == 0 ? earlierCopyOf(name, record, bytes, error) : std::nullopt;
     if (error != 0) {
         return earlierFailure(error);
     }
@@ -383,7 +389,8 @@ std::optional<KeptScore> FolderStore::moveToEarlier(const std::string& name, con
     EarlierCopies* copies = copiesOf(name, record, error);
     for (int tries = 0; tries < kEarlierNameTries; ++tries) {
         const int copy = ++copies->highest;
-        const std::string target = joined(earlierFolder(), earlierFileName(name, record.date, record.time, copy));
+        const std::string target =
+            joined(earlierFolder(), earlierFileName(name, record.date, record.time, copy));
         if (::link(joined(folder_, name).c_str(), target.c_str()) == 0) {
             copies->copyOfBytes.emplace(hashOf(bytes), copy);
             counted(1, static_cast<long long>(bytes.size()));
@@ -428,7 +435,8 @@ FolderPlacement FolderStore::place(std::string_view scoreFile, const RoundNames&
         return {Next::laterRound, {}, {}, false, 0, 0};
     }
     if (!choice) {
-        return answered(keepEarlier(diskFileName(wanted), record, scoreFile, KeptScore::Outcome::keptEarlier));
+        return answered(
+            keepEarlier(diskFileName(wanted), record, scoreFile, KeptScore::Outcome::keptEarlier));
     }
     const std::string& name = choice->diskName;
     const auto size = static_cast<long long>(scoreFile.size());
@@ -465,12 +473,8 @@ FolderPlacement FolderStore::place(std::string_view scoreFile, const RoundNames&
     if (std::optional<KeptScore> failed = moveToEarlier(name, *replaced.record, *latest)) {
         return answered(std::move(*failed));
     }
-    return {Next::write,
-            {KeptScore::Outcome::stored, name, {}},
-            student,
-            true,
-            0,
-            size - static_cast<long long>(latest->size())};
+    return {Next::write, {KeptScore::Outcome::stored, name, {}},       student, true,
+            0,           size - static_cast<long long>(latest->size())};
 }
 
 std::vector<KeptScore> FolderStore::writeAll(const std::vector<std::string>& scoreFiles)

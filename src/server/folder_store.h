@@ -32,7 +32,8 @@ using FolderSyncCall = std::function<FileResult(const std::string& folder)>;
 // share one sync of the folder.
 class FolderStore final : public ScoreStore {
 public:
-    explicit FolderStore(std::string folder, FolderLimits limits = {}, FolderSyncCall syncFolder = ::syncFolder)
+    explicit FolderStore(std::string folder, FolderLimits limits = {},
+                         FolderSyncCall syncFolder = ::syncFolder)
         : folder_(std::move(folder)), limits_(limits), syncFolder_(std::move(syncFolder))
     {
     }
@@ -65,7 +66,8 @@ private:
     using RoundNames = std::map<std::string, std::string>;
 
     std::vector<std::size_t> writeRound(const std::vector<std::string>& scoreFiles,
-                                        const std::vector<std::size_t>& waiting, std::vector<KeptScore>& kept);
+                                        const std::vector<std::size_t>& waiting,
+                                        std::vector<KeptScore>& kept);
     FolderPlacement place(std::string_view scoreFile, const RoundNames& taken);
     std::optional<std::string> studentsFile(const std::string& name) const;
     std::string noRoomFor(std::size_t bytes) const;

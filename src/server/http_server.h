@@ -62,7 +62,7 @@ public:
 // What a hostile or broken client cannot outrun.
 inline constexpr std::size_t kHeaderLimitBytes = 8 * 1024;
 inline constexpr std::size_t kBodyLimitBytes = kLargestScoreFileBytes;  // unless the handler allows more
-inline constexpr std::size_t kLargestBodyBytes = 128 * 1024;  // what a handler may allow at most
+inline constexpr std::size_t kLargestBodyBytes = 128 * 1024;            // what a handler may allow at most
 inline constexpr std::size_t kMostConnections = 512;
 inline constexpr std::chrono::seconds kRequestTime{10};  // to send a whole request
 inline constexpr std::chrono::seconds kIdleTime{30};     // between two requests

@@ -67,8 +67,11 @@ TEST(FolderStore, ChoosesTheNameByTheStudentOnLineOne)
          bardox,
          KeptScore::Outcome::stored,
          "ABARDOX1.QV7"},
-        {"this student's file at 2", {{"ABARDOX.QV7", other}, {"ABARDOX2.QV7", bardox}}, later,
-         KeptScore::Outcome::stored, "ABARDOX2.QV7"},
+        {"this student's file at 2",
+         {{"ABARDOX.QV7", other}, {"ABARDOX2.QV7", bardox}},
+         later,
+         KeptScore::Outcome::stored,
+         "ABARDOX2.QV7"},
         {"small letters", {}, scoreFileOf("bardox.0"), KeptScore::Outcome::stored, "ABARDOX.QV7"},
         {"numbered on the device", {}, numberedOnTheDevice, KeptScore::Outcome::stored, "ABARDOX.QV7"},
         {"numbered on the device, its own file here",
@@ -253,8 +256,8 @@ TEST(FolderStore, EarlierThatIsAPlainFileFailsOnlyWhatNeedsIt)
     const std::string first = scoreFileOf("BARDOX.0", "OPA", "10:05:27", 50);
     ASSERT_EQ(keep(store, first).outcome, KeptScore::Outcome::stored);
     std::ofstream(folder + "/earlier") << "notes";
-    for (const std::string& upload : {scoreFileOf("BARDOX.0", "OPA", "11:00:00", 90),
-                                      scoreFileOf("BARDOX.0", "OPA", "09:00:00", 10)}) {
+    for (const std::string& upload :
+         {scoreFileOf("BARDOX.0", "OPA", "11:00:00", 90), scoreFileOf("BARDOX.0", "OPA", "09:00:00", 10)}) {
         const KeptScore kept = keep(store, upload);
         EXPECT_EQ(kept.outcome, KeptScore::Outcome::failed);
         EXPECT_NE(kept.error.find("earlier in the class's folder is not a folder"), std::string::npos)

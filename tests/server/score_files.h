@@ -13,7 +13,8 @@ inline std::string scoreFileOf(const std::string& login, const std::string& sect
         item.resize((item.size() + 13) / 14 * 14, ' ');
         return item;
     };
-    const std::string name = section.substr(section.empty() ? 0 : section.size() - 1) + login.substr(0, 6) + ".QV7";
+    const std::string name =
+        section.substr(section.empty() ? 0 : section.size() - 1) + login.substr(0, 6) + ".QV7";
     std::string file = zoned(name) + zoned(date) + zoned(time) + zoned(login + section) +
                        "OVERALL SCORES FOR " + login + ":  " + std::to_string(accuracy) + "\r\n";
     file += "SCORE=         0 \r\n";
@@ -27,7 +28,8 @@ inline std::string scoreFileOf(const std::string& login, const std::string& sect
 // The file of a lesson that ended on its title screen: no student in it.
 inline std::string titleScreenFileOf()
 {
-    std::string file = ".QV7" + std::string(10, ' ') + "03-14-2000    10:05:27" + std::string(6 + 14, ' ') + "\r\n";
+    std::string file =
+        ".QV7" + std::string(10, ' ') + "03-14-2000    10:05:27" + std::string(6 + 14, ' ') + "\r\n";
     file += "SCORE=         0 \r\n";
     for (int line = 3; line <= 12; ++line) {
         file += "\r\n";
