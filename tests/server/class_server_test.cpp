@@ -320,24 +320,21 @@ TEST_F(ClassServerTest, ConcurrentUploadsEachLandOnceUnderTheirNames)
         page.join();
     }
     EXPECT_TRUE(refused.empty()) << refused.front();
-    // Each file by its student and time, whatever name line 1 now carries.
+    // Each file as it was sent, once.
     std::multiset<std::string> lessons;
     std::set<std::string> twinNames;
     for (const auto& [path, bytes] : folderContents(folder_)) {
         if (path == ".teacher-key" || path == "earlier") {
             continue;
         }
-        lessons.insert(bytes.substr(13));
-        if (path.find('/') == std::string::npos) {
-            EXPECT_EQ(bytes.substr(0, path.size()), path) << "line 1 names the file where it is";
-            if (path.starts_with("ABARDOX")) {
-                twinNames.insert(path);
-            }
+        lessons.insert(bytes);
+        if (path.starts_with("ABARDOX")) {
+            twinNames.insert(path);
         }
     }
     for (const std::string& login : logins) {
         for (int round = 0; round < kLessons; ++round) {
-            EXPECT_EQ(lessons.count(lesson(login, round).substr(13)), 1u) << login << " " << round;
+            EXPECT_EQ(lessons.count(lesson(login, round)), 1u) << login << " " << round;
         }
     }
     EXPECT_EQ(lessons.size(), logins.size() * kLessons);
