@@ -32,9 +32,14 @@ constexpr std::string_view kTemporaryEnd = ".tmp";
 // Files of one round written at once: the disk syncs files written side by
 // side together, where one after another each waits for its own sync.
 constexpr std::size_t kWritingThreads = 8;
-// Names tried in earlier/ past the next copy, when another program took it
-// meanwhile; then the file is refused.
-constexpr int kEarlierNameTries = 1000;
+// Names tried in earlier/ for one file, when another program takes the next
+// copy meanwhile; then the file is refused.
+constexpr int kEarlierNameTries = 64;
+// The last copies of a name in earlier/ whose bytes are read the first time
+// it is met, where the retry of one would be.
+constexpr int kCopiesLookedAt = 8;
+// The gallop over copy numbers stays within an int.
+constexpr int kMostCopyStep = 1 << 29;
 
 std::string joined(const std::string& folder, std::string_view name)
 {
@@ -83,6 +88,9 @@ KeptScore earlierFailure(int error)
     if (error == ENOTDIR) {
         return failure(std::string(kEarlierFolder) +
                        " in the class's folder is not a folder, so no older file can be kept there");
+    }
+    if (error == EEXIST) {
+        return failure("no free name in " + std::string(kEarlierFolder));
     }
     return failure(error);
 }
@@ -284,9 +292,38 @@ void FolderStore::counted(long long files, long long bytes)
     bytes_ = static_cast<std::uint64_t>(static_cast<long long>(bytes_) + bytes);
 }
 
-// Found on the disk the first time, by their names one after another: after
-// that, naming the next copy or finding the same bytes costs the same whatever
-// earlier/ holds.
+// The highest copy in earlier/ from `known` on (one that is there, or 0).
+// Copies are made one after another, so a gallop over their numbers and a
+// halving find it in a few looks, however many there are.
+int FolderStore::highestCopy(const std::string& name, const ScoreRecord& record, int known, int& error) const
+{
+    const auto isThere = [&](int copy) {
+        const std::string path =
+            joined(earlierFolder(), earlierFileName(name, record.date, record.time, copy));
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0) {
+            return true;
+        }
+        error = errno == ENOENT ? error : errno;
+        return false;
+    };
+    int low = known;
+    int step = 1;
+    while (step < kMostCopyStep && isThere(low + step)) {
+        low += step;
+        step *= 2;
+    }
+    int high = low + step;
+    while (high - low > 1) {
+        const int middle = low + (high - low) / 2;
+        (isThere(middle) ? low : high) = middle;
+    }
+    return low;
+}
+
+// Found on the disk the first time (the highest copy, and the bytes of the
+// last few, where a retry's would be): after that, naming the next copy or
+// finding the same bytes costs the same whatever earlier/ holds.
 FolderStore::EarlierCopies* FolderStore::copiesOf(const std::string& name, const ScoreRecord& record,
                                                   int& error)
 {
@@ -295,19 +332,14 @@ FolderStore::EarlierCopies* FolderStore::copiesOf(const std::string& name, const
         return &found->second;
     }
     EarlierCopies copies;
-    for (int copy = 1;; ++copy) {
+    copies.highest = highestCopy(name, record, 0, error);
+    if (error != 0) {
+        return nullptr;
+    }
+    for (int copy = std::max(1, copies.highest - kCopiesLookedAt + 1); copy <= copies.highest; ++copy) {
+        std::string bytes;
         const std::string path =
             joined(earlierFolder(), earlierFileName(name, record.date, record.time, copy));
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) != 0) {
-            if (errno != ENOENT) {
-                error = errno;
-                return nullptr;
-            }
-            break;
-        }
-        copies.highest = copy;
-        std::string bytes;
         if (readScoreFileBytes(path, bytes).empty()) {
             copies.copyOfBytes.emplace(hashOf(bytes), copy);
         }
@@ -334,15 +366,55 @@ std::optional<std::string> FolderStore::earlierCopyOf(const std::string& name, c
     return leaf;
 }
 
-// Puts the bytes into earlier/ under the next copy of the name of its date and
-// time, or finds them there already.
+// Makes earlier/ when it is missing and looks there for the bytes of the
+// lesson; 0, or the errno.
+int FolderStore::lookInEarlier(const std::string& name, const ScoreRecord& record, std::string_view bytes,
+                               std::optional<std::string>& there)
+{
+    int error = makeEarlierFolder();
+    if (error == 0) {
+        there = earlierCopyOf(name, record, bytes, error);
+    }
+    return error;
+}
+
+// Puts the bytes in earlier/ under the next copy of the name of its date and
+// time, by `put` given that name (0, EEXIST when another program took it
+// meanwhile, or the errno of its failure); the name it took, or empty with `error` set.
+std::optional<std::string> FolderStore::putEarlier(const std::string& name, const ScoreRecord& record,
+                                                   std::string_view bytes, const EarlierPut& put, int& error)
+{
+    EarlierCopies* copies = copiesOf(name, record, error);
+    for (int tries = 0; copies != nullptr && tries < kEarlierNameTries; ++tries) {
+        const int copy = copies->highest + 1;
+        std::string leaf = earlierFileName(name, record.date, record.time, copy);
+        error = put(leaf);
+        if (error == EEXIST) {
+            error = 0;
+            copies->highest = highestCopy(name, record, copy, error);
+            if (error != 0) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        if (error != 0) {
+            return std::nullopt;
+        }
+        copies->highest = copy;
+        copies->copyOfBytes.emplace(hashOf(bytes), copy);
+        counted(1, static_cast<long long>(bytes.size()));
+        return leaf;
+    }
+    error = error != 0 ? error : EEXIST;
+    return std::nullopt;
+}
+
+// Puts the bytes into earlier/, or finds them there already.
 KeptScore FolderStore::keepEarlier(const std::string& name, const ScoreRecord& record, std::string_view bytes,
                                    KeptScore::Outcome outcome)
 {
-    int error = makeEarlierFolder();
-    const std::optional<std::string> there =
-        error == 0 ? earlierCopyOf(name, record, bytes, error) : std::nullopt;
-    if (error != 0) {
+    std::optional<std::string> there;
+    if (const int error = lookInEarlier(name, record, bytes, there)) {
         return earlierFailure(error);
     }
     if (there) {
@@ -351,23 +423,14 @@ KeptScore FolderStore::keepEarlier(const std::string& name, const ScoreRecord& r
     if (std::string full = noRoomFor(bytes.size()); !full.empty()) {
         return {KeptScore::Outcome::noRoom, {}, std::move(full)};
     }
-    EarlierCopies* copies = copiesOf(name, record, error);
-    for (int tries = 0; tries < kEarlierNameTries; ++tries) {
-        const int copy = ++copies->highest;
-        const std::string leaf = earlierFileName(name, record.date, record.time, copy);
-        const FileResult written = replaceFile(earlierFolder(), leaf, bytes, Existing::keep);
-        if (written.error == EEXIST) {
-            continue;
-        }
-        if (!written) {
-            --copies->highest;
-            return failure(written.error);
-        }
-        copies->copyOfBytes.emplace(hashOf(bytes), copy);
-        counted(1, static_cast<long long>(bytes.size()));
-        return {outcome, shownEarlier(leaf), {}};
-    }
-    return failure("no free name in " + std::string(kEarlierFolder) + " for " + name);
+    int error = 0;
+    const std::optional<std::string> leaf = putEarlier(
+        name, record, bytes,
+        [&](const std::string& leaf) {
+            return replaceFile(earlierFolder(), leaf, bytes, Existing::keep).error;
+        },
+        error);
+    return leaf ? KeptScore{outcome, shownEarlier(*leaf), {}} : earlierFailure(error);
 }
 
 // Links the replaced file into earlier/, so that it is reachable at every
@@ -377,32 +440,22 @@ KeptScore FolderStore::keepEarlier(const std::string& name, const ScoreRecord& r
 std::optional<KeptScore> FolderStore::moveToEarlier(const std::string& name, const ScoreRecord& record,
                                                     const std::string& bytes)
 {
-    int error = makeEarlierFolder();
-    const std::optional<std::string> there =
-        error == 0 ? earlierCopyOf(name, record, bytes, error) : std::nullopt;
-    if (error != 0) {
+    std::optional<std::string> there;
+    if (const int error = lookInEarlier(name, record, bytes, there)) {
         return earlierFailure(error);
     }
     if (there) {
         return std::nullopt;
     }
-    EarlierCopies* copies = copiesOf(name, record, error);
-    for (int tries = 0; tries < kEarlierNameTries; ++tries) {
-        const int copy = ++copies->highest;
-        const std::string target =
-            joined(earlierFolder(), earlierFileName(name, record.date, record.time, copy));
-        if (::link(joined(folder_, name).c_str(), target.c_str()) == 0) {
-            copies->copyOfBytes.emplace(hashOf(bytes), copy);
-            counted(1, static_cast<long long>(bytes.size()));
-            return std::nullopt;
-        }
-        if (errno != EEXIST) {
-            error = errno;
-            --copies->highest;
-            return earlierFailure(error);
-        }
-    }
-    return failure("no free name in " + std::string(kEarlierFolder) + " for " + name);
+    int error = 0;
+    const std::string from = joined(folder_, name);
+    const std::optional<std::string> leaf = putEarlier(
+        name, record, bytes,
+        [&](const std::string& leaf) {
+            return ::link(from.c_str(), joined(earlierFolder(), leaf).c_str()) == 0 ? 0 : errno;
+        },
+        error);
+    return leaf ? std::nullopt : std::optional<KeptScore>(earlierFailure(error));
 }
 
 // Decides where one file goes, by the name rule for the student on its line

@@ -56,7 +56,7 @@ public:
 private:
     // The copies in earlier/ of one name, date and time ("ABARDOX 2000-03-14
     // 10-05-27.QV7", " (2)" ...): found on the disk once, then kept up to date,
-    // so that a name for the next copy and a copy of the same bytes are found
+    // so that the next copy's name and a copy of the same bytes are found
     // without reading the others.
     struct EarlierCopies {
         int highest = 0;
@@ -75,9 +75,15 @@ private:
 
     std::string earlierFolder() const;
     int makeEarlierFolder() const;
+    int highestCopy(const std::string& name, const ScoreRecord& record, int known, int& error) const;
     EarlierCopies* copiesOf(const std::string& name, const ScoreRecord& record, int& error);
     std::optional<std::string> earlierCopyOf(const std::string& name, const ScoreRecord& record,
                                              std::string_view bytes, int& error);
+    int lookInEarlier(const std::string& name, const ScoreRecord& record, std::string_view bytes,
+                      std::optional<std::string>& there);
+    using EarlierPut = std::function<int(const std::string& leaf)>;
+    std::optional<std::string> putEarlier(const std::string& name, const ScoreRecord& record,
+                                          std::string_view bytes, const EarlierPut& put, int& error);
     KeptScore keepEarlier(const std::string& name, const ScoreRecord& record, std::string_view bytes,
                           KeptScore::Outcome outcome);
     std::optional<KeptScore> moveToEarlier(const std::string& name, const ScoreRecord& record,

@@ -215,8 +215,9 @@ TEST(FolderStore, TheLatestIsTheLessonOfTheLatestDateAndTime)
     EXPECT_EQ(folderContents(folder), expected);
 }
 
-// Lessons of one date and time take the next copy's name, counted once from the
-// disk, also by a store opened again; a copy sent again is found.
+// Lessons of one date and time take the next copy's name, found once from the
+// disk by a store opened again, and past copies another program made
+// meanwhile; a copy sent again is found.
 TEST(FolderStore, NumbersCopiesOfOneDateAndTimeOnwards)
 {
     const std::string folder = freshFolder("copies");
@@ -224,6 +225,10 @@ TEST(FolderStore, NumbersCopiesOfOneDateAndTimeOnwards)
     for (int accuracy = 10; accuracy <= 60; accuracy += 10) {
         lessons.push_back(scoreFileOf("BARDOX.0", "OPA", "10:05:27", accuracy));
     }
+    const auto copy = [](int number) {
+        return "earlier/ABARDOX 2000-03-14 10-05-27" +
+               (number == 1 ? std::string() : " (" + std::to_string(number) + ")") + ".QV7";
+    };
     {
         FolderStore store(folder);
         ASSERT_EQ(store.open(), "");
@@ -233,16 +238,17 @@ TEST(FolderStore, NumbersCopiesOfOneDateAndTimeOnwards)
     }
     FolderStore store(folder);
     ASSERT_EQ(store.open(), "");
-    for (std::size_t lesson = 3; lesson < lessons.size(); ++lesson) {
-        ASSERT_EQ(keep(store, lessons[lesson]).outcome, KeptScore::Outcome::stored);
-    }
-    EXPECT_EQ(keep(store, lessons[1]).name, "earlier/ABARDOX 2000-03-14 10-05-27 (2).QV7");
-    std::map<std::string, std::string> expected = {{"ABARDOX.QV7", lessons[5]}, {"earlier", "(folder)"}};
-    for (std::size_t lesson = 0; lesson < 5; ++lesson) {
-        expected["earlier/ABARDOX 2000-03-14 10-05-27" +
-                 (lesson == 0 ? std::string() : " (" + std::to_string(lesson + 1) + ")") + ".QV7"] =
-            lessons[lesson];
-    }
+    ASSERT_EQ(keep(store, lessons[3]).outcome, KeptScore::Outcome::stored);
+    const std::string others = scoreFileOf("BARDOX.9");
+    writeFile(folder + "/" + copy(4), others);
+    writeFile(folder + "/" + copy(5), others);
+    ASSERT_EQ(keep(store, lessons[4]).outcome, KeptScore::Outcome::stored);
+    ASSERT_EQ(keep(store, lessons[5]).outcome, KeptScore::Outcome::stored);
+    EXPECT_EQ(keep(store, lessons[1]).name, copy(2));
+    const std::map<std::string, std::string> expected = {
+        {"ABARDOX.QV7", lessons[5]}, {"earlier", "(folder)"}, {copy(1), lessons[0]},
+        {copy(2), lessons[1]},       {copy(3), lessons[2]},   {copy(4), others},
+        {copy(5), others},           {copy(6), lessons[3]},   {copy(7), lessons[4]}};
     EXPECT_EQ(folderContents(folder), expected);
 }
 
