@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t kLoginLetters = 6;
 constexpr std::string_view kRefusedByFat = "/\\:*?\"<>|";
 // Hashed names tried after the numbered ones.
-constexpr int kHashedFileNames = 100;
+constexpr int kHashedFileNames = 10;
 constexpr std::size_t kHashLetters = 7;
 constexpr std::string_view kHashSymbols = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 

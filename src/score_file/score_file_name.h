@@ -43,7 +43,7 @@ struct ScoreFileChoice {
 // is looked at, and the hashed ones up to the first free one, as a student's
 // hashed file is at the first that was free. Empty only when all of them hold
 // other files (another student's, a damaged one, one that is no score file):
-// a hundred students whose hashed names are the same by chance.
+// ten students whose hashed names are the same by chance.
 [[nodiscard]] std::optional<ScoreFileChoice> chooseScoreFileName(std::string_view wantedName,
                                                                  std::string_view namesAndSections,
                                                                  const FileLook& look);
