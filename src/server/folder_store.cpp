@@ -35,6 +35,8 @@ constexpr std::size_t kWritingThreads = 8;
 // Names tried in earlier/ for one file, when another program takes the next
 // copy meanwhile; then the file is refused.
 constexpr int kEarlierNameTries = 64;
+// Rounds a file may go to because another program took its free name meanwhile.
+constexpr int kNameTakenTries = 3;
 // The last copies of a name in earlier/ whose bytes are read the first time
 // it is met, where the retry of one would be.
 constexpr int kCopiesLookedAt = 8;
@@ -537,8 +539,9 @@ std::vector<KeptScore> FolderStore::writeAll(const std::vector<std::string>& sco
     for (std::size_t file = 0; file < waiting.size(); ++file) {
         waiting[file] = file;
     }
+    std::vector<int> takenMeanwhile(scoreFiles.size());
     while (!waiting.empty()) {
-        waiting = writeRound(scoreFiles, waiting, kept);
+        waiting = writeRound(scoreFiles, waiting, kept, takenMeanwhile);
     }
     return kept;
 }
@@ -547,7 +550,8 @@ std::vector<KeptScore> FolderStore::writeAll(const std::vector<std::string>& sco
 // once; returns the files left for a later round.
 std::vector<std::size_t> FolderStore::writeRound(const std::vector<std::string>& scoreFiles,
                                                  const std::vector<std::size_t>& waiting,
-                                                 std::vector<KeptScore>& kept)
+                                                 std::vector<KeptScore>& kept,
+                                                 std::vector<int>& takenMeanwhile)
 {
     RoundNames taken;
     std::vector<std::size_t> later;
@@ -565,8 +569,10 @@ std::vector<std::size_t> FolderStore::writeRound(const std::vector<std::string>&
         }
         taken.emplace(kept[file].name, std::move(placement.student));
         if (placement.next == FolderPlacement::Next::write) {
+            // A free name is taken only while it is free: another program may take it meanwhile.
+            const Existing existing = placement.movedEarlier ? Existing::replace : Existing::keep;
             writes.push_back({file, scoreFiles[file],
-                              std::make_unique<PendingFile>(folder_, kept[file].name, Existing::replace), 0,
+                              std::make_unique<PendingFile>(folder_, kept[file].name, existing), 0,
                               placement.files, placement.byteCount});
             counted(placement.files, placement.byteCount);
             movedEarlier = movedEarlier || placement.movedEarlier;
@@ -580,10 +586,16 @@ std::vector<std::size_t> FolderStore::writeRound(const std::vector<std::string>&
     writeSideBySide(writes);
     for (const Write& write : writes) {
         if (write.error != 0) {
-            kept[write.file] = failure(write.error);
             counted(-write.files, -write.byteCount);
         }
+        // A free name taken by another program meanwhile: the next round finds another.
+        if (write.error == EEXIST && ++takenMeanwhile[write.file] < kNameTakenTries) {
+            later.push_back(write.file);
+        } else if (write.error != 0) {
+            kept[write.file] = failure(write.error);
+        }
     }
+    std::sort(later.begin(), later.end());
     return later;
 }
 

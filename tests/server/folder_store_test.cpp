@@ -397,6 +397,30 @@ TEST(FolderStore, AFailedSyncFailsEveryFileOfItsGroup)
     EXPECT_EQ(readFile(folder + "/earlier/ABARDOX 2000-03-14 10-05-27.QV7"), first);
 }
 
+// A free name that another program takes while a group is written (the
+// desktop, for another student of the name) is left to it: the file goes to
+// the next free name.
+TEST(FolderStore, LeavesAFreeNameTakenMeanwhile)
+{
+    const std::string folder = freshFolder("taken_meanwhile");
+    const std::string desktops = scoreFileOf("KID100X");
+    FolderStore store(folder, {}, [&](const std::string& path) {
+        // Synced once the replaced file is linked into earlier/, before the writes.
+        if (path.ends_with("/earlier")) {
+            writeFile(folder + "/AKID100.QV7", desktops);
+        }
+        return syncFolder(path);
+    });
+    ASSERT_EQ(store.open(), "");
+    ASSERT_EQ(keep(store, scoreFileOf("BARDOX.0")).outcome, KeptScore::Outcome::stored);
+    const std::vector<KeptScore> kept =
+        keepAll(store, {scoreFileOf("BARDOX.0", "OPA", "11:00:00", 90), scoreFileOf("KID100")});
+    EXPECT_EQ(kept[1].outcome, KeptScore::Outcome::stored) << kept[1].error;
+    EXPECT_EQ(kept[1].name, "AKID1001.QV7");
+    EXPECT_EQ(readFile(folder + "/AKID100.QV7"), desktops);
+    EXPECT_EQ(readFile(folder + "/AKID1001.QV7"), scoreFileOf("KID100"));
+}
+
 TEST(FolderStore, OpeningRemovesWhatACutWriteLeft)
 {
     const std::string folder = freshFolder("leftovers");
