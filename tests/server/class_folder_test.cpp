@@ -28,10 +28,7 @@ class ClassFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = (fs::current_path() / "server_folders" / test->name()).string();
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        folder_ = freshServerFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
 
     static HttpAnswer send(const ServerProcess& server, const std::string& scoreFile)
