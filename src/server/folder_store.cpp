@@ -528,8 +528,8 @@ FolderPlacement FolderStore::place(std::string_view scoreFile, const RoundNames&
     if (std::optional<KeptScore> failed = moveToEarlier(name, *replaced.record, *latest)) {
         return answered(std::move(*failed));
     }
-    return {Next::write, {KeptScore::Outcome::stored, name, {}},       student, true,
-            0,           size - static_cast<long long>(latest->size())};
+    const long long grows = size - static_cast<long long>(latest->size());
+    return {Next::write, {KeptScore::Outcome::stored, name, {}}, student, true, 0, grows};
 }
 
 std::vector<KeptScore> FolderStore::writeAll(const std::vector<std::string>& scoreFiles)
