@@ -3,7 +3,7 @@
 // states a real one is found in (the input's first byte picks it): the class
 // server either refuses them and changes nothing, or keeps exactly those bytes
 // as one file inside its folder (with the file it replaces moved to earlier/),
-// or finds them there already.
+// or finds them there already; no name it keeps starts with a dot.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -46,7 +46,7 @@ Files withTenNamesTaken()
 // What a class's folder may hold when an upload comes.
 const Files kFolderStates[] = {
     {},
-    {{".QV7", titleScreenFileOf()}},
+    {{".QV7", titleScreenFileOf()}, {"_.QV7", titleScreenFileOf()}},
     withTenNamesTaken(),
     {{"ABARDOX.QV7", scoreFileOf("BARDOX.0", "OPA", "10:05:27", 50)}, {"earlier", "notes"}},
     {{"ABARDOX.QV7", "my notes\n"}, {"ABARDOX1.QV7", "/"}, {"texts.txt", "Title: x\n"}},
@@ -112,7 +112,8 @@ bool keptOnce(const Files& before, Files after, const std::string& body)
             changed = name;
         }
     }
-    if (after.size() != before.size() + 1 || added.empty()) {
+    if (after.size() != before.size() + 1 || added.empty() ||
+        fs::path(added).filename().string().starts_with('.')) {
         return false;
     }
     return changed.empty() ? after[added] == body

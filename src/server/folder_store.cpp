@@ -473,7 +473,14 @@ FolderPlacement FolderStore::place(std::string_view scoreFile, const RoundNames&
     }
     const ScoreRecord& record = *parsed.record;
     const std::string student = record.login + record.section;
-    const std::string wanted = scoreFileName(record.section, record.login);
+    std::string wanted = scoreFileName(record.section, record.login);
+    // A name that starts with a dot is hidden, and never served: "_" takes the
+    // dot's place, or stands before the extension alone.
+    if (wanted == kScoreFileExtension) {
+        wanted.insert(0, "_");
+    } else if (wanted.starts_with('.')) {
+        wanted[0] = '_';
+    }
     bool meetsItself = false;
     const std::optional<ScoreFileChoice> choice =
         chooseScoreFileName(wanted, student, [&](const std::string& name) -> std::optional<std::string> {

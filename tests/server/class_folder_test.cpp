@@ -91,8 +91,8 @@ TEST_F(ClassFolderTest, ThirtyLoginsAlikeAreThirtyStudentsInTheReport)
 }
 
 // A lesson ended on its title screen in the folder (the desktop tried there)
-// and an upload with a blank login: the blank student gets a name of its own
-// and the server goes on.
+// and an upload with a blank login: the blank student gets a name of its own,
+// which starts with no dot, and the server goes on.
 TEST_F(ClassFolderTest, ABlankLoginBesideATitleScreenFileIsKept)
 {
     writeFile(folder_ + "/.QV7", titleScreenFileOf());
@@ -102,7 +102,7 @@ TEST_F(ClassFolderTest, ABlankLoginBesideATitleScreenFileIsKept)
     EXPECT_EQ(send(server, blank).status, 200);
     EXPECT_EQ(send(server, scoreFileOf("BARDOX.0")).status, 201);
     EXPECT_EQ(readFile(folder_ + "/.QV7"), titleScreenFileOf());
-    EXPECT_EQ(readFile(folder_ + "/1.QV7"), blank);
+    EXPECT_EQ(readFile(folder_ + "/_.QV7"), blank);
     EXPECT_EQ(server.stop(SIGTERM), 0);
 }
 

@@ -164,7 +164,8 @@ TEST_F(ClassServerTest, RefusesBadRequestsAndWritesNothing)
     }
 }
 
-// A student's login may hold "/" or "..": the file lands in the folder all the same.
+// A student's login may hold "/" or "..": the file lands in the folder all the
+// same, under a name that starts with no dot.
 TEST_F(ClassServerTest, ANameIsNeverAPath)
 {
     ServerProcess server(folder_);
@@ -174,7 +175,7 @@ TEST_F(ClassServerTest, ANameIsNeverAPath)
         std::string stored;
     };
     const Case cases[] = {
-        {"../x", "OPA", "A.._X.QV7"}, {"/etc/p", "OP.", "._ETC_P.QV7"}, {"a\\b", "OPB", "BA_B.QV7"}};
+        {"../x", "OPA", "A.._X.QV7"}, {"/etc/p", "OP.", "__ETC_P.QV7"}, {"a\\b", "OPB", "BA_B.QV7"}};
     for (const Case& c : cases) {
         const HttpAnswer answer = askServer(server.port(), upload(scoreFileOf(c.login, c.section)));
         EXPECT_EQ(answer.status, 201) << c.login << ": " << answer.body;

@@ -80,10 +80,15 @@ TEST(FolderStore, ChoosesTheNameByTheStudentOnLineOne)
          KeptScore::Outcome::stored,
          "ABARDOX.QV7"},
         {"a blank login beside a lesson ended on its title screen",
-         {{".QV7", titleScreenFileOf()}},
+         {{".QV7", titleScreenFileOf()}, {"_.QV7", titleScreenFileOf()}},
          nobody,
          KeptScore::Outcome::stored,
-         "1.QV7"},
+         "_1.QV7"},
+        {"a login that starts with a dot",
+         {},
+         scoreFileOf(".HIDDEN", ""),
+         KeptScore::Outcome::stored,
+         "_HIDDE.QV7"},
     };
     for (const Case& c : cases) {
         const std::string folder = freshFolder("choice");
