@@ -271,7 +271,7 @@ void addServe(CLI::App& app, Run& run)
                     "the most score files the folder holds, earlier/ with it, before an upload is refused "
                     "(507); 1000000 by default")
         ->type_name("N")
-        ->check(CLI::PositiveNumber.description(""));
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1'000'000'000}).description(""));
     serve
         .add_option(
             "--most-bytes", options.limits.bytes,

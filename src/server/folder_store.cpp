@@ -477,7 +477,7 @@ FolderPlacement FolderStore::place(std::string_view scoreFile, const RoundNames&
     // A name that starts with a dot is hidden, and never served: "_" takes the
     // dot's place, or stands before the extension alone.
     if (wanted == kScoreFileExtension) {
-        wanted.insert(0, "_");
+        wanted = "_" + wanted;
     } else if (wanted.starts_with('.')) {
         wanted[0] = '_';
     }
