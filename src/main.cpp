@@ -292,6 +292,18 @@ void addServe(CLI::App& app, Run& run)
         addFileOption(serve, "--tls-key", options.tlsKey, "the private key (PEM) of that certificate");
     certificate->needs(key);
     key->needs(certificate);
+    serve
+        .add_option("--most-files", options.limits.files,
+                    "the most score files the folder holds, earlier/ with it, before an upload is refused "
+                    "(507); 1000000 by default")
+        ->type_name("N")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1'000'000'000}).description(""));
+    serve
+        .add_option(
+            "--most-bytes", options.limits.bytes,
+            "the most bytes of score files the folder holds, in bytes or with K, M or G (1G by default)")
+        ->type_name("SIZE")
+        ->transform(CLI::AsSizeValue(false).description(""));
 }
 
 // The forms from before the commands, `--script FILE`, `--report [DIR] ...`

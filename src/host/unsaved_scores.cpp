@@ -58,10 +58,11 @@ std::string linesShown(std::string_view bytes)
 
 std::string lostFileReason(const LostFile& file)
 {
-    // Refused because the name and all its numbered names hold other files.
+    // Refused because every name the student may take holds another file.
     if (file.error == EEXIST) {
-        return "it and " + numberedFileName(file.diskName, 1) + " to " +
-               numberedFileName(file.diskName, kScoreFileNumbers - 1) + " hold other files";
+        return "it, " + numberedFileName(file.diskName, 1) + " to " +
+               numberedFileName(file.diskName, kScoreFileNumbers - 1) +
+               " and the names made from the login and section hold other files";
     }
     return std::strerror(file.error);
 }

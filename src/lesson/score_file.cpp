@@ -22,12 +22,12 @@ std::optional<OtherPlace> scorePlace(Machine& pc, const std::string& wanted,
                                      const std::string& namesAndSections)
 {
     const std::optional<ScoreFileChoice> choice =
-        chooseScoreFileName(diskFileName(wanted), namesAndSections,
+        chooseScoreFileName(wanted, namesAndSections,
                             [&pc](const std::string& diskName) { return pc.fileContents(diskName); });
     if (!choice) {
         return std::nullopt;
     }
-    return OtherPlace{numberedFileName(wanted, choice->number),
+    return OtherPlace{choice->name,
                       choice->replacesEarlier ? Existing::keepEarlier : Existing::keep,
                       {}};
 }
@@ -48,7 +48,8 @@ Exit scoreFile(Machine& pc, LessonState& state)
     const Student& student = state.student(1);
     const std::string wanted = scoreFileName(student.classSection, student.loginName);
     // Another student's file of that name is never replaced: the name is
-    // numbered, and when all the rule's names are taken the file is refused.
+    // numbered or hashed, and when all the rule's names are taken the file is
+    // refused.
     // A name that another lesson takes meanwhile is looked for again, and
     // line 1 then carries the name the file gets.
     const std::optional<OtherPlace> place = scorePlace(pc, wanted, state.namesAndSections);

@@ -27,17 +27,24 @@ std::string numberedFileName(std::string_view name, int number);
 using FileLook = std::function<std::optional<std::string>(const std::string& diskName)>;
 
 struct ScoreFileChoice {
-    int number = 0;  // of numberedFileName
-    std::string diskName;
+    std::string name;              // as line 1 carries it
+    std::string diskName;          // diskFileName(name)
     bool replacesEarlier = false;  // it holds this student's earlier file
 };
 
-// Where a student's score file goes, so that no other file is replaced: of the
-// ten numbered names of `wantedDiskName`, the one that holds this student's
-// earlier score file (its line 1 carries the same `namesAndSections`), else the
-// first that holds nothing. Empty when all ten hold other files: another
-// student's, a damaged one, one that is no score file.
-[[nodiscard]] std::optional<ScoreFileChoice> chooseScoreFileName(std::string_view wantedDiskName,
+// Where a student's score file goes, so that no other file is replaced and
+// every student has a name of its own. The names tried are the ten numbered
+// names of `wantedName` (as line 1 carries it), then hashed names: its first
+// character ("_" for a dot) and seven letters and digits that
+// `namesAndSections` decides, a series of them ("A7K2M9QX.QV7", ...), as
+// another student's are the same only by chance. The choice is the name that
+// holds this student's earlier score file (its line 1 carries the same
+// `namesAndSections`), else the first that holds nothing. Every numbered name
+// is looked at, and the hashed ones up to the first free one, as a student's
+// hashed file is at the first that was free. Empty only when all of them hold
+// other files (another student's, a damaged one, one that is no score file):
+// ten students whose hashed names are the same by chance.
+[[nodiscard]] std::optional<ScoreFileChoice> chooseScoreFileName(std::string_view wantedName,
                                                                  std::string_view namesAndSections,
                                                                  const FileLook& look);
 
@@ -57,8 +64,3 @@ struct ScoreFileChoice {
 // before the extension.
 [[nodiscard]] std::string earlierFileName(std::string_view name, std::string_view date, std::string_view time,
                                           int copy);
-
-// The score file with the name on line 1 replaced by `name` (at most
-// kLongestScoreFileName characters) and everything after it where it was.
-// Empty when the bytes do not begin with a file's name in its zone.
-[[nodiscard]] std::optional<std::string> withFileName(std::string_view scoreFile, std::string_view name);

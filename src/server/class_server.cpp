@@ -267,6 +267,13 @@ HttpResponse ClassServer::keptAnswer(const KeptScore& kept)
                               "{\"name\":" + name +
                                   ",\"note\":\"every name of this student's form holds another student's "
                                   "file: kept in earlier/\"}");
+        case KeptScore::Outcome::storedEarlier:
+            tellTeachers("changed", name);
+            return jsonAnswer(201, "{\"name\":" + name +
+                                       ",\"note\":\"a later lesson of this student is the latest: kept in "
+                                       "earlier/\"}");
+        case KeptScore::Outcome::noRoom:
+            return plain(507, "the score could not be kept: " + kept.error);
         case KeptScore::Outcome::failed:
             break;
     }

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "score_file/score_file_format.h"
+
 // The server's whole view of HTTP: a request read in full within the limits
 // below, one answer to it. Boost.Beast and Asio stay inside http_server.cpp.
 struct HttpRequest {
@@ -59,8 +61,8 @@ public:
 
 // What a hostile or broken client cannot outrun.
 inline constexpr std::size_t kHeaderLimitBytes = 8 * 1024;
-inline constexpr std::size_t kBodyLimitBytes = 4 * 1024;      // unless the handler allows more
-inline constexpr std::size_t kLargestBodyBytes = 128 * 1024;  // what a handler may allow at most
+inline constexpr std::size_t kBodyLimitBytes = kLargestScoreFileBytes;  // unless the handler allows more
+inline constexpr std::size_t kLargestBodyBytes = 128 * 1024;            // what a handler may allow at most
 inline constexpr std::size_t kMostConnections = 512;
 inline constexpr std::chrono::seconds kRequestTime{10};  // to send a whole request
 inline constexpr std::chrono::seconds kIdleTime{30};     // between two requests

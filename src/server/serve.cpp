@@ -136,7 +136,7 @@ int runServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
 {
     // A closed standard output or a client gone must not end the server.
     std::signal(SIGPIPE, SIG_IGN);
-    FolderStore store(options.folder);
+    FolderStore store(options.folder, options.limits);
     if (const std::string error = store.open(); !error.empty()) {
         err << "quorvane: " << error << "\n";
         return kServeFailed;

@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+#include "server/folder_limits.h"
+
 // The class server cannot start: its folder, key, port or TLS files.
 inline constexpr int kServeFailed = 1;
 // The texts file given is not fit for the lesson.
@@ -16,6 +18,7 @@ struct ServeOptions {
     std::string texts;   // a texts file to serve from the start, when given
     std::string tlsCertificate;
     std::string tlsKey;
+    FolderLimits limits;
 };
 
 // `quorvane serve`: prints the students' and the teacher's addresses and the

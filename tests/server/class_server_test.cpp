@@ -164,7 +164,8 @@ TEST_F(ClassServerTest, RefusesBadRequestsAndWritesNothing)
     }
 }
 
-// A student's login may hold "/" or "..": the file lands in the folder all the same.
+// A student's login may hold "/" or "..": the file lands in the folder all the
+// same, under a name that starts with no dot.
 TEST_F(ClassServerTest, ANameIsNeverAPath)
 {
     ServerProcess server(folder_);
@@ -174,7 +175,7 @@ TEST_F(ClassServerTest, ANameIsNeverAPath)
         std::string stored;
     };
     const Case cases[] = {
-        {"../x", "OPA", "A.._X.QV7"}, {"/etc/p", "OP.", "._ETC_P.QV7"}, {"a\\b", "OPB", "BA_B.QV7"}};
+        {"../x", "OPA", "A.._X.QV7"}, {"/etc/p", "OP.", "__ETC_P.QV7"}, {"a\\b", "OPB", "BA_B.QV7"}};
     for (const Case& c : cases) {
         const HttpAnswer answer = askServer(server.port(), upload(scoreFileOf(c.login, c.section)));
         EXPECT_EQ(answer.status, 201) << c.login << ": " << answer.body;
@@ -320,24 +321,21 @@ TEST_F(ClassServerTest, ConcurrentUploadsEachLandOnceUnderTheirNames)
         page.join();
     }
     EXPECT_TRUE(refused.empty()) << refused.front();
-    // Each file by its student and time, whatever name line 1 now carries.
+    // Each file as it was sent, once.
     std::multiset<std::string> lessons;
     std::set<std::string> twinNames;
     for (const auto& [path, bytes] : folderContents(folder_)) {
         if (path == ".teacher-key" || path == "earlier") {
             continue;
         }
-        lessons.insert(bytes.substr(13));
-        if (path.find('/') == std::string::npos) {
-            EXPECT_EQ(bytes.substr(0, path.size()), path) << "line 1 names the file where it is";
-            if (path.starts_with("ABARDOX")) {
-                twinNames.insert(path);
-            }
+        lessons.insert(bytes);
+        if (path.starts_with("ABARDOX")) {
+            twinNames.insert(path);
         }
     }
     for (const std::string& login : logins) {
         for (int round = 0; round < kLessons; ++round) {
-            EXPECT_EQ(lessons.count(lesson(login, round).substr(13)), 1u) << login << " " << round;
+            EXPECT_EQ(lessons.count(lesson(login, round)), 1u) << login << " " << round;
         }
     }
     EXPECT_EQ(lessons.size(), logins.size() * kLessons);

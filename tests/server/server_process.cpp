@@ -214,6 +214,14 @@ std::string requestOf(const std::string& method, const std::string& target, cons
     return request + "\r\n" + body;
 }
 
+std::string freshServerFolder(const std::string& name)
+{
+    const std::string folder = (std::filesystem::current_path() / "server_folders" / name).string();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
 std::string readFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);

@@ -68,6 +68,8 @@ struct CommandOutput {
 CommandOutput runProgram(const std::vector<std::string>& args);
 
 void writeFile(const std::string& path, const std::string& bytes);
+// The folder `name` under server_folders/ in the current one, empty.
+std::string freshServerFolder(const std::string& name);
 
 // Every file under the folder, by its path from the folder, with its bytes.
 std::map<std::string, std::string> folderContents(const std::string& folder);

@@ -103,7 +103,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_import_name(const char* name)
 // The largest score file the report reads.
 extern "C" EMSCRIPTEN_KEEPALIVE std::size_t qv_largest_score_file_bytes()
 {
-    return kLargestScoreFileBytes;
+    return kLargestReadScoreFileBytes;
 }
 
 // What check-texts says of the texts file the teacher chose, whose bytes the

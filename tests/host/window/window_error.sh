@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# A run-time error: the score file cannot be written (its name and its nine
-# numbered names are folders). The report stays in the window for a while;
+# A run-time error: the score file cannot be written (every name it may take
+# is a folder: those the score files of the e2e case taken_names hold). The
+# report stays in the window for a while;
 # then the window says, on a screen of its own, that the score was not saved
 # and where it was kept, until a key or a click ($answer) closes it; the
 # program ends with the error's status, and the score is kept in the folder of
@@ -11,8 +12,8 @@ quorvane=$1
 . "$(dirname "$0")/x_server.sh"
 need_x_tools
 start_x
-for number in "" 1 2 3 4 5 6 7 8 9; do
-    mkdir -p "$work/run/ABARDOX$number.QV7"
+for taken in "$(dirname "$0")/../../e2e/taken_names.before"/*.QV7; do
+    mkdir -p "$work/run/$(basename "$taken")"
 done
 program_env=(XDG_DATA_HOME="$work/data")
 
@@ -71,7 +72,7 @@ for answer in key click; do
     [ "$exit_status" -ne 0 ] || fail "exit status 0 after a run-time error"
     kept=$(find "$work/data/quorvane/unsaved" -name 'ABARDOX *.QV7')
     [ -n "$kept" ] && head -c 11 "$kept" | grep -q '^ABARDOX.QV7' || fail "the score was not kept"
-    grep -qF "quorvane: could not write ABARDOX.QV7 in $work/run: it and ABARDOX1.QV7 to ABARDOX9.QV7 hold other files; the score was kept as $kept" "$work/err" ||
+    grep -qF "quorvane: could not write ABARDOX.QV7 in $work/run: it, ABARDOX1.QV7 to ABARDOX9.QV7 and the names made from the login and section hold other files; the score was kept as $kept" "$work/err" ||
         fail "standard error does not say where the score went: $(cat "$work/err")"
     echo "$answer: the notice until answered ($(grep "^Error" "$work/err"), status $exit_status)"
 done
