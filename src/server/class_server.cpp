@@ -64,10 +64,11 @@ HttpResponse html(std::string page)
 // The web edition, marked as this server's by a cookie that its script
 // reads: the page then takes the class's texts and sends its score files
 // here, which a copy of the page on any other web server never tries.
-HttpResponse studentsPageAnswer(const std::string& page)
+HttpResponse studentsPageAnswer(const std::string& page, bool overTls)
 {
     HttpResponse response = html(page);
-    response.headers.emplace_back("Set-Cookie", "quorvane-class-server=1; SameSite=Lax");
+    response.headers.emplace_back(
+        "Set-Cookie", std::string("quorvane-class-server=1; SameSite=Lax") + (overTls ? "; Secure" : ""));
     return response;
 }
 
@@ -209,7 +210,7 @@ HttpResponse ClassServer::handle(const HttpRequest& request, RateLimit::Clock::t
         return plain(405, "this page is read with GET");
     }
     if (*path == "/") {
-        return studentsPage_ ? studentsPageAnswer(*studentsPage_)
+        return studentsPage_ ? studentsPageAnswer(*studentsPage_, request.overTls)
                              : plain(503, "the web edition is not installed beside this program");
     }
     if (*path == kTextsPath) {

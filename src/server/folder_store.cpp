@@ -252,6 +252,20 @@ Placement answered(KeptScore kept)
     return {Placement::Next::answered, std::move(kept), {}, false};
 }
 
+// A name in the folder never starts with a dot: such a file is hidden, and
+// the teacher's downloads refuse dot names. ".QV7" (no section, no login)
+// becomes "_.QV7", ".HIDDEN.QV7" "_HIDDEN.QV7".
+std::string undotted(std::string name)
+{
+    if (name == kScoreFileExtension) {
+        return "_" + name;
+    }
+    if (name.starts_with('.')) {
+        name[0] = '_';
+    }
+    return name;
+}
+
 // Decides where one file goes, by the name rule, as if the files that took the
 // names of `taken` were kept before it.
 Placement place(const std::string& folder, std::string_view scoreFile, const std::set<std::string>& taken)
@@ -262,7 +276,7 @@ Placement place(const std::string& folder, std::string_view scoreFile, const std
     if (!parsed.record || !student) {
         return answered({KeptScore::Outcome::failed, {}, parsed.problem});
     }
-    const std::string wanted = diskFileName(lessonsName(scoreFile));
+    const std::string wanted = undotted(diskFileName(lessonsName(scoreFile)));
     if (mayMeet(wanted, taken)) {
         return {Next::laterRound, {}, {}, false};
     }

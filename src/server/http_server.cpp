@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "server/http_server.h"
 
+#include <algorithm>
 #include <csignal>
 #include <deque>
 #include <functional>
@@ -28,6 +29,10 @@ constexpr std::chrono::seconds kDrainTime{2};
 constexpr std::size_t kReadChunkBytes = 1024;
 constexpr std::chrono::milliseconds kAcceptPause{100};
 constexpr std::size_t kMostQueuedEvents = 64;
+constexpr char kTls12Suites[] =
+    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:ECDHE-ECDSA-AES256-GCM-SHA384:"
+    "ECDHE-RSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
+constexpr char kTls13Suites[] = "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256";
 
 const std::string kTooManyConnections =
     "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 33\r\n"
@@ -39,6 +44,72 @@ std::string peerAddress(const asio::ip::address& address)
         return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).to_string();
     }
     return address.to_string();
+}
+
+struct Refusal {
+    http::status status;
+    std::string reason;
+};
+
+// The transfer codings named, in order, lower case, from every
+// Transfer-Encoding line.
+std::vector<std::string> transferCodings(const http::fields& fields)
+{
+    std::vector<std::string> codings;
+    const auto lines = fields.equal_range(http::field::transfer_encoding);
+    for (auto line = lines.first; line != lines.second; ++line) {
+        const std::string_view value = line->value();
+        for (std::size_t at = 0; at <= value.size();) {
+            std::size_t end = std::min(value.find(',', at), value.size());
+            std::string_view coding = value.substr(at, end - at);
+            const std::size_t first = coding.find_first_not_of(" \t");
+            coding = first == std::string_view::npos ? std::string_view() : coding.substr(first);
+            coding = coding.substr(0, coding.find_last_not_of(" \t") + 1);
+            if (!coding.empty()) {
+                std::string lower(coding);
+                std::transform(lower.begin(), lower.end(), lower.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                codings.push_back(std::move(lower));
+            }
+            at = end + 1;
+        }
+    }
+    return codings;
+}
+
+// What makes a request's head unfit to read a body by: a host missing or
+// named twice, or a body whose end cannot be known for sure (RFC 9112 3.2,
+// 6.1, 6.3). Such a request is refused and its connection closed, so that its
+// body is never read as a request of its own.
+std::optional<Refusal> badHead(const http::request_header<>& head)
+{
+    const auto hosts = head.equal_range(http::field::host);
+    const auto hostLines = std::distance(hosts.first, hosts.second);
+    if (hostLines > 1 || (hostLines == 0 && head.version() >= 11)) {
+        return Refusal{http::status::bad_request, "a request names its host once (Host)"};
+    }
+    if (head.find(http::field::transfer_encoding) == head.end()) {
+        return std::nullopt;
+    }
+    const std::vector<std::string> codings = transferCodings(head);
+    if (head.find(http::field::content_length) != head.end()) {
+        return Refusal{http::status::bad_request, "a request has a length or a transfer coding, not both"};
+    }
+    if (head.version() < 11) {
+        return Refusal{http::status::bad_request, "HTTP/1.0 has no transfer codings"};
+    }
+    if (codings.empty() || codings.back() != "chunked") {
+        return Refusal{http::status::bad_request,
+                       "the body's end cannot be known: chunked is not its last coding"};
+    }
+    if (std::count(codings.begin(), codings.end(), "chunked") > 1) {
+        return Refusal{http::status::bad_request, "the body is chunked more than once"};
+    }
+    if (codings.size() > 1) {
+        return Refusal{http::status::not_implemented,
+                       "the transfer coding " + codings.front() + " is not taken; only chunked is"};
+    }
+    return std::nullopt;
 }
 
 bool isLoopback(const asio::ip::address& address)
@@ -101,6 +172,8 @@ private:
     State state_ = State::waiting;
     bool stopping_ = false;
     bool keepAlive_ = false;
+    bool headOnly_ = false;
+    unsigned requestVersion_ = 11;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     http::response<http::string_body> response_;
@@ -239,6 +312,7 @@ template <class Stream>
 void Session<Stream>::readRequest()
 {
     state_ = State::busy;
+    headOnly_ = false;
     parser_.emplace();
     parser_->header_limit(kHeaderLimitBytes);
     parser_->body_limit(kLargestBodyBytes);
@@ -255,6 +329,9 @@ void Session<Stream>::readRequest()
 template <class Stream>
 void Session<Stream>::readBody()
 {
+    if (const std::optional<Refusal> refusal = badHead(parser_->get().base())) {
+        return refuse(refusal->status, refusal->reason);
+    }
     const std::size_t limit = server_.handler().bodyLimit(parser_->get().target());
     const boost::optional<std::uint64_t> length = parser_->content_length();
     if (length && *length > limit) {
@@ -298,21 +375,29 @@ void Session<Stream>::onRead(beast::error_code error)
         return socketStream().close();
     }
     http::request<http::string_body>& message = parser_->get();
+    // HEAD is answered as GET, without the body.
+    headOnly_ = message.method() == http::verb::head;
+    requestVersion_ = message.version();
     HttpRequest request;
-    request.method = std::string(message.method_string());
+    request.method = headOnly_ ? "GET" : std::string(message.method_string());
     request.target = std::string(message.target());
     request.authorization = std::string(message[http::field::authorization]);
     request.body = std::move(message.body());
     request.peer = peer_;
     request.fromLoopback = fromLoopback_;
+    request.overTls = !std::is_same_v<Stream, beast::tcp_stream>;
     answer(server_.handler().handle(request), message.keep_alive());
 }
 
 template <class Stream>
 void Session<Stream>::answer(HttpResponse response, bool keepAlive)
 {
-    if (response.events && !server_.stopping()) {
+    if (response.events && !server_.stopping() && !headOnly_) {
         return startEvents(std::move(response.events));
+    }
+    if (response.events) {
+        response.contentType = "text/event-stream";
+        keepAlive = false;
     }
     if (response.later) {
         return answerLater(std::move(response.later), keepAlive);
@@ -329,7 +414,14 @@ void Session<Stream>::answer(HttpResponse response, bool keepAlive)
     }
     response_.body() = std::move(response.body);
     response_.keep_alive(keepAlive_);
+    // HTTP/1.0 keeps a connection only when the answer says so.
+    if (keepAlive_ && requestVersion_ < 11) {
+        response_.set(http::field::connection, "keep-alive");
+    }
     response_.prepare_payload();
+    if (headOnly_) {
+        response_.body().clear();
+    }
     socketStream().expires_after(kRequestTime);
     http::async_write(
         stream_, response_,
@@ -497,6 +589,15 @@ std::string Server::useTls(const ListenSettings& settings)
     tls_.emplace(ssl::context::tls_server);
     tls_->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
                       ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
+    // TLS 1.2 with forward secrecy and AEAD only, and TLS 1.3, the server's
+    // order first: what browsers of the last years all speak.
+    SSL_CTX* native = tls_->native_handle();
+    SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION);
+    SSL_CTX_set_options(native, SSL_OP_CIPHER_SERVER_PREFERENCE | SSL_OP_NO_RENEGOTIATION);
+    if (SSL_CTX_set_cipher_list(native, kTls12Suites) != 1 ||
+        SSL_CTX_set_ciphersuites(native, kTls13Suites) != 1) {
+        return "the TLS library takes none of the suites the server offers";
+    }
     beast::error_code error;
     tls_->use_certificate_chain_file(settings.tlsCertificate, error);
     if (error) {
@@ -596,6 +697,8 @@ void Server::onAccepted(beast::error_code error, tcp::socket socket)
     }
     beast::error_code ignored;
     const asio::ip::address peer = socket.remote_endpoint(ignored).address();
+    // An answer goes out whole at once, not held back for the client's ack.
+    socket.set_option(tcp::no_delay(true), ignored);
     if (connections_.size() >= kMostConnections) {
         refuseConnection(std::move(socket));
     } else if (tls_) {

@@ -19,6 +19,7 @@ struct HttpRequest {
     std::string body;
     std::string peer;  // the client's address
     bool fromLoopback = false;
+    bool overTls = false;
 };
 
 // An answer that stays open after its head (server-sent events): the server
