@@ -2,6 +2,7 @@
 #include "server/class_server.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <optional>
 #include <sstream>
@@ -28,6 +29,8 @@ constexpr char kTextsName[] = "texts.txt";
 // A texts file one byte too large still reaches its check, which says so.
 constexpr std::size_t kTextsBodyLimit = kLargestClassTextsBytes + 1;
 static_assert(kTextsBodyLimit <= kLargestBodyBytes);
+constexpr std::size_t kTroubleKept = 20;
+constexpr std::size_t kLongestBrowserId = 64;
 
 // Lines of text as they are.
 HttpResponse textAnswer(int status, std::string text)
@@ -171,6 +174,37 @@ HttpResponse download(std::string bytes, std::string_view name, std::string cont
     return response;
 }
 
+std::string twoDigits(int number)
+{
+    return std::string(1, static_cast<char>('0' + number / 10 % 10)) + static_cast<char>('0' + number % 10);
+}
+
+// A browser's id as its pages send it: letters, digits, '-' and '_'.
+bool isBrowserId(std::string_view id)
+{
+    return !id.empty() && id.size() <= kLongestBrowserId && std::all_of(id.begin(), id.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    });
+}
+
+// A POST comes from this server's own pages, or from no browser at all: a
+// page of another site may not send its files (nor a sandboxed or local one,
+// whose origin is "null"). The site is the Origin's host and port.
+bool isOwnSite(std::string_view origin, std::string_view host)
+{
+    if (origin.empty()) {
+        return true;
+    }
+    const std::size_t scheme = origin.find("://");
+    const std::string_view site =
+        scheme == std::string_view::npos ? std::string_view() : origin.substr(scheme + 3);
+    return !site.empty() && site.size() == host.size() &&
+           std::equal(site.begin(), site.end(), host.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
 std::size_t openChannels(std::vector<std::shared_ptr<EventChannel>>& channels)
 {
     std::erase_if(channels, [](const std::shared_ptr<EventChannel>& channel) { return !channel->isOpen(); });
@@ -189,11 +223,19 @@ HttpResponse ClassServer::handle(const HttpRequest& request)
     return handle(request, RateLimit::Clock::now());
 }
 
+bool ClassServer::hasKeptRoom(std::string_view target) const
+{
+    return pathOf(target).starts_with(kTeacherPath);
+}
+
 HttpResponse ClassServer::handle(const HttpRequest& request, RateLimit::Clock::time_point now)
 {
     const std::optional<std::string> path = decoded(pathOf(request.target));
     if (!path) {
         return plain(400, "the address has a broken %-escape");
+    }
+    if (request.method == "POST" && !isOwnSite(request.origin, request.host)) {
+        return plain(403, "sent from a page of another site");
     }
     if (*path == kScoresPath) {
         return request.method == "POST" ? upload(request, now) : plain(405, "scores are sent with POST");
@@ -219,7 +261,7 @@ HttpResponse ClassServer::handle(const HttpRequest& request, RateLimit::Clock::t
                      : plain(404, "the class has no texts of its own");
     }
     if (*path == kPagesPath) {
-        return studentsPageStream();
+        return studentsPageStream(request);
     }
     if (*path == kTeacherPath) {
         return html(kTeacherPage);
@@ -234,6 +276,9 @@ void ClassServer::channelClosed()
 
 HttpResponse ClassServer::upload(const HttpRequest& request, RateLimit::Clock::time_point now)
 {
+    if (!classCode_.empty() && !isTeacherKey(queryValue(request.target, "code").value_or(""), classCode_)) {
+        return plain(403, "the class's code is missing or wrong: open the address the teacher gave");
+    }
     if (!request.fromLoopback && !uploads_.allow(request.peer, now)) {
         return plain(429, "more than 120 score files a minute from this address; try again in a minute");
     }
@@ -316,6 +361,9 @@ HttpResponse ClassServer::teacher(const HttpRequest& request, std::string_view p
     if (path == "events") {
         return teachersStream();
     }
+    if (path == "trouble") {
+        return jsonAnswer(200, troubleJson());
+    }
     return plain(404, "there is no such page here");
 }
 
@@ -349,16 +397,26 @@ HttpResponse ClassServer::zipOfFiles()
     return download(zipArchive(files), "class.zip", "application/zip");
 }
 
+// The browsers with a page open: those without an id count by their address.
 std::size_t ClassServer::openPages()
 {
-    return openChannels(pages_);
+    std::erase_if(pages_, [](const PageStream& page) { return !page.channel->isOpen(); });
+    std::vector<std::string> browsers;
+    for (const PageStream& page : pages_) {
+        browsers.push_back(page.browser);
+    }
+    std::sort(browsers.begin(), browsers.end());
+    return static_cast<std::size_t>(std::unique(browsers.begin(), browsers.end()) - browsers.begin());
 }
 
-HttpResponse ClassServer::studentsPageStream()
+HttpResponse ClassServer::studentsPageStream(const HttpRequest& request)
 {
+    const std::optional<std::string> id = queryValue(request.target, "browser");
+    std::string browser = id && isBrowserId(*id) ? "id " + *id : "address " + request.peer;
     HttpResponse response;
-    response.events = [this](std::shared_ptr<EventChannel> channel) {
-        pages_.push_back(std::move(channel));
+    response.lapses = true;
+    response.events = [this, browser = std::move(browser)](std::shared_ptr<EventChannel> channel) {
+        pages_.push_back({std::move(channel), browser});
         tellTeachers("pages", std::to_string(openPages()));
     };
     return response;
@@ -372,6 +430,29 @@ HttpResponse ClassServer::teachersStream()
         teachers_.push_back(std::move(channel));
     };
     return response;
+}
+
+void ClassServer::heardOfTrouble(const std::string& line)
+{
+    if (trouble_.size() >= kTroubleKept) {
+        trouble_.pop_front();
+    }
+    trouble_.push_back({now_(), line});
+    tellTeachers("trouble", jsonString(line));
+}
+
+// {"trouble":[{"time":"2026-12-24 10:05","text":"..."}, ...]}, the latest last.
+std::string ClassServer::troubleJson() const
+{
+    std::string json = "{\"trouble\":[";
+    for (const Trouble& trouble : trouble_) {
+        const ReportTime& when = trouble.when;
+        json += json.ends_with('[') ? "" : ",";
+        json += "{\"time\":\"" + std::to_string(when.year) + "-" + twoDigits(when.month) + "-" +
+                twoDigits(when.day) + " " + twoDigits(when.hour) + ":" + twoDigits(when.minute) +
+                "\",\"text\":" + jsonString(trouble.line) + "}";
+    }
+    return json + "]}";
 }
 
 void ClassServer::tellTeachers(std::string_view name, std::string_view data)

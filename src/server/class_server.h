@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,19 +25,25 @@ class ClassServer final : public RequestHandler {
 public:
     // `studentsPage` is the web edition's page, when there is one to serve;
     // `folderShown` names the class's folder on the report, `now` its time.
+    // `classCode`, when not empty, is what every upload must carry (?code=).
     ClassServer(ScoreStore& store, std::string teacherKey, std::optional<std::string> studentsPage,
-                std::string folderShown, std::function<ReportTime()> now)
+                std::string folderShown, std::function<ReportTime()> now, std::string classCode = {})
         : store_(store),
           teacherKey_(std::move(teacherKey)),
           studentsPage_(std::move(studentsPage)),
           folderShown_(std::move(folderShown)),
-          now_(std::move(now))
+          now_(std::move(now)),
+          classCode_(std::move(classCode))
     {
     }
 
     std::size_t bodyLimit(std::string_view target) const override;
     HttpResponse handle(const HttpRequest& request) override;
     void channelClosed() override;
+    bool hasKeptRoom(std::string_view target) const override;
+    // The server's trouble (a failed write, a limit reached), which the
+    // teacher's page shows.
+    void heardOfTrouble(const std::string& line);
 
     HttpResponse handle(const HttpRequest& request, RateLimit::Clock::time_point now);
 
@@ -46,8 +53,9 @@ private:
     HttpResponse teacher(const HttpRequest& request, std::string_view path);
     HttpResponse takeTexts(const HttpRequest& request);
     HttpResponse zipOfFiles();
-    HttpResponse studentsPageStream();
+    HttpResponse studentsPageStream(const HttpRequest& request);
     HttpResponse teachersStream();
+    std::string troubleJson() const;
     std::size_t openPages();
     // Tells every teacher's page; `event` is the event's name, `data` its line.
     void tellTeachers(std::string_view event, std::string_view data);
@@ -57,8 +65,20 @@ private:
     std::optional<std::string> studentsPage_;
     std::string folderShown_;
     std::function<ReportTime()> now_;
+    std::string classCode_;
     RateLimit uploads_{kUploadsPerMinute};
-    std::vector<std::shared_ptr<EventChannel>> pages_;
+    // Each students' page's stream, with the browser it is in: the pages of
+    // one browser count once.
+    struct PageStream {
+        std::shared_ptr<EventChannel> channel;
+        std::string browser;
+    };
+    std::vector<PageStream> pages_;
+    struct Trouble {
+        ReportTime when;
+        std::string line;
+    };
+    std::deque<Trouble> trouble_;
     std::vector<std::shared_ptr<EventChannel>> teachers_;
     UploadQueue keeping_{store_};
 };

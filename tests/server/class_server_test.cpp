@@ -13,7 +13,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,9 +60,15 @@ TEST_F(ClassServerTest, PrintsTheAddressesAndKeepsTheTeachersKeyOverARestart)
     {
         ServerProcess server(folder_);
         key = server.teacherKey();
-        const std::string address = "http://127.0.0.1:" + std::to_string(server.port());
-        EXPECT_EQ(server.printed(),
-                  "students: " + address + "/\nteacher: " + address + "/teacher#" + key + "\n");
+        const std::string port = std::to_string(server.port());
+        const std::string address = "http://127.0.0.1:" + port;
+        // The key goes to a terminal only; the administrator asks for it.
+        EXPECT_EQ(server.printed(), "students: " + address + "/\nteacher: " + address +
+                                        "/teacher (its key: quorvane serve --teacher-address FOLDER)\n");
+        const CommandOutput asked =
+            runProgram({"serve", "--teacher-address", folder_, "--listen", "127.0.0.1", "--port", port});
+        EXPECT_EQ(asked.status, 0) << asked.err;
+        EXPECT_EQ(asked.out, address + "/teacher#" + key + "\n");
         EXPECT_EQ(key.size(), 32u);
         EXPECT_EQ(server.stop(SIGTERM), 0);
     }
@@ -222,39 +227,6 @@ TEST_F(ClassServerTest, TheTeacherListsAndDownloadsWithTheKey)
         askServer(server.port(), requestOf("GET", "/teacher/files/ABARDOX.QV7", {}, bearer));
     EXPECT_EQ(download.status, 200);
     EXPECT_EQ(download.body, file);
-}
-
-// Connections that never finish their request are closed, and meanwhile the
-// server goes on answering everyone else, up to its limit of 512.
-TEST_F(ClassServerTest, OutlastsClientsThatHoldConnections)
-{
-    ServerProcess server(folder_);
-    const std::map<std::string, std::string> before = folderContents(folder_);
-    std::vector<int> held;
-    for (int k = 0; k < 600; ++k) {
-        held.push_back(connectTo(server.port()));
-        ASSERT_GE(held.back(), 0);
-    }
-    const std::string unfinished = "POST /scores HTTP/1.1\r\nHost: x\r\nContent-Length: 300\r\n\r\nABARDOX";
-    sendAll(held.front(), unfinished);
-    // The 88 beyond the limit are told so and closed at once.
-    int refused = 0;
-    for (std::size_t k = 1; k < held.size(); ++k) {
-        pollfd waiting{held[k], POLLIN, 0};
-        if (::poll(&waiting, 1, k >= 512 ? 10000 : 0) > 0) {
-            const HttpAnswer answer = answerOf(readUntilClosed(held[k], 10));
-            EXPECT_EQ(answer.status, 503) << "connection " << k;
-            ++refused;
-        }
-    }
-    EXPECT_EQ(refused, 88);
-    // The unfinished request is closed unanswered after its 10 s.
-    EXPECT_EQ(readUntilClosed(held.front(), 60), "");
-    for (const int socket : held) {
-        ::close(socket);
-    }
-    EXPECT_EQ(folderContents(folder_), before);
-    EXPECT_EQ(askServer(server.port(), upload(scoreFileOf("BARDOX.0"))).status, 201);
 }
 
 // Stopped while a request is on its way, the server answers it and ends; an

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The server's small pure parts: the rate of uploads, the key, the QR code.
+// The server's small pure parts: the rate of uploads, the log, the key, the QR code.
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +11,7 @@
 
 #include "server/qr_code.h"
 #include "server/rate_limit.h"
+#include "server/server_log.h"
 #include "server/teacher_key.h"
 
 namespace {
@@ -47,6 +48,36 @@ TEST(RateLimit, ForgetsAddressesThatWentQuiet)
         limit.allow("10.9.9.9", start + 2min);
     }
     EXPECT_FALSE(limit.allow("10.9.9.9", start + 2min)) << "a busy address is not forgotten";
+}
+
+// Plain lines on a terminal, the journal's priorities in the journal; a
+// flood of one kind is one line a minute, which then says how many it left out.
+TEST(ServerLog, SaysEachKindOnceAMinuteWithItsPriority)
+{
+    ServerLog::Clock::time_point now{};
+    std::ostringstream journal;
+    std::vector<std::string> heard;
+    ServerLog log(journal, true, LogPriority::notice, [&] { return now; });
+    log.onTrouble([&](const std::string& line) { heard.push_back(line); });
+    log.say(LogPriority::notice, "serving");
+    log.say(LogPriority::info, "a request");
+    for (int k = 0; k < 5; ++k) {
+        log.trouble(LogPriority::warning, "limit", "too many");
+        log.sayOnce(LogPriority::warning, "refused A", "refused A");
+        now += 10s;
+    }
+    now += 10s;
+    log.trouble(LogPriority::error, "limit", "too many");
+    EXPECT_EQ(journal.str(),
+              "<5>quorvane: serving\n<4>quorvane: too many\n<4>quorvane: refused A\n"
+              "<3>quorvane: too many (and 4 more like it in the minute before)\n");
+    EXPECT_EQ(heard, (std::vector<std::string>{"too many", "too many"}));
+
+    std::ostringstream terminal;
+    ServerLog plain(terminal, false, LogPriority::info);
+    plain.say(LogPriority::error, "a write failed");
+    plain.say(LogPriority::info, "a request");
+    EXPECT_EQ(terminal.str(), "quorvane: error: a write failed\nquorvane: a request\n");
 }
 
 TEST(TeacherKey, IsMadeOnceAndReadAfterwards)
