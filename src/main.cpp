@@ -260,6 +260,8 @@ void addServe(CLI::App& app, Run& run)
     addFileOption(serve, "--texts", options.texts,
                   "the class's own texts, from the texts file FILE, for every page (the teacher's page can "
                   "change them)");
+    addFileOption(serve, "--page", options.page,
+                  "serve the web edition in FILE (default: the one beside the program, or installed)");
     CLI::Option* certificate = addFileOption(serve, "--tls-cert", options.tlsCertificate,
                                              "serve HTTPS with the certificate (PEM) in FILE");
     CLI::Option* key =

@@ -13,6 +13,7 @@
 #include "report/report_text.h"
 #include "report/score_files_json.h"
 #include "score_file/score_file_parser.h"
+#include "server/page_policy.h"
 #include "server/teacher_key.h"
 #include "server/teacher_page.h"
 #include "server/zip_archive.h"
@@ -61,17 +62,6 @@ HttpResponse html(std::string page)
     HttpResponse response;
     response.contentType = "text/html; charset=utf-8";
     response.body = std::move(page);
-    return response;
-}
-
-// The web edition, marked as this server's by a cookie that its script
-// reads: the page then takes the class's texts and sends its score files
-// here, which a copy of the page on any other web server never tries.
-HttpResponse studentsPageAnswer(const std::string& page, bool overTls)
-{
-    HttpResponse response = html(page);
-    response.headers.emplace_back(
-        "Set-Cookie", std::string("quorvane-class-server=1; SameSite=Lax") + (overTls ? "; Secure" : ""));
     return response;
 }
 
@@ -213,6 +203,21 @@ std::size_t openChannels(std::vector<std::shared_ptr<EventChannel>>& channels)
 
 }  // namespace
 
+ClassServer::ClassServer(ScoreStore& store, std::string teacherKey, std::optional<std::string> studentsPage,
+                         std::string folderShown, std::function<ReportTime()> now, std::string classCode)
+    : store_(store),
+      teacherKey_(std::move(teacherKey)),
+      folderShown_(std::move(folderShown)),
+      now_(std::move(now)),
+      classCode_(std::move(classCode)),
+      // The report is shown inside the teacher's page, which allows its style.
+      teachersPagePolicy_(pagePolicy(kTeacherPage, classReportPage(buildClassReport({}, {}), {})))
+{
+    if (studentsPage) {
+        studentsPage_ = servedPage(std::move(*studentsPage));
+    }
+}
+
 std::size_t ClassServer::bodyLimit(std::string_view target) const
 {
     return pathOf(target) == "/teacher/texts" ? kTextsBodyLimit : kBodyLimitBytes;
@@ -221,6 +226,33 @@ std::size_t ClassServer::bodyLimit(std::string_view target) const
 HttpResponse ClassServer::handle(const HttpRequest& request)
 {
     return handle(request, RateLimit::Clock::now());
+}
+
+// The web edition, marked as this server's by a cookie that its script
+// reads (so it cannot be HttpOnly; it holds nothing secret): the page then
+// takes the class's texts and sends its score files here, which a copy of the
+// page on any other web server never tries. Gzipped for a browser that takes
+// it, and a reload with the same page is a 304.
+HttpResponse ClassServer::studentsPageAnswer(const HttpRequest& request) const
+{
+    const bool gzip = acceptsGzip(request.acceptEncoding) && !studentsPage_->gzipped.empty();
+    const std::string& tag = gzip ? studentsPage_->gzippedTag : studentsPage_->tag;
+    HttpResponse response;
+    if (matchesTag(request.ifNoneMatch, tag)) {
+        response.status = 304;
+        response.contentType.clear();
+    } else {
+        response = html(gzip ? studentsPage_->gzipped : studentsPage_->bytes);
+    }
+    if (gzip) {
+        response.headers.emplace_back("Content-Encoding", "gzip");
+    }
+    response.headers.emplace_back("ETag", tag);
+    response.headers.emplace_back("Vary", "Accept-Encoding");
+    response.headers.emplace_back("Cache-Control", "no-cache");
+    response.headers.emplace_back("Set-Cookie", std::string("quorvane-class-server=1; SameSite=Lax") +
+                                                    (request.overTls ? "; Secure" : ""));
+    return response;
 }
 
 bool ClassServer::hasKeptRoom(std::string_view target) const
@@ -252,7 +284,7 @@ HttpResponse ClassServer::handle(const HttpRequest& request, RateLimit::Clock::t
         return plain(405, "this page is read with GET");
     }
     if (*path == "/") {
-        return studentsPage_ ? studentsPageAnswer(*studentsPage_, request.overTls)
+        return studentsPage_ ? studentsPageAnswer(request)
                              : plain(503, "the web edition is not installed beside this program");
     }
     if (*path == kTextsPath) {
@@ -264,7 +296,9 @@ HttpResponse ClassServer::handle(const HttpRequest& request, RateLimit::Clock::t
         return studentsPageStream(request);
     }
     if (*path == kTeacherPath) {
-        return html(kTeacherPage);
+        HttpResponse page = html(kTeacherPage);
+        page.headers.emplace_back("Content-Security-Policy", teachersPagePolicy_);
+        return page;
     }
     return plain(404, "there is no such page here");
 }
@@ -345,8 +379,10 @@ HttpResponse ClassServer::teacher(const HttpRequest& request, std::string_view p
         if (!scan.readable) {
             return plain(500, "the folder cannot be read: " + scan.error);
         }
-        return html(classReportPage(buildClassReport(std::move(scan.rows), std::move(scan.skipped)),
-                                    {folderShown_, now_()}));
+        HttpResponse report = html(classReportPage(
+            buildClassReport(std::move(scan.rows), std::move(scan.skipped)), {folderShown_, now_()}));
+        report.headers.emplace_back("Content-Security-Policy", pagePolicy(report.body));
+        return report;
     }
     if (path == "texts") {
         std::optional<std::string> texts = store_.texts();

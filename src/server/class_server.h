@@ -13,6 +13,7 @@
 #include "server/http_server.h"
 #include "server/rate_limit.h"
 #include "server/score_store.h"
+#include "server/served_page.h"
 #include "server/upload_queue.h"
 
 // Uploads a minute from one address other than the loopback.
@@ -27,15 +28,7 @@ public:
     // `folderShown` names the class's folder on the report, `now` its time.
     // `classCode`, when not empty, is what every upload must carry (?code=).
     ClassServer(ScoreStore& store, std::string teacherKey, std::optional<std::string> studentsPage,
-                std::string folderShown, std::function<ReportTime()> now, std::string classCode = {})
-        : store_(store),
-          teacherKey_(std::move(teacherKey)),
-          studentsPage_(std::move(studentsPage)),
-          folderShown_(std::move(folderShown)),
-          now_(std::move(now)),
-          classCode_(std::move(classCode))
-    {
-    }
+                std::string folderShown, std::function<ReportTime()> now, std::string classCode = {});
 
     std::size_t bodyLimit(std::string_view target) const override;
     HttpResponse handle(const HttpRequest& request) override;
@@ -53,6 +46,7 @@ private:
     HttpResponse teacher(const HttpRequest& request, std::string_view path);
     HttpResponse takeTexts(const HttpRequest& request);
     HttpResponse zipOfFiles();
+    HttpResponse studentsPageAnswer(const HttpRequest& request) const;
     HttpResponse studentsPageStream(const HttpRequest& request);
     HttpResponse teachersStream();
     std::string troubleJson() const;
@@ -62,10 +56,11 @@ private:
 
     ScoreStore& store_;
     std::string teacherKey_;
-    std::optional<std::string> studentsPage_;
+    std::optional<ServedPage> studentsPage_;
     std::string folderShown_;
     std::function<ReportTime()> now_;
     std::string classCode_;
+    std::string teachersPagePolicy_;
     RateLimit uploads_{kUploadsPerMinute};
     // Each students' page's stream, with the browser it is in: the pages of
     // one browser count once.

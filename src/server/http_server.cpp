@@ -527,7 +527,9 @@ void Session<Stream>::answer(HttpResponse response, bool keepAlive)
     response_ = {};
     response_.version(11);
     response_.result(static_cast<unsigned>(response.status));
-    response_.set(http::field::content_type, response.contentType);
+    if (!response.contentType.empty()) {
+        response_.set(http::field::content_type, response.contentType);
+    }
     response_.set(http::field::cache_control, "no-store");
     response_.set("X-Content-Type-Options", "nosniff");
     for (const auto& [name, value] : response.headers) {

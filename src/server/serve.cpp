@@ -99,11 +99,15 @@ std::vector<std::string> studentAddresses(const ServeOptions& options)
     return hosts;
 }
 
-// The web edition: beside the program in a build tree, else where it is installed.
-std::optional<std::string> studentsPage()
+// The web edition: the one given, else beside the program in a build tree,
+// else where it is installed.
+std::optional<std::string> studentsPage(const std::string& given)
 {
-    for (const std::filesystem::path& page :
-         {programFolder() / "../web/quorvane.html", std::filesystem::path(QUORVANE_INSTALLED_PAGE)}) {
+    const std::vector<std::filesystem::path> pages =
+        given.empty() ? std::vector<std::filesystem::path>{programFolder() / "../web/quorvane.html",
+                                                           std::filesystem::path(QUORVANE_INSTALLED_PAGE)}
+                      : std::vector<std::filesystem::path>{given};
+    for (const std::filesystem::path& page : pages) {
         if (std::FILE* file = std::fopen(page.c_str(), "rb")) {
             std::optional<std::string> bytes = readBytes(file);
             std::fclose(file);
@@ -219,7 +223,11 @@ int runServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
     if (!options.texts.empty() && !tookTexts(options.texts, store, err)) {
         return kServeBadTexts;
     }
-    std::optional<std::string> page = studentsPage();
+    std::optional<std::string> page = studentsPage(options.page);
+    if (!page && !options.page.empty()) {
+        log.say(LogPriority::error, "cannot read the web edition " + printableFileName(options.page));
+        return kServeFailed;
+    }
     if (!page) {
         log.say(LogPriority::warning,
                 "the web edition (quorvane.html) is not installed beside this program; the students' address "
@@ -245,9 +253,11 @@ int runServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
     }
     // The key goes to a terminal only: a log (the journal) keeps what it is given.
     out << "teacher: " << addressOf(options, hosts.front(), port) << "teacher"
-        << (::isatty(STDOUT_FILENO) ? "#" + key.key : " (its key: quorvane serve --teacher-address FOLDER)")
+        << (::isatty(STDOUT_FILENO) == 1 ? "#" + key.key
+                                         : " (its key: quorvane serve --teacher-address FOLDER)")
         << "\n";
-    out << qrCodeText(studentsAddress(options, hosts.front(), port)) << std::flush;
+    out << qrCodeText(studentsAddress(options, hosts.front(), port), ::isatty(STDOUT_FILENO) == 1)
+        << std::flush;
     log.say(LogPriority::notice, "serving " + printableFileName(options.folder) + " on port " +
                                      std::to_string(port) +
                                      (options.tlsCertificate.empty() ? " (HTTP)" : " (HTTPS)"));

@@ -15,6 +15,7 @@ struct ServeOptions {
     int port = 8080;
     std::string listen;  // empty: every address
     std::string texts;   // a texts file to serve from the start, when given
+    std::string page;    // the web edition to serve, when not the one found
     std::string tlsCertificate;
     std::string tlsKey;
     std::vector<std::string> trustedProxies;

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real server process over HTTPS: its TLS configuration, and the
 // certificate it is given.
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include <gtest/gtest.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 #include <sys/socket.h>
@@ -100,6 +105,77 @@ TEST_F(TlsTest, ServesHttpsWithACertificateAndRefusesPlainHttp)
     EXPECT_EQ(answer.body, R"({"name":"ABARDOX.QV7"})");
     EXPECT_EQ(readFile(folder_ + "/ABARDOX.QV7"), file);
     EXPECT_EQ(server.stop(SIGTERM), 0);
+}
+
+// The certificate a TLS server on the port shows, as DER; empty when none.
+std::string certificateShown(int port)
+{
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL* tls = SSL_new(context);
+    const int socket = connectTo(port);
+    std::string der;
+    SSL_set_fd(tls, socket);
+    if (socket >= 0 && SSL_connect(tls) == 1) {
+        if (X509* shown = SSL_get1_peer_certificate(tls)) {
+            unsigned char* bytes = nullptr;
+            const int length = i2d_X509(shown, &bytes);
+            der.assign(reinterpret_cast<const char*>(bytes), length > 0 ? length : 0);
+            OPENSSL_free(bytes);
+            X509_free(shown);
+        }
+        SSL_shutdown(tls);
+    }
+    SSL_free(tls);
+    SSL_CTX_free(context);
+    if (socket >= 0) {
+        ::close(socket);
+    }
+    return der;
+}
+
+std::string derOf(const std::string& pemFile)
+{
+    std::string der;
+    if (std::FILE* file = std::fopen(pemFile.c_str(), "r")) {
+        if (X509* certificate = PEM_read_X509(file, nullptr, nullptr, nullptr)) {
+            unsigned char* bytes = nullptr;
+            const int length = i2d_X509(certificate, &bytes);
+            der.assign(reinterpret_cast<const char*>(bytes), length > 0 ? length : 0);
+            OPENSSL_free(bytes);
+            X509_free(certificate);
+        }
+        std::fclose(file);
+    }
+    return der;
+}
+
+// A renewed certificate in the same files is taken on SIGHUP, by the same
+// process, for the connections after; files that cannot be used leave the
+// one before serving.
+TEST_F(TlsTest, TakesARenewedCertificateOnSighup)
+{
+    const auto [certificate, key] = madeCertificate("ec -pkeyopt ec_paramgen_curve:prime256v1");
+    const std::string first = derOf(certificate);
+    ServerProcess server(folder_, {"--tls-cert", certificate, "--tls-key", key});
+    EXPECT_EQ(certificateShown(server.port()), first);
+    const auto [renewed, renewedKey] = madeCertificate("ec -pkeyopt ec_paramgen_curve:prime256v1", "renewed");
+    fs::copy_file(renewed, certificate, fs::copy_options::overwrite_existing);
+    fs::copy_file(renewedKey, key, fs::copy_options::overwrite_existing);
+    const auto reloaded = [&](const std::string& said) {
+        ::kill(server.pid(), SIGHUP);
+        for (int wait = 0; wait < 600 && server.logged().find(said) == std::string::npos; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return server.logged();
+    };
+    EXPECT_NE(reloaded("read the certificate").find("read the certificate"), std::string::npos);
+    EXPECT_EQ(certificateShown(server.port()), derOf(renewed));
+    EXPECT_NE(derOf(renewed), first);
+
+    writeFile(key, "not a key");
+    EXPECT_NE(reloaded("serves on").find("the certificate read before serves on"), std::string::npos);
+    EXPECT_EQ(certificateShown(server.port()), derOf(renewed));
+    EXPECT_EQ(server.stop(SIGTERM), 0) << "the same process all along";
 }
 
 // The suites a current browser needs and no more: TLS 1.2 with ECDHE and
