@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "report/report_text.h"
 #include "report/score_files_json.h"
 #include "score_file/score_file_parser.h"
+#include "server/header_text.h"
 #include "server/page_policy.h"
 #include "server/teacher_key.h"
 #include "server/teacher_page.h"
@@ -162,11 +164,6 @@ HttpResponse download(std::string bytes, std::string_view name, std::string cont
     response.body = std::move(bytes);
     response.headers.emplace_back("Content-Disposition", attachment(name.substr(name.find_last_of('/') + 1)));
     return response;
-}
-
-std::string twoDigits(int number)
-{
-    return std::string(1, static_cast<char>('0' + number / 10 % 10)) + static_cast<char>('0' + number % 10);
 }
 
 // A browser's id as its pages send it: letters, digits, '-' and '_'.
@@ -483,10 +480,11 @@ std::string ClassServer::troubleJson() const
     std::string json = "{\"trouble\":[";
     for (const Trouble& trouble : trouble_) {
         const ReportTime& when = trouble.when;
+        char time[32];
+        std::snprintf(time, sizeof time, "%04d-%02d-%02d %02d:%02d", when.year, when.month, when.day,
+                      when.hour, when.minute);
         json += json.ends_with('[') ? "" : ",";
-        json += "{\"time\":\"" + std::to_string(when.year) + "-" + twoDigits(when.month) + "-" +
-                twoDigits(when.day) + " " + twoDigits(when.hour) + ":" + twoDigits(when.minute) +
-                "\",\"text\":" + jsonString(trouble.line) + "}";
+        json += "{\"time\":\"" + std::string(time) + "\",\"text\":" + jsonString(trouble.line) + "}";
     }
     return json + "]}";
 }

@@ -15,6 +15,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include "server/header_text.h"
 #include "server/server_log.h"
 
 namespace {
@@ -65,21 +66,14 @@ std::vector<std::string> transferCodings(const http::fields& fields)
     std::vector<std::string> codings;
     const auto lines = fields.equal_range(http::field::transfer_encoding);
     for (auto line = lines.first; line != lines.second; ++line) {
-        const std::string_view value = line->value();
-        for (std::size_t at = 0; at <= value.size();) {
-            std::size_t end = std::min(value.find(',', at), value.size());
-            std::string_view coding = value.substr(at, end - at);
-            const std::size_t first = coding.find_first_not_of(" \t");
-            coding = first == std::string_view::npos ? std::string_view() : coding.substr(first);
-            coding = coding.substr(0, coding.find_last_not_of(" \t") + 1);
+        forEachItem(line->value(), [&](std::string_view coding) {
             if (!coding.empty()) {
                 std::string lower(coding);
                 std::transform(lower.begin(), lower.end(), lower.begin(),
                                [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
                 codings.push_back(std::move(lower));
             }
-            at = end + 1;
-        }
+        });
     }
     return codings;
 }
@@ -125,15 +119,6 @@ asio::ip::address unmapped(const asio::ip::address& address)
         return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
     }
     return address;
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // Every line of a field, joined as one list.

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "server/served_page.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 
 #include <openssl/sha.h>
 #include <zlib.h>
+
+#include "server/header_text.h"
 
 namespace {
 
@@ -43,32 +43,6 @@ std::string hashOf(std::string_view bytes)
         hash += kDigits[digest[k] & 0xf];
     }
     return hash;
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    return first == std::string_view::npos ? std::string_view()
-                                           : text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-// Calls `each` with every item of a comma-separated list, trimmed.
-template <class Each>
-void forEachItem(std::string_view list, Each each)
-{
-    while (!list.empty()) {
-        const std::size_t comma = list.find(',');
-        each(trimmed(list.substr(0, comma)));
-        list.remove_prefix(comma == std::string_view::npos ? list.size() : comma + 1);
-    }
-}
-
-bool sameLetters(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 }  // namespace
