@@ -252,9 +252,17 @@ HttpResponse ClassServer::studentsPageAnswer(const HttpRequest& request) const
     return response;
 }
 
-bool ClassServer::hasKeptRoom(std::string_view target) const
+// The teacher's page, and the teacher's requests with the key.
+bool ClassServer::hasKeptRoom(std::string_view target, std::string_view authorization) const
 {
-    return pathOf(target).starts_with(kTeacherPath);
+    const std::string_view path = pathOf(target);
+    return path == kTeacherPath || (path.starts_with(kTeacherPrefix) && isTeachers(authorization));
+}
+
+bool ClassServer::isTeachers(std::string_view authorization) const
+{
+    return authorization.starts_with(kBearer) &&
+           isTeacherKey(authorization.substr(kBearer.size()), teacherKey_);
 }
 
 HttpResponse ClassServer::handle(const HttpRequest& request, RateLimit::Clock::time_point now)
@@ -270,9 +278,7 @@ HttpResponse ClassServer::handle(const HttpRequest& request, RateLimit::Clock::t
         return request.method == "POST" ? upload(request, now) : plain(405, "scores are sent with POST");
     }
     if (path->starts_with(kTeacherPrefix)) {
-        const std::string_view authorization = request.authorization;
-        if (!authorization.starts_with(kBearer) ||
-            !isTeacherKey(authorization.substr(kBearer.size()), teacherKey_)) {
+        if (!isTeachers(request.authorization)) {
             return unauthorized();
         }
         return teacher(request, std::string_view(*path).substr(kTeacherPrefix.size()));

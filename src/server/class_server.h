@@ -33,7 +33,7 @@ public:
     std::size_t bodyLimit(std::string_view target) const override;
     HttpResponse handle(const HttpRequest& request) override;
     void channelClosed() override;
-    bool hasKeptRoom(std::string_view target) const override;
+    bool hasKeptRoom(std::string_view target, std::string_view authorization) const override;
     // The server's trouble (a failed write, a limit reached), which the
     // teacher's page shows.
     void heardOfTrouble(const std::string& line);
@@ -41,6 +41,7 @@ public:
     HttpResponse handle(const HttpRequest& request, RateLimit::Clock::time_point now);
 
 private:
+    bool isTeachers(std::string_view authorization) const;
     HttpResponse upload(const HttpRequest& request, RateLimit::Clock::time_point now);
     HttpResponse keptAnswer(const KeptScore& kept);
     HttpResponse teacher(const HttpRequest& request, std::string_view path);

@@ -195,6 +195,7 @@ private:
     asio::ip::address peer_;
     std::string counted_;
     std::string keptRoomOnly_;  // why only requests with kept room are served, when so
+    bool keptRoom_ = false;     // the request has kept room
     std::string client_;
     bool fromLoopback_ = false;
     State state_ = State::waiting;
@@ -382,6 +383,7 @@ void Session<Stream>::readRequest()
 {
     state_ = State::busy;
     headOnly_ = false;
+    keptRoom_ = false;
     method_.clear();
     path_.clear();
     parser_.emplace();
@@ -408,7 +410,8 @@ void Session<Stream>::readBody()
     if (const std::optional<Refusal> refusal = badHead(head)) {
         return refuse(refusal->status, refusal->reason);
     }
-    if (!keptRoomOnly_.empty() && !server_.handler().hasKeptRoom(target)) {
+    keptRoom_ = server_.handler().hasKeptRoom(target, head[http::field::authorization]);
+    if (!keptRoomOnly_.empty() && !keptRoom_) {
         server_.log().trouble(LogPriority::warning, "kept room " + client_,
                               keptRoomOnly_ + ": a request from " + client_ + " refused");
         return refuse(http::status::service_unavailable, keptRoomOnly_);
@@ -491,7 +494,7 @@ template <class Stream>
 void Session<Stream>::answer(HttpResponse response, bool keepAlive)
 {
     if (response.events && !server_.stopping() && !headOnly_) {
-        streamCounted_ = !server_.handler().hasKeptRoom(path_);
+        streamCounted_ = !keptRoom_;
         if (streamCounted_ && !server_.takeStream(client_)) {
             streamCounted_ = false;
             server_.log().trouble(LogPriority::warning, "streams " + client_,

@@ -66,8 +66,9 @@ public:
     virtual HttpResponse handle(const HttpRequest& request) = 0;
     // An event channel has closed.
     virtual void channelClosed() = 0;
-    // Requests to `target` pass where the others meet a limit of connections.
-    virtual bool hasKeptRoom(std::string_view target) const = 0;
+    // Requests to `target` with this Authorization pass where the others
+    // meet a limit of connections or streams.
+    virtual bool hasKeptRoom(std::string_view target, std::string_view authorization) const = 0;
 };
 
 // What a hostile or broken client cannot outrun.

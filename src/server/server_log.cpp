@@ -36,7 +36,10 @@ void ServerLog::write(LogPriority priority, std::string_view line)
     }
     std::string text;
     if (journal_) {
-        text = "<" + std::to_string(static_cast<int>(priority)) + ">";
+        // One digit: the priorities run from 0 to 7.
+        text += '<';
+        text += static_cast<char>('0' + static_cast<int>(priority));
+        text += '>';
     }
     text += "quorvane: ";
     text += journal_ ? "" : priorityWord(priority);

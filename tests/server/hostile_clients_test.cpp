@@ -87,6 +87,8 @@ TEST_F(HostileClientsTest, LimitsConnectionsPerAddressAndKeepsRoomForTheTeacher)
     const HttpAnswer student = askServer(server.port(), requestOf("GET", "/texts"), "127.0.0.2");
     EXPECT_EQ(student.status, 503);
     EXPECT_EQ(student.body, "too many connections from this address\n");
+    EXPECT_EQ(askServer(server.port(), requestOf("GET", "/teacher/files"), "127.0.0.2").status, 503)
+        << "the room is kept for the teacher's key";
     const HttpAnswer teacher =
         askServer(server.port(), requestOf("GET", "/teacher/files", {}, bearer(server)), "127.0.0.2");
     EXPECT_EQ(teacher.status, 200) << teacher.body;
