@@ -229,6 +229,31 @@ TEST_F(ClassServerTest, TheTeacherListsAndDownloadsWithTheKey)
     EXPECT_EQ(download.body, file);
 }
 
+// Standard error says the start, each refusal with its reason and address,
+// and the stop; a good upload only at --log info.
+TEST_F(ClassServerTest, SaysWhatHappensOnStandardError)
+{
+    for (const std::string level : {"notice", "info"}) {
+        fs::remove_all(folder_);
+        ServerProcess server(folder_, {"--log", level});
+        EXPECT_EQ(askServer(server.port(), upload(scoreFileOf("BARDOX.0"))).status, 201);
+        EXPECT_EQ(askServer(server.port(), upload("not a score file"), "127.0.0.2").status, 400);
+        EXPECT_EQ(askServer(server.port(), requestOf("GET", "/teacher/files")).status, 401);
+        EXPECT_EQ(server.stop(SIGTERM), 0);
+        const std::string said = server.logged();
+        EXPECT_NE(said.find("quorvane: serving " + folder_ + " on port "), std::string::npos) << said;
+        EXPECT_NE(said.find("quorvane: warning: refused: 400 to POST /scores from 127.0.0.2: "),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("quorvane: warning: refused: 401 to GET /teacher/files from 127.0.0.1"),
+                  std::string::npos)
+            << said;
+        EXPECT_TRUE(said.ends_with("quorvane: stopped\n")) << said;
+        EXPECT_EQ(said.find("201 to POST /scores from 127.0.0.1") != std::string::npos, level == "info")
+            << said;
+    }
+}
+
 // Stopped while a request is on its way, the server answers it and ends; an
 // idle connection is closed.
 TEST_F(ClassServerTest, StopsCleanlyAfterTheRequestInFlight)
