@@ -253,7 +253,6 @@ public:
     void run() override;
 
     RequestHandler& handler() { return handler_; }
-    ServerLog& log() { return log_; }
     const TimeLimits& times() const { return settings_.times; }
     bool stopping() const { return stopping_; }
     void add(Connection* connection, const std::string& counted);
@@ -412,8 +411,6 @@ void Session<Stream>::readBody()
     }
     keptRoom_ = server_.handler().hasKeptRoom(target, head[http::field::authorization]);
     if (!keptRoomOnly_.empty() && !keptRoom_) {
-        server_.log().trouble(LogPriority::warning, "kept room " + client_,
-                              keptRoomOnly_ + ": a request from " + client_ + " refused");
         return refuse(http::status::service_unavailable, keptRoomOnly_);
     }
     const std::size_t limit = server_.handler().bodyLimit(target);
@@ -497,8 +494,6 @@ void Session<Stream>::answer(HttpResponse response, bool keepAlive)
         streamCounted_ = !keptRoom_;
         if (streamCounted_ && !server_.takeStream(client_)) {
             streamCounted_ = false;
-            server_.log().trouble(LogPriority::warning, "streams " + client_,
-                                  "too many pages open from " + client_ + ": a page's stream refused");
             return refuse(http::status::service_unavailable, "too many pages open from this address");
         }
         return startEvents(std::move(response.events), response.lapses);
@@ -806,7 +801,8 @@ void Server::tell(const std::string& method, const std::string& path, const std:
     if (status >= 500 || status == 429) {
         const LogPriority priority =
             status == 503 || status == 429 ? LogPriority::warning : LogPriority::error;
-        log_.trouble(priority, std::to_string(status) + (status == 429 ? " " + client : ""), line);
+        log_.trouble(priority, std::to_string(status) + " " + reason + (status == 429 ? " " + client : ""),
+                     line);
     } else if (status >= 400 && status != 404) {
         log_.sayOnce(LogPriority::warning, std::to_string(status) + " " + client, "refused: " + line);
     } else if (log_.everyRequest()) {
