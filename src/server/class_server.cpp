@@ -436,7 +436,7 @@ HttpResponse ClassServer::zipOfFiles()
     return download(zipArchive(files), "class.zip", "application/zip");
 }
 
-// The browsers with a page open: those without an id count by their address.
+// The browsers with a page open.
 std::size_t ClassServer::openPages()
 {
     std::erase_if(pages_, [](const PageStream& page) { return !page.channel->isOpen(); });
@@ -448,14 +448,26 @@ std::size_t ClassServer::openPages()
     return static_cast<std::size_t>(std::unique(browsers.begin(), browsers.end()) - browsers.begin());
 }
 
+// A page without a browser's id is a browser of its own; when it comes back
+// after its stream lapsed, it takes the place of its address's stream that
+// is coming back, so that it is not counted twice meanwhile.
 HttpResponse ClassServer::studentsPageStream(const HttpRequest& request)
 {
     const std::optional<std::string> id = queryValue(request.target, "browser");
-    std::string browser = id && isBrowserId(*id) ? "id " + *id : "address " + request.peer;
+    const bool hasId = id && isBrowserId(*id);
+    std::string browser = hasId ? "id " + *id : "page " + std::to_string(++pagesWithoutId_);
     HttpResponse response;
     response.lapses = true;
-    response.events = [this, browser = std::move(browser)](std::shared_ptr<EventChannel> channel) {
-        pages_.push_back({std::move(channel), browser});
+    response.events = [this, browser = std::move(browser), hasId,
+                       address = request.peer](std::shared_ptr<EventChannel> channel) {
+        const auto returning = std::find_if(pages_.begin(), pages_.end(), [&](const PageStream& page) {
+            return !hasId && page.address == address && !page.browser.starts_with("id ") &&
+                   page.channel->isReturning();
+        });
+        if (returning != pages_.end()) {
+            pages_.erase(returning);
+        }
+        pages_.push_back({std::move(channel), browser, address});
         tellTeachers("pages", std::to_string(openPages()));
     };
     return response;

@@ -68,8 +68,10 @@ private:
     struct PageStream {
         std::shared_ptr<EventChannel> channel;
         std::string browser;
+        std::string address;
     };
     std::vector<PageStream> pages_;
+    unsigned long pagesWithoutId_ = 0;
     struct Trouble {
         ReportTime when;
         std::string line;

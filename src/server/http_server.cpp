@@ -236,6 +236,11 @@ public:
         const auto session = session_.lock();
         return session && (session->streaming() || session->returning());
     }
+    bool isReturning() const override
+    {
+        const auto session = session_.lock();
+        return session && session->returning();
+    }
 
 private:
     std::weak_ptr<Session<Stream>> session_;

@@ -37,6 +37,8 @@ public:
     // Open, or ended by its time less than a moment ago, so that its page,
     // which opens it again, is not taken for gone meanwhile.
     virtual bool isOpen() const = 0;
+    // Ended by its time, and still counted as open while its page comes back.
+    virtual bool isReturning() const = 0;
 };
 
 struct HttpResponse;

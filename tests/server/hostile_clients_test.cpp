@@ -185,8 +185,8 @@ TEST_F(HostileClientsTest, AStreamFloodFromOneAddressLeavesOthersServed)
 }
 
 // The teacher counts browsers: two pages of one browser (its id) are one, a
-// page without an id counts by its address; a page that does not come back
-// after its stream's time is no longer counted.
+// page without an id is one of its own; a page that does not come back after
+// its stream's time is no longer counted.
 TEST_F(HostileClientsTest, CountsOpenPagesPerBrowser)
 {
     ServerProcess server(folder_, {"--stream-time", "2"});
@@ -200,7 +200,7 @@ TEST_F(HostileClientsTest, CountsOpenPagesPerBrowser)
     opened("127.0.0.2", "/pages?browser=tab-one_7", "1");
     opened("127.0.0.2", "/pages?browser=other", "2");
     opened("127.0.0.3", "/pages", "3");
-    opened("127.0.0.3", "/pages", "3");
+    opened("127.0.0.3", "/pages", "4");
     ::close(first);
     // The others lapse after their 2 s and do not come back: none is left.
     std::string events;
@@ -212,13 +212,29 @@ TEST_F(HostileClientsTest, CountsOpenPagesPerBrowser)
 }
 
 // A page's stream ends after its time, having told the browser to come back
-// within a second.
-TEST_F(HostileClientsTest, APagesStreamLapses)
+// within a second; a page that comes back, with an id or without, is counted
+// once all along.
+TEST_F(HostileClientsTest, APagesStreamLapsesAndItsPageIsCountedOnceWhenItComesBack)
 {
     ServerProcess server(folder_, {"--stream-time", "1"});
-    const int page = hold(server, "127.0.0.2", "GET /pages?browser=b HTTP/1.1\r\nHost: x\r\n\r\n");
-    const std::string stream = readUntilClosed(page, 60);
-    EXPECT_NE(stream.find("\r\n\r\nretry: 1000\n\n"), std::string::npos) << stream;
+    const int teacher = openTeacher(server);
+    for (const std::string target : {"/pages?browser=b", "/pages"}) {
+        const std::string request = "GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n";
+        const int page = hold(server, "127.0.0.2", request);
+        EXPECT_EQ(readUntil(teacher, "\n\n", 60), "event: pages\ndata: 1\n\n") << target;
+        const std::string stream = readUntilClosed(page, 60);
+        EXPECT_NE(stream.find("\r\n\r\nretry: 1000\n\n"), std::string::npos) << stream;
+        const int back = hold(server, "127.0.0.2", request);
+        EXPECT_EQ(readUntil(teacher, "\n\n", 60), "event: pages\ndata: 1\n\n") << target << " came back";
+        ::close(back);
+        std::string events;
+        while (events.find("data: 0\n\n") == std::string::npos) {
+            const std::string event = readUntil(teacher, "\n\n", 60);
+            ASSERT_FALSE(event.empty()) << events;
+            EXPECT_EQ(event.find("data: 2"), std::string::npos) << target;
+            events += event;
+        }
+    }
 }
 
 // Behind a trusted proxy the client is the address it forwards: the rate of
