@@ -286,6 +286,8 @@ void addServe(CLI::App& app, Run& run)
     addFileOption(serve, "--texts", options.texts,
                   "the class's own texts, from the texts file FILE, for every page (the teacher's page can "
                   "change them)");
+    addFileOption(serve, "--page", options.page,
+                  "serve the web edition in FILE (default: the one beside the program, or installed)");
     CLI::Option* certificate = addFileOption(serve, "--tls-cert", options.tlsCertificate,
                                              "serve HTTPS with the certificate (PEM) in FILE");
     CLI::Option* key =
@@ -304,6 +306,35 @@ void addServe(CLI::App& app, Run& run)
             "the most bytes of score files the folder holds, in bytes or with K, M or G (1G by default)")
         ->type_name("SIZE")
         ->transform(CLI::AsSizeValue(false).description(""));
+    serve
+        .add_option("--trusted-proxy", options.trustedProxies,
+                    "a reverse proxy at ADDRESS whose X-Forwarded-For names the client (may be given again)")
+        ->type_name("ADDRESS")
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    serve
+        .add_option("--class-code", options.classCode,
+                    "uploads need CODE, which the students' address and QR code carry")
+        ->type_name("CODE");
+    serve
+        .add_option("--log", options.log,
+                    "what goes to standard error: warning (refusals and trouble), notice (and the start and "
+                    "stop; the default) or info (and every request)")
+        ->type_name("LEVEL")
+        ->check(CLI::IsMember({"warning", "notice", "info"}));
+    const auto seconds = [&serve](const std::string& name, double& value, const std::string& what) {
+        serve.add_option(name, value, what)->type_name("SECONDS")->check(CLI::PositiveNumber.description(""));
+    };
+    seconds("--idle-time", options.idleTime, "how long a kept connection waits for its next request (30)");
+    seconds("--header-time", options.headerTime, "how long a request's head may take to arrive (10)");
+    seconds("--body-time", options.bodyTime, "how long a request's body may take after its head (10)");
+    seconds("--stream-time", options.streamTime,
+            "how long a page's stream lasts before the page opens it again; a page gone is then not counted "
+            "(60)");
+    serve.add_flag(
+        "--teacher-address", options.teacherAddress,
+        "only print the teacher's address, key and all, from FOLDER's key (with the --port, --listen "
+        "and --tls-cert the server runs with)");
 }
 
 // The forms from before the commands, `--script FILE`, `--report [DIR] ...`

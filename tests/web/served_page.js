@@ -45,10 +45,12 @@ function startServer(binary, folder, port, options) {
     child.on('exit', ended);
     child.stdout.on('data', (chunk) => {
       printed += chunk;
-      const teacher = /^teacher: (http:\/\/127\.0\.0\.1:(\d+))\/teacher#(\w+)$/m.exec(printed);
+      // The key is printed to a terminal only: it is read from the folder.
+      const teacher = /^teacher: (http:\/\/127\.0\.0\.1:(\d+))\/teacher /m.exec(printed);
       if (teacher) {
         child.off('exit', ended);
-        resolve({ child, address: teacher[1], port: Number(teacher[2]), key: teacher[3] });
+        const key = fs.readFileSync(path.join(folder, '.teacher-key'), 'utf8').trim();
+        resolve({ child, address: teacher[1], port: Number(teacher[2]), key });
       }
     });
   });
