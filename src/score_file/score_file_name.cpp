@@ -170,3 +170,17 @@ std::string earlierFileName(std::string_view name, std::string_view date, std::s
     }
     return datedFileName(name, moment, copy);
 }
+
+std::optional<std::string> withFileName(std::string_view scoreFile, std::string_view name)
+{
+    // The name's item: the name and at least one blank of its zone fill.
+    const std::string_view item = scoreFile.substr(0, kDateAt);
+    if (name.empty() || name.size() > kLongestScoreFileName || item.size() < kDateAt || item.back() != ' ' ||
+        item.find_first_not_of(' ') == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string renamed(name);
+    renamed.append(kDateAt - name.size(), ' ');
+    renamed += scoreFile.substr(kDateAt);
+    return renamed;
+}

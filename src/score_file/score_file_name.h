@@ -64,3 +64,8 @@ struct ScoreFileChoice {
 // before the extension.
 [[nodiscard]] std::string earlierFileName(std::string_view name, std::string_view date, std::string_view time,
                                           int copy);
+
+// The score file with the name on line 1 replaced by `name` (at most
+// kLongestScoreFileName characters) and everything after it where it was.
+// Empty when the bytes do not begin with a file's name in its zone.
+[[nodiscard]] std::optional<std::string> withFileName(std::string_view scoreFile, std::string_view name);

@@ -229,4 +229,25 @@ TEST(EarlierFileName, PutsTheLessonsDateAndTimeBeforeTheExtension)
               "ABARDOX3 2027-03-15 08-00-00 (2).QV7");
 }
 
+TEST(WithFileName, RenamesLineOneAndLeavesEveryZoneWhereItWas)
+{
+    const std::string file = scoreOf("BARDOX.0", "OPA");
+    ASSERT_TRUE(file.starts_with("ABARDOX.QV7   03-14-2000"));
+    const std::optional<std::string> renamed = withFileName(file, "ABARDOX3.QV7");
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->size(), file.size());
+    EXPECT_EQ(renamed->substr(0, 14), "ABARDOX3.QV7  ");
+    EXPECT_EQ(renamed->substr(14), file.substr(14));
+    const ParsedScoreFile parsed = parseScoreFile(*renamed);
+    ASSERT_TRUE(parsed.record) << parsed.problem;
+    EXPECT_EQ(parsed.record->login, "BARDOX.0");
+    EXPECT_EQ(withFileName(*renamed, "ABARDOX.QV7"), file);
+
+    EXPECT_EQ(withFileName(file, ""), std::nullopt);
+    EXPECT_EQ(withFileName(file, "ABARDOXXX.QV7"), std::nullopt) << "13 characters leave no zone fill";
+    EXPECT_EQ(withFileName("ABARDOX.QV7", "B.QV7"), std::nullopt) << "shorter than the name's zone";
+    EXPECT_EQ(withFileName(std::string(14, ' ') + file.substr(14), "B.QV7"), std::nullopt) << "no name";
+    EXPECT_EQ(withFileName(std::string(14, 'X') + file.substr(14), "B.QV7"), std::nullopt) << "no zone fill";
+}
+
 }  // namespace
