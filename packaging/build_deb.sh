@@ -1,12 +1,25 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the release program in BUILD_DIR and makes its Debian package there:
-#   build_deb.sh BUILD_DIR [WEB_HTML]
+# Builds the program in BUILD_DIR as a Debian package is built and makes its
+# package there:
+#   build_deb.sh [--preset PRESET] [--configure] BUILD_DIR [WEB_HTML]
+# PRESET is the configure preset of the tree (release by default; the tests
+# package the release-strict tree that make test has built). With --configure
+# it only configures the tree, as the package needs it, and makes no package.
 # With WEB_HTML the package carries that web edition too. Prints the path of
 # the .deb as its last line.
 set -euo pipefail
 
-[ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR [WEB_HTML]" >&2; exit 2; }
+preset=release
+configure_only=no
+while [ $# -gt 0 ]; do
+    case $1 in
+    --preset) preset=$2; shift 2 ;;
+    --configure) configure_only=yes; shift ;;
+    *) break ;;
+    esac
+done
+[ $# -ge 1 ] || { echo "usage: $0 [--preset PRESET] [--configure] BUILD_DIR [WEB_HTML]" >&2; exit 2; }
 build=$(realpath -m "$1")
 web=${2:+$(realpath "$2")}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,9 +28,10 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
 
 cd "$source_dir"
-cmake --preset release -B "$build" -DCMAKE_INSTALL_PREFIX=/usr -DQUORVANE_WEB_HTML="$web" \
+cmake --preset "$preset" -B "$build" -DCMAKE_INSTALL_PREFIX=/usr -DQUORVANE_WEB_HTML="$web" \
     -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" \
     -DCMAKE_MODULE_LINKER_FLAGS="$(flags LDFLAGS)" >/dev/null
+[ $configure_only = yes ] && exit 0
 cmake --build "$build" -j "$(nproc)"
 rm -f "$build"/quorvane_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
