@@ -4,8 +4,8 @@
 #   bench/make_test/run.sh [JOBS [CPUS]]     e.g. bench/make_test/run.sh 2 0,1
 # Clones this repository's HEAD into a scratch folder, runs make test there
 # with JOBS jobs (nproc by default), on the CPUs listed when given (taskset),
-# and prints the machine, its load average before and after, the summary's
-# last lines, when each part started and how long it took
+# and prints the machine, its load average before and after, the summary,
+# when each part started and how long it took
 # (build/test-logs/times.tsv) and the ten longest tests. The packages must be
 # installed already (scripts/install-deps); the clone is removed afterwards
 # unless KEEP=1.
@@ -28,7 +28,7 @@ status=0
 end=$(date +%s.%N)
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "make test: $(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.0f s", b - a }') (exit status $status)"
-tail -1 "$clone.out"
+sed -n '/^Summary$/,/ passed, /p' "$clone.out"
 echo
 column -t -s $'\t' "$clone/build/test-logs/times.tsv"
 echo
