@@ -28,7 +28,7 @@ status=0
 end=$(date +%s.%N)
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "make test: $(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.0f s", b - a }') (exit status $status)"
-sed -n '/^Summary$/,/ passed, /p' "$clone.out"
+sed -n '/^Summary$/,/^[0-9]* passed, /p' "$clone.out"
 echo
 column -t -s $'\t' "$clone/build/test-logs/times.tsv"
 echo
