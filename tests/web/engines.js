@@ -231,6 +231,8 @@ async function webkit(downloads) {
     driver.kill();
     xvfb.process.kill();
   };
+  // Neither outlives the test, however it ends.
+  process.on('exit', stop);
   let session;
   try {
     await poll(() => fetch(base + '/status').then(() => true, () => false), 10000, 50, 'WebKitWebDriver');
