@@ -52,12 +52,14 @@ async function poll(test, timeoutMs, pollingMs, what) {
 }
 
 // The files the browser finished saving in the folder, name to bytes, once
-// there are at least `count` and none is still being written (Firefox writes
-// NAME.part, WebKit NAME.wkdownload, beside an empty NAME until they end).
+// there are at least `count` and none is still being written: Firefox writes
+// NAME.part, WebKit NAME.wkdownload, each beside an empty NAME that it
+// makes first (no file the page downloads is empty).
 async function savedFiles(folder, count, timeoutMs) {
   return poll(() => {
     const names = fs.readdirSync(folder).filter((name) => !name.startsWith('.'));
-    if (names.length < count || names.some((name) => /\.(part|wkdownload)$/.test(name))) {
+    if (names.length < count || names.some((name) => /\.(part|wkdownload)$/.test(name) ||
+      fs.statSync(path.join(folder, name)).size === 0)) {
       return undefined;
     }
     return new Map(names.sort().map((name) => [name, fs.readFileSync(path.join(folder, name))]));
