@@ -6,8 +6,9 @@
 // its own. A tab has goto, reload, evaluate, waitForFunction, waitForTimeout,
 // keyboard.press and .type (playwright's key names, "Shift+Tab" too), click,
 // textContent, and the files it downloaded, read from the folder where the
-// browser saves them; the page's questions (confirm) are answered yes. Exits with 77 (skipped), saying why, when an engine or
-// its driver is missing.
+// browser saves them; the page's questions (confirm) are answered yes.
+// Exits with 77 (skipped), saying why, when an engine or its driver is
+// missing. All three run as root: Chromium with --no-sandbox (browser.js).
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
@@ -35,7 +36,7 @@ function needFile(file, what) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Polls `test` (which gives a value or undefined) until it gives one or the
+// Polls `test` until it gives a value (not undefined, false or null) or the
 // time is up.
 async function poll(test, timeoutMs, pollingMs, what) {
   const end = Date.now() + timeoutMs;
