@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "server/zip_archive.h"
 
+#include <array>
 #include <cstdint>
-
-#include <zlib.h>
+#include <string_view>
 
 namespace {
 
@@ -22,6 +22,29 @@ constexpr std::uint16_t kUtf8Names = 1 << 11;  // general purpose flag 11
 // 1 January 1980, 00:00, the earliest date the format has: the files' own
 // dates are on their line 1.
 constexpr std::uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
+
+// CRC-32 as zip has it (the polynomial 0xEDB88320, reflected, starting and
+// ending inverted), a byte at a time from a table of the 256 bytes' remainders.
+constexpr std::array<std::uint32_t, 256> kCrcTable = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t byte = 0; byte < 256; ++byte) {
+        std::uint32_t remainder = byte;
+        for (int bit = 0; bit < 8; ++bit) {
+            remainder = (remainder & 1) != 0 ? 0xedb88320 ^ (remainder >> 1) : remainder >> 1;
+        }
+        table[byte] = remainder;
+    }
+    return table;
+}();
+
+std::uint32_t crc32Of(std::string_view bytes)
+{
+    std::uint32_t crc = 0xffffffff;
+    for (const char c : bytes) {
+        crc = kCrcTable[(crc ^ static_cast<unsigned char>(c)) & 0xff] ^ (crc >> 8);
+    }
+    return crc ^ 0xffffffff;
+}
 
 void put16(std::string& out, std::uint32_t value)
 {
@@ -108,8 +131,7 @@ std::string zipArchive(const std::vector<ArchivedFile>& files)
     std::string archive;
     std::string directory;
     for (const ArchivedFile& file : files) {
-        const auto crc = static_cast<std::uint32_t>(crc32(
-            0, reinterpret_cast<const Bytef*>(file.bytes.data()), static_cast<uInt>(file.bytes.size())));
+        const std::uint32_t crc = crc32Of(file.bytes);
         const std::uint64_t offset = archive.size();
         put32(archive, kLocalHeader);
         putCommon(archive, file, crc, kVersion, 0);

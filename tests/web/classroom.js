@@ -257,14 +257,17 @@ async function teacherGathersTheClass(browser, pageFile, work) {
     'the report cannot be printed');
 
   // A file deleted in another tab leaves the list at once, and Download all
-  // downloads what is left.
+  // downloads what is left, in one zip.
   const elsewhere = await teachersView(context, pageFile);
   await elsewhere.waitForSelector('#kept tr');
   elsewhere.once('dialog', (dialog) => dialog.accept());
   await elsewhere.click('#kept tr:first-child button');
   await teacher.waitForFunction(() => document.querySelectorAll('#kept tr').length === 1);
   const [all] = await Promise.all([teacher.waitForEvent('download'), teacher.click('#download-all')]);
-  check(all.suggestedFilename() === 'BKIM1.QV7', 'Download all gives ' + all.suggestedFilename());
+  const zip = fs.readFileSync(await all.path());
+  check(all.suggestedFilename() === 'class.zip' && zip.toString('latin1', 30, 30 + zip.readUInt16LE(26)) === 'BKIM1.QV7' &&
+    zip.readUInt16LE(zip.length - 12) === 1, 'Download all gives ' + all.suggestedFilename() + ', of ' +
+    zip.readUInt16LE(zip.length - 12) + ' files');
   await elsewhere.close();
   await lesson.close();
   return { context, teacher };

@@ -57,7 +57,14 @@ function browsersFiles(storage) {
     moreHeading: 'From',
     downloadAllLabel: 'Download all',
     listing: () => Promise.resolve(listing(storage, () => changed())),
-    downloadAll: () => keptFiles(storage).files.forEach((file) => downloadLink(file.name, file.bytes).click()),
+    // One zip of them all: a browser may keep only the last of several
+    // downloads at once.
+    downloadAll: () => {
+      copyKeptFiles(storage);
+      if (Module._qv_zip_kept_files() > 0) {
+        downloadLink('class.zip', Module.FS.readFile('/kept.zip')).click();
+      }
+    },
     reportPage: () => Promise.resolve(Module.UTF8ToString(Module._qv_class_report_page())),
     downloadCsv: () => {
       // UTF8ToString drops the byte-order mark the CSV begins with; it goes back.
