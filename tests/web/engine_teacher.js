@@ -100,7 +100,7 @@ async function teachersView(tab, address, e2e) {
   }
   await tab.click('#report-csv');
   const csv = (await tab.downloaded(4, kDownloadWaitMs)).get('class-report.csv');
-  check(csv && csv.toString('utf8').startsWith('section,login,date,time,score,'), 'the CSV is ' + csv);
+  check(csv && csv.toString('utf8').startsWith('\uFEFFsection,login,date,time,score,'), 'the CSV is ' + csv);
 
   await tab.click('#kept tr:first-child button');
   await listedRows(tab, 3);

@@ -27,7 +27,7 @@ function inflater() {
   if (!window.pako) {
     runScript((/** @type {HTMLElement} */ (document.getElementById('inflater'))).textContent || '');
   }
-  return /** @type {{ungzip: (bytes: Uint8Array) => Uint8Array}} */ (window.pako);
+  return /** @type {{ungzip: (bytes: Uint8Array) => Uint8Array<ArrayBuffer>}} */ (window.pako);
 }
 
 /** @param {string} text */
