@@ -21,15 +21,12 @@ constexpr int kRecordLength = 128;
 std::optional<OtherPlace> scorePlace(Machine& pc, const std::string& wanted,
                                      const std::string& namesAndSections)
 {
-    const std::optional<ScoreFileChoice> choice =
-        chooseScoreFileName(wanted, namesAndSections,
-                            [&pc](const std::string& diskName) { return pc.fileContents(diskName); });
+    const std::optional<ScoreFileChoice> choice = chooseScoreFileName(
+        wanted, namesAndSections, [&pc](const std::string& diskName) { return pc.fileContents(diskName); });
     if (!choice) {
         return std::nullopt;
     }
-    return OtherPlace{choice->name,
-                      choice->replacesEarlier ? Existing::keepEarlier : Existing::keep,
-                      {}};
+    return OtherPlace{choice->name, choice->replacesEarlier ? Existing::keepEarlier : Existing::keep, {}};
 }
 
 }  // namespace

@@ -77,8 +77,8 @@ public:
 
 // What a hostile or broken client cannot outrun.
 inline constexpr std::size_t kHeaderLimitBytes = 8 * 1024;
-inline constexpr std::size_t kBodyLimitBytes = kLargestScoreFileBytes; // unless the handler allows more
-inline constexpr std::size_t kLargestBodyBytes = 128 * 1024;  // what a handler may allow at most
+inline constexpr std::size_t kBodyLimitBytes = kLargestScoreFileBytes;  // unless the handler allows more
+inline constexpr std::size_t kLargestBodyBytes = 128 * 1024;            // what a handler may allow at most
 // An event stream says something this often, so that it is not taken for idle.
 inline constexpr std::chrono::seconds kEventStreamPing{15};
 
