@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "report/class_report.h"
@@ -19,4 +20,7 @@ std::string scoreFilesJson(const FolderScan& scan);
 // stand for; "null" when the report has no roster:
 //   {"roster":…,"students":[{"section":…,"login":…,"state":"done"|"not yet done"},…],
 //    "notOnRoster":[{"section":…,"login":…,"near":…},…]}
-std::string rosterJson(const ClassReport& report);
+// With `openNow`, each student of both lists has "open":true|false as well,
+// as it says of the section and login (code page 437, as a file holds them).
+using OpenNow = std::function<bool(const std::string& section, const std::string& login)>;
+std::string rosterJson(const ClassReport& report, const OpenNow& openNow = nullptr);

@@ -10,6 +10,7 @@
 #include "lesson/class_texts.h"
 #include "report/class_report.h"
 #include "report/report_text.h"
+#include "report/roster.h"
 #include "report/score_files_json.h"
 #include "score_file/score_file_parser.h"
 #include "server/teacher_key.h"
@@ -170,6 +171,16 @@ HttpResponse download(std::string bytes, std::string_view name, std::string cont
     return response;
 }
 
+// The id a page names its browser by: 32 hex digits, else none.
+std::string browserOf(std::string_view target)
+{
+    std::string id = queryValue(target, "browser").value_or("");
+    const bool fits = id.size() == 32 && std::all_of(id.begin(), id.end(), [](char digit) {
+        return (digit >= '0' && digit <= '9') || (digit >= 'a' && digit <= 'f');
+    });
+    return fits ? id : std::string();
+}
+
 std::size_t openChannels(std::vector<std::shared_ptr<EventChannel>>& channels)
 {
     std::erase_if(channels, [](const std::shared_ptr<EventChannel>& channel) { return !channel->isOpen(); });
@@ -218,7 +229,7 @@ HttpResponse ClassServer::handle(const HttpRequest& request, RateLimit::Clock::t
                      : plain(404, "the class has no texts of its own");
     }
     if (*path == kPagesPath) {
-        return studentsPageStream();
+        return studentsPageStream(request);
     }
     if (*path == kTeacherPath) {
         return html(kTeacherPage);
@@ -244,9 +255,16 @@ HttpResponse ClassServer::upload(const HttpRequest& request, RateLimit::Clock::t
         return plain(400, parsed.problem);
     }
     HttpResponse response;
-    response.later = [this, scoreFile = request.body](AnswerLater answer) {
-        keeping_.keep(scoreFile, [this, answer = std::move(answer)](KeptScore kept) {
-            answer([this, kept = std::move(kept)] { return keptAnswer(kept); });
+    std::pair<std::string, std::string> student{parsed.record->section, parsed.record->login};
+    response.later = [this, scoreFile = request.body, student = std::move(student),
+                      browser = browserOf(request.target)](AnswerLater answer) {
+        keeping_.keep(scoreFile, [=, this, answer = std::move(answer)](KeptScore kept) {
+            answer([=, this, kept = std::move(kept)] {
+                if (kept.outcome != KeptScore::Outcome::failed && !browser.empty()) {
+                    sentFrom_[student] = browser;
+                }
+                return keptAnswer(kept);
+            });
         });
     };
     return response;
@@ -294,13 +312,18 @@ HttpResponse ClassServer::teacher(const HttpRequest& request, std::string_view p
         return bytes ? download(std::move(*bytes), name, "application/octet-stream")
                      : plain(404, "there is no such file");
     }
-    if (path == "report") {
-        FolderScan scan = joinedScans(store_.latest(), store_.earlier());
-        if (!scan.readable) {
-            return plain(500, "the folder cannot be read: " + scan.error);
+    if (path == "report" || path == "progress.csv") {
+        std::string problem;
+        std::vector<std::string> rosterErrors;
+        const std::optional<ClassReport> report = classReport(problem, rosterErrors);
+        if (!report) {
+            return plain(500, problem);
         }
-        return html(classReportPage(buildClassReport(std::move(scan.rows), std::move(scan.skipped)),
-                                    {folderShown_, now_()}));
+        return path == "report" ? html(classReportPage(*report, {folderShown_, now_()}))
+                                : download(progressCsv(*report), "class-progress.csv", "text/csv; charset=utf-8");
+    }
+    if (path == "roster") {
+        return rosterAnswer();
     }
     if (path == "texts") {
         std::optional<std::string> texts = store_.texts();
@@ -353,10 +376,64 @@ std::size_t ClassServer::openPages()
     return openChannels(pages_);
 }
 
-HttpResponse ClassServer::studentsPageStream()
+std::optional<ClassReport> ClassServer::classReport(std::string& problem, std::vector<std::string>& rosterErrors)
+{
+    FolderScan scan = joinedScans(store_.latest(), store_.earlier());
+    if (!scan.readable) {
+        problem = "the folder cannot be read: " + scan.error;
+        return std::nullopt;
+    }
+    std::optional<NamedRoster> roster;
+    if (std::optional<RosterFile> file = store_.roster()) {
+        if (file->errors.empty()) {
+            roster = NamedRoster{kRosterFileName, std::move(file->students)};
+        }
+        rosterErrors = std::move(file->errors);
+    }
+    return buildClassReport(std::move(scan.rows), std::move(scan.skipped), roster);
+}
+
+// {"view": the roster's view (rosterJson, with who has a page open now) or
+// null, "errors": the roster's errors, as check-roster says them}.
+HttpResponse ClassServer::rosterAnswer()
+{
+    std::string problem;
+    std::vector<std::string> rosterErrors;
+    const std::optional<ClassReport> report = classReport(problem, rosterErrors);
+    if (!report) {
+        return plain(500, problem);
+    }
+    std::string errors;
+    for (const std::string& error : rosterErrors) {
+        errors += (errors.empty() ? "" : ",") + jsonString(error);
+    }
+    const OpenNow open = [this](const std::string& section, const std::string& login) {
+        return openNow(section, login);
+    };
+    return jsonAnswer(200, "{\"view\":" + rosterJson(*report, open) + ",\"errors\":[" + errors + "]}");
+}
+
+bool ClassServer::openNow(const std::string& section, const std::string& login)
+{
+    const auto sent = sentFrom_.find({section, login});
+    if (sent == sentFrom_.end()) {
+        return false;
+    }
+    std::erase_if(pageBrowsers_, [](const auto& page) {
+        const std::shared_ptr<EventChannel> channel = page.first.lock();
+        return !channel || !channel->isOpen();
+    });
+    return std::any_of(pageBrowsers_.begin(), pageBrowsers_.end(),
+                       [&sent](const auto& page) { return page.second == sent->second; });
+}
+
+HttpResponse ClassServer::studentsPageStream(const HttpRequest& request)
 {
     HttpResponse response;
-    response.events = [this](std::shared_ptr<EventChannel> channel) {
+    response.events = [this, browser = browserOf(request.target)](std::shared_ptr<EventChannel> channel) {
+        if (!browser.empty()) {
+            pageBrowsers_.emplace_back(channel, browser);
+        }
         pages_.push_back(std::move(channel));
         tellTeachers("pages", std::to_string(openPages()));
     };

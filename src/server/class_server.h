@@ -2,10 +2,12 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "report/class_report.h"
@@ -46,9 +48,16 @@ private:
     HttpResponse teacher(const HttpRequest& request, std::string_view path);
     HttpResponse takeTexts(const HttpRequest& request);
     HttpResponse zipOfFiles();
-    HttpResponse studentsPageStream();
+    HttpResponse studentsPageStream(const HttpRequest& request);
     HttpResponse teachersStream();
     std::size_t openPages();
+    // The report of the folder and its earlier/, beside the roster when it has
+    // no errors (they go to `rosterErrors`); empty when the folder cannot be
+    // read, and `problem` says why.
+    std::optional<ClassReport> classReport(std::string& problem, std::vector<std::string>& rosterErrors);
+    HttpResponse rosterAnswer();
+    // Whether a page is open now in the browser that sent the student's latest file.
+    bool openNow(const std::string& section, const std::string& login);
     // Tells every teacher's page; `event` is the event's name, `data` its line.
     void tellTeachers(std::string_view event, std::string_view data);
 
@@ -60,5 +69,10 @@ private:
     RateLimit uploads_{kUploadsPerMinute};
     std::vector<std::shared_ptr<EventChannel>> pages_;
     std::vector<std::shared_ptr<EventChannel>> teachers_;
+    // The browser that each page's stream names (pages?browser=ID), and the
+    // browser that sent each student's latest file (scores?browser=ID), by
+    // section and login.
+    std::vector<std::pair<std::weak_ptr<EventChannel>, std::string>> pageBrowsers_;
+    std::map<std::pair<std::string, std::string>, std::string> sentFrom_;
     UploadQueue keeping_{store_};
 };
