@@ -176,8 +176,8 @@ std::string browserOf(std::string_view target)
 {
     std::string id = queryValue(target, "browser").value_or("");
     const bool fits = id.size() == 32 && std::all_of(id.begin(), id.end(), [](char digit) {
-        return (digit >= '0' && digit <= '9') || (digit >= 'a' && digit <= 'f');
-    });
+                          return (digit >= '0' && digit <= '9') || (digit >= 'a' && digit <= 'f');
+                      });
     return fits ? id : std::string();
 }
 
@@ -319,8 +319,9 @@ HttpResponse ClassServer::teacher(const HttpRequest& request, std::string_view p
         if (!report) {
             return plain(500, problem);
         }
-        return path == "report" ? html(classReportPage(*report, {folderShown_, now_()}))
-                                : download(progressCsv(*report), "class-progress.csv", "text/csv; charset=utf-8");
+        return path == "report"
+                   ? html(classReportPage(*report, {folderShown_, now_()}))
+                   : download(progressCsv(*report), "class-progress.csv", "text/csv; charset=utf-8");
     }
     if (path == "roster") {
         return rosterAnswer();
@@ -376,7 +377,8 @@ std::size_t ClassServer::openPages()
     return openChannels(pages_);
 }
 
-std::optional<ClassReport> ClassServer::classReport(std::string& problem, std::vector<std::string>& rosterErrors)
+std::optional<ClassReport> ClassServer::classReport(std::string& problem,
+                                                    std::vector<std::string>& rosterErrors)
 {
     FolderScan scan = joinedScans(store_.latest(), store_.earlier());
     if (!scan.readable) {

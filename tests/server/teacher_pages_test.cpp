@@ -212,10 +212,11 @@ TEST_F(TeacherPagesTest, ShowsTheRosterWithWhoIsDoneOpenAndMissing)
     const int alexsPage = connectTo(server.port());
     sendAll(alexsPage, "GET /pages?browser=" + alexsBrowser + " HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(readUntil(teacher, "\n\n", 60), "event: pages\ndata: 2\n\n");
-    const std::vector<std::pair<std::string, std::string>> sent = {{scoreFileOf("KIM"), kimsBrowser},
-                                                                  {scoreFileOf("ALEX"), alexsBrowser},
-                                                                  {scoreFileOf("LIN", "OPB"), ""},
-                                                                  {scoreFileOf("GUEST", "OPB"), kimsBrowser}};
+    const std::vector<std::pair<std::string, std::string>> sent = {
+        {scoreFileOf("KIM"), kimsBrowser},
+        {scoreFileOf("ALEX"), alexsBrowser},
+        {scoreFileOf("LIN", "OPB"), ""},
+        {scoreFileOf("GUEST", "OPB"), kimsBrowser}};
     for (const auto& [file, browser] : sent) {
         const std::string target = browser.empty() ? "/scores" : "/scores?browser=" + browser;
         ASSERT_EQ(askServer(server.port(), requestOf("POST", target, file)).status, 201);
@@ -234,7 +235,8 @@ TEST_F(TeacherPagesTest, ShowsTheRosterWithWhoIsDoneOpenAndMissing)
               R"({"section":"OPB","login":"LIN","near":"LIN in OPA","open":false}]},"errors":[]})");
 
     // The progress CSV and the report are the command's, roster and all.
-    const CommandOutput report = runProgram({"report", folder_, "--progress-csv", scratch_ + "/progress.csv"});
+    const CommandOutput report =
+        runProgram({"report", folder_, "--progress-csv", scratch_ + "/progress.csv"});
     ASSERT_EQ(report.status, 0) << report.err;
     const HttpAnswer progress = teacherGet(server, "/teacher/progress.csv");
     EXPECT_EQ(progress.status, 200);
@@ -248,9 +250,11 @@ TEST_F(TeacherPagesTest, ShowsTheRosterWithWhoIsDoneOpenAndMissing)
     writeFile(folder_ + "/roster.txt", "login,section\nKIM\n");
     const std::string checked = runProgram({"check-roster", folder_ + "/roster.txt"}).err;
     ASSERT_FALSE(checked.empty());
-    EXPECT_EQ(teacherGet(server, "/teacher/roster").body,
-              R"({"view":null,"errors":[")" + checked.substr(checked.find("roster.txt:"), checked.size() - 1 -
-                                                             checked.find("roster.txt:")) + R"("]})");
+    EXPECT_EQ(
+        teacherGet(server, "/teacher/roster").body,
+        R"({"view":null,"errors":[")" +
+            checked.substr(checked.find("roster.txt:"), checked.size() - 1 - checked.find("roster.txt:")) +
+            R"("]})");
     ::close(kimsPage);
     ::close(teacher);
 }
@@ -261,10 +265,10 @@ TEST_F(TeacherPagesTest, EveryTeachersPathWantsTheKey)
     std::string wrongKey = server.teacherKey();
     wrongKey[5] = wrongKey[5] == 'a' ? 'b' : 'a';
     const std::vector<std::pair<std::string, std::string>> paths = {
-        {"GET", "/teacher/files"},     {"GET", "/teacher/files/ABARDOX.QV7"},
-        {"GET", "/teacher/files.zip"}, {"GET", "/teacher/report"},
-        {"GET", "/teacher/events"},    {"GET", "/teacher/texts"},
-        {"POST", "/teacher/texts"},    {"GET", "/teacher/roster"},
+        {"GET", "/teacher/files"},        {"GET", "/teacher/files/ABARDOX.QV7"},
+        {"GET", "/teacher/files.zip"},    {"GET", "/teacher/report"},
+        {"GET", "/teacher/events"},       {"GET", "/teacher/texts"},
+        {"POST", "/teacher/texts"},       {"GET", "/teacher/roster"},
         {"GET", "/teacher/progress.csv"}, {"GET", "/teacher/nothing"}};
     for (const auto& [method, path] : paths) {
         for (const std::string& header : {std::string(), "Authorization: Bearer " + wrongKey + "\r\n"}) {
