@@ -96,3 +96,10 @@ std::string rosterJson(const ClassReport& report, const OpenNow& openNow)
            ",\"students\":" + array(roster.students, student) +
            ",\"notOnRoster\":" + array(roster.notOnRoster, stranger) + "}";
 }
+
+std::string rosterPageJson(const ClassReport& report, const std::vector<std::string>& errors,
+                           const OpenNow& openNow)
+{
+    return "{\"view\":" + rosterJson(report, openNow) +
+           ",\"errors\":" + array(errors, [](const std::string& error) { return jsonString(error); }) + "}";
+}

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "report/class_report.h"
 #include "report/score_folder.h"
@@ -24,3 +25,8 @@ std::string scoreFilesJson(const FolderScan& scan);
 // as it says of the section and login (code page 437, as a file holds them).
 using OpenNow = std::function<bool(const std::string& section, const std::string& login)>;
 std::string rosterJson(const ClassReport& report, const OpenNow& openNow = nullptr);
+
+// What a teacher's page shows of the roster: {"view": rosterJson, "errors":
+// the roster file's errors, as check-roster says them}.
+std::string rosterPageJson(const ClassReport& report, const std::vector<std::string>& errors,
+                           const OpenNow& openNow = nullptr);

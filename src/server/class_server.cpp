@@ -387,10 +387,8 @@ std::optional<ClassReport> ClassServer::classReport(std::string& problem,
     }
     std::optional<NamedRoster> roster;
     if (std::optional<RosterFile> file = store_.roster()) {
-        if (file->errors.empty()) {
-            roster = NamedRoster{kRosterFileName, std::move(file->students)};
-        }
-        rosterErrors = std::move(file->errors);
+        rosterErrors = file->errors;
+        roster = takenRoster(kRosterFileName, std::move(*file));
     }
     return buildClassReport(std::move(scan.rows), std::move(scan.skipped), roster);
 }
@@ -405,14 +403,10 @@ HttpResponse ClassServer::rosterAnswer()
     if (!report) {
         return plain(500, problem);
     }
-    std::string errors;
-    for (const std::string& error : rosterErrors) {
-        errors += (errors.empty() ? "" : ",") + jsonString(error);
-    }
     const OpenNow open = [this](const std::string& section, const std::string& login) {
         return openNow(section, login);
     };
-    return jsonAnswer(200, "{\"view\":" + rosterJson(*report, open) + ",\"errors\":[" + errors + "]}");
+    return jsonAnswer(200, rosterPageJson(*report, rosterErrors, open));
 }
 
 bool ClassServer::openNow(const std::string& section, const std::string& login)
