@@ -137,6 +137,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_import_name(const char* name)
     return reply.c_str();
 }
 
+// The largest roster the report reads.
+extern "C" EMSCRIPTEN_KEEPALIVE std::size_t qv_largest_roster_bytes()
+{
+    return kLargestRosterBytes;
+}
+
 // The largest score file the report reads.
 extern "C" EMSCRIPTEN_KEEPALIVE std::size_t qv_largest_score_file_bytes()
 {
