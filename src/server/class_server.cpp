@@ -239,6 +239,7 @@ HttpResponse ClassServer::handle(const HttpRequest& request, RateLimit::Clock::t
 
 void ClassServer::channelClosed()
 {
+    forgetClosedPages();
     tellTeachers("pages", std::to_string(openPages()));
 }
 
@@ -415,12 +416,17 @@ bool ClassServer::openNow(const std::string& section, const std::string& login)
     if (sent == sentFrom_.end()) {
         return false;
     }
+    forgetClosedPages();
+    return std::any_of(pageBrowsers_.begin(), pageBrowsers_.end(),
+                       [&sent](const auto& page) { return page.second == sent->second; });
+}
+
+void ClassServer::forgetClosedPages()
+{
     std::erase_if(pageBrowsers_, [](const auto& page) {
         const std::shared_ptr<EventChannel> channel = page.first.lock();
         return !channel || !channel->isOpen();
     });
-    return std::any_of(pageBrowsers_.begin(), pageBrowsers_.end(),
-                       [&sent](const auto& page) { return page.second == sent->second; });
 }
 
 HttpResponse ClassServer::studentsPageStream(const HttpRequest& request)

@@ -58,6 +58,7 @@ private:
     HttpResponse rosterAnswer();
     // Whether a page is open now in the browser that sent the student's latest file.
     bool openNow(const std::string& section, const std::string& login);
+    void forgetClosedPages();
     // Tells every teacher's page; `event` is the event's name, `data` its line.
     void tellTeachers(std::string_view event, std::string_view data);
 
