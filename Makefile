@@ -2,8 +2,16 @@
 # The two commands of the README. Each installs what it needs first, and only
 # that (scripts/install-deps has one list per purpose).
 JOBS ?= $(shell nproc)
+# Under a job server (make -j, or scripts/run-tests, which runs the builds side
+# by side under one) the builds take their jobs from it; the lines that build
+# are marked + so that it reaches them.
+BUILD_JOBS = $(if $(findstring --jobserver-auth,$(MAKEFLAGS)),,-j $(JOBS))
+# The native tree whose glyph table, icon and title's pictures the web edition
+# takes (make test takes the strict tree's, which it builds anyway).
+NATIVE ?= release
 
-.PHONY: run test web package build-release build-debug build-release-strict build-web check-format clean
+.PHONY: run test web package build-release build-debug build-release-strict build-fuzz build-web native-pictures \
+        build-web-tree configure-release configure-release-strict check-format clean
 
 run:
 	scripts/install-deps run
@@ -31,25 +39,41 @@ package:
 	packaging/build_deb.sh build/release build/web/quorvane.html
 
 # The builds alone, which install nothing.
-build-release:
-	cmake --preset release
-	cmake --build --preset release -j $(JOBS)
+build-release: configure-release
+	+cmake --build --preset release $(BUILD_JOBS)
 
 build-debug:
 	cmake --preset debug
-	cmake --build --preset debug -j $(JOBS)
+	+cmake --build --preset debug $(BUILD_JOBS)
 
-build-release-strict:
-	cmake --preset release-strict
-	cmake --build --preset release-strict -j $(JOBS)
+# Configured as the Debian package is built: the package test makes its
+# package from this tree.
+build-release-strict: configure-release-strict
+	+cmake --build --preset release-strict $(BUILD_JOBS)
 
-# With the glyph table, the icon and the title's pictures of the native
-# release build.
-build-web:
+# The fuzzers' clang build, which the fuzzers test runs.
+build-fuzz:
+	+fuzz/run_fuzzers.sh --build-only build/fuzz
+
+configure-release:
 	cmake --preset release
-	cmake --build --preset release --target glyph_table icons title_pictures
-	cmake --preset web
-	cmake --build --preset web -j $(JOBS)
+
+configure-release-strict:
+	packaging/build_deb.sh --preset release-strict --configure build/release-strict
+
+# The web edition, with the glyph table, the icon and the title's pictures of
+# the NATIVE tree; build-web-tree alone takes them as they are.
+build-web: native-pictures
+	$(MAKE) --no-print-directory build-web-tree
+
+native-pictures: configure-$(NATIVE)
+	+cmake --build --preset $(NATIVE) --target glyph_table icons title_pictures $(BUILD_JOBS)
+
+build-web-tree:
+	cmake --preset web -DQUORVANE_GLYPH_TABLE=$(CURDIR)/build/$(NATIVE)/generated/glyph_table.cpp \
+	    -DQUORVANE_ICON=$(CURDIR)/build/$(NATIVE)/packaging/icons/quorvane-32.png \
+	    -DQUORVANE_TITLE_DIR=$(CURDIR)/build/$(NATIVE)/title
+	+cmake --build --preset web $(BUILD_JOBS)
 
 check-format:
 	scripts/check-format

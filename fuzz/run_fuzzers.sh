@@ -2,14 +2,17 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzzers with clang in a build folder of their own (made on the
 # first run, reused after) and runs each on its seeds:
-#   run_fuzzers.sh BUILD_DIR [LIBFUZZER_OPTION...]     e.g. -runs=20000, -max_total_time=600
+#   run_fuzzers.sh [--build-only] BUILD_DIR [LIBFUZZER_OPTION...]     e.g. -runs=20000, -max_total_time=600
+# With --build-only it builds them and runs none (make build-fuzz).
 # The seeds in fuzz/corpus/NAME are only read; the inputs a run adds are kept in
 # BUILD_DIR/corpus/NAME, and a failing input in BUILD_DIR/artifacts/NAME-*.
 # Prints one line a fuzzer; exits 1 when one fails, 77 when clang or its
 # fuzzer runtime is missing.
 set -euo pipefail
 
-[ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR [LIBFUZZER_OPTION...]" >&2; exit 2; }
+build_only=no
+[ "${1-}" = --build-only ] && { build_only=yes; shift; }
+[ $# -ge 1 ] || { echo "usage: $0 [--build-only] BUILD_DIR [LIBFUZZER_OPTION...]" >&2; exit 2; }
 build=$(realpath -m "$1")
 shift
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,8 +36,14 @@ targets=()
 for name in "${fuzzers[@]}"; do
     targets+=("${name}_fuzzer")
 done
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >"$build/build.log" 2>&1 ||
+# Under make's job server (make build-fuzz) the jobs come from it.
+case " ${MAKEFLAGS-} " in
+*" --jobserver-auth="*) jobs=() ;;
+*) jobs=(-j "$(nproc)") ;;
+esac
+cmake --build "$build" "${jobs[@]}" --target "${targets[@]}" >"$build/build.log" 2>&1 ||
     { tail -50 "$build/build.log" >&2; exit 1; }
+[ $build_only = yes ] && exit 0
 
 status=0
 mkdir -p "$build/artifacts"

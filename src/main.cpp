@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -112,32 +111,10 @@ struct WindowCommand {
     LessonOptions lesson;
 };
 
-// Nothing a window could be shown on: no X display, no Wayland one, no driver
-// asked for and no graphics device for one on the console. The window is not
-// tried then, so that no library says more than this program does.
-bool noDisplayAtAll()
-{
-    const auto unset = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value == nullptr || *value == '\0';
-    };
-    std::error_code ignored;
-    return unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("SDL_VIDEODRIVER") &&
-           !std::filesystem::exists("/dev/dri", ignored);
-}
-
 int runWindow(const WindowCommand& command)
 {
-    return runLesson(command.lesson, [&command](const ClassTexts& texts) {
-        if (noDisplayAtAll()) {
-            std::fputs(
-                "quorvane: cannot open a window: no display\n"
-                "quorvane: to run without a window, use quorvane script FILE\n",
-                stderr);
-            return kFailedStatus;
-        }
-        return runInWindow(command.host, texts);
-    });
+    return runLesson(command.lesson,
+                     [&command](const ClassTexts& texts) { return runInWindow(command.host, texts); });
 }
 
 CLI::Validator scaleCheck()
@@ -309,12 +286,55 @@ void addServe(CLI::App& app, Run& run)
     addFileOption(serve, "--texts", options.texts,
                   "the class's own texts, from the texts file FILE, for every page (the teacher's page can "
                   "change them)");
+    addFileOption(serve, "--page", options.page,
+                  "serve the web edition in FILE (default: the one beside the program, or installed)");
     CLI::Option* certificate = addFileOption(serve, "--tls-cert", options.tlsCertificate,
                                              "serve HTTPS with the certificate (PEM) in FILE");
     CLI::Option* key =
         addFileOption(serve, "--tls-key", options.tlsKey, "the private key (PEM) of that certificate");
     certificate->needs(key);
     key->needs(certificate);
+    serve
+        .add_option("--most-files", options.limits.files,
+                    "the most score files the folder holds, earlier/ with it, before an upload is refused "
+                    "(507); 1000000 by default")
+        ->type_name("N")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1'000'000'000}).description(""));
+    serve
+        .add_option(
+            "--most-bytes", options.limits.bytes,
+            "the most bytes of score files the folder holds, in bytes or with K, M or G (1G by default)")
+        ->type_name("SIZE")
+        ->transform(CLI::AsSizeValue(false).description(""));
+    serve
+        .add_option("--trusted-proxy", options.trustedProxies,
+                    "a reverse proxy at ADDRESS whose X-Forwarded-For names the client (may be given again)")
+        ->type_name("ADDRESS")
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    serve
+        .add_option("--class-code", options.classCode,
+                    "uploads need CODE, which the students' address and QR code carry")
+        ->type_name("CODE");
+    serve
+        .add_option("--log", options.log,
+                    "what goes to standard error: warning (refusals and trouble), notice (and the start and "
+                    "stop; the default) or info (and every request)")
+        ->type_name("LEVEL")
+        ->check(CLI::IsMember({"warning", "notice", "info"}));
+    const auto seconds = [&serve](const std::string& name, double& value, const std::string& what) {
+        serve.add_option(name, value, what)->type_name("SECONDS")->check(CLI::PositiveNumber.description(""));
+    };
+    seconds("--idle-time", options.idleTime, "how long a kept connection waits for its next request (30)");
+    seconds("--header-time", options.headerTime, "how long a request's head may take to arrive (10)");
+    seconds("--body-time", options.bodyTime, "how long a request's body may take after its head (10)");
+    seconds("--stream-time", options.streamTime,
+            "how long a page's stream lasts before the page opens it again; a page gone is then not counted "
+            "(60)");
+    serve.add_flag(
+        "--teacher-address", options.teacherAddress,
+        "only print the teacher's address, key and all, from FOLDER's key (with the --port, --listen "
+        "and --tls-cert the server runs with)");
 }
 
 // The forms from before the commands, `--script FILE`, `--report [DIR] ...`

@@ -6,9 +6,13 @@
 // icon (a PNG) in base64 where it says {{{ ICON }}}, the title's first
 // picture in its two views (PNGs of the script runner's snap) as colour runs
 // where it says {{{ TITLE }}}, the program's WebAssembly gzipped in base64
-// where it says {{{ PROGRAM }}}, and the program's JavaScript gzipped in
-// base64 where it says {{{ SCRIPT }}}.
-//   node tools/make_page.js SHELL PROGRAM_JS PROGRAM_WASM ICON_PNG TITLE_PNG TITLE_HIGH_PNG OUTPUT_HTML
+// where it says {{{ PROGRAM }}}, the program's JavaScript gzipped in base64
+// where it says {{{ SCRIPT }}}, and the inflater that unpacks them in a
+// browser without DecompressionStream (a script, kept as text until then),
+// its licence before it in a comment, where it says {{{ INFLATER }}}.
+//   node tools/make_page.js SHELL PROGRAM_JS PROGRAM_WASM ICON_PNG TITLE_PNG TITLE_HIGH_PNG INFLATER_JS
+//                           INFLATER_LICENCE OUTPUT_HTML
+// Its PNG reader serves the page's tests too.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -111,15 +115,31 @@ function gzippedBase64(file) {
   return zlib.gzipSync(fs.readFileSync(file), { level: 9 }).toString('base64');
 }
 
+// A script, its licence before it in a comment, as the text of a <script>
+// block, which it must not end.
+function scriptText(file, licenceFile) {
+  const licence = fs.readFileSync(licenceFile, 'utf8');
+  const text = '/*\n' + licence + '*/\n' + fs.readFileSync(file, 'utf8');
+  if (licence.includes('*/') || /<\/script|<!--/i.test(text)) {
+    throw new Error(file + ' or its licence holds "</script", "<!--" or "*/"; it cannot stand in a <script> block');
+  }
+  return text;
+}
+
 function main() {
-  const [shellFile, scriptFile, wasmFile, iconFile, titleFile, titleHighFile, outputFile] = process.argv.slice(2);
+  const [shellFile, scriptFile, wasmFile, iconFile, titleFile, titleHighFile, inflaterFile, inflaterLicence,
+    outputFile] = process.argv.slice(2);
   const shell = withBundles(fs.readFileSync(shellFile, 'utf8'), path.join(path.dirname(shellFile), 'page'));
   fs.writeFileSync(outputFile, filledIn(shell, shellFile, {
     ICON: fs.readFileSync(iconFile).toString('base64'),
     TITLE: JSON.stringify({ faithful: colourRuns(titleFile), high: colourRuns(titleHighFile) }),
     PROGRAM: gzippedBase64(wasmFile),
     SCRIPT: gzippedBase64(scriptFile),
+    INFLATER: scriptText(inflaterFile, inflaterLicence),
   }));
 }
 
-main();
+if (require.main === module) {
+  main();
+}
+module.exports = { readRgbPng };

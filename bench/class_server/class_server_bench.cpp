@@ -4,8 +4,11 @@
 // connection, UPLOADS in all (100 000 by default); prints the time from
 // request to answer (median, p99, worst), the uploads a second and the
 // server's memory at the start and every tenth of the run, and the CPU time
-// it used.
-//   class_server QUORVANE_BINARY FOLDER [CLIENTS] [UPLOADS]
+// it used. ATTACK runs meanwhile from another loopback address than the
+// uploads' (127.0.0.2): `slowloris` (slowhttptest, 1000 connections sending
+// their heads a line at a time from 127.0.0.1) or `streams` (520 pages'
+// streams held from 127.0.0.9); `none` by default.
+//   class_server QUORVANE_BINARY FOLDER [CLIENTS] [UPLOADS] [ATTACK]
 // FOLDER must not exist; it is left with the files for a look.
 #include <algorithm>
 #include <atomic>
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <sstream>
@@ -74,6 +78,39 @@ std::pair<double, double> cpuSeconds(pid_t pid)
     return {user / ticks, system / ticks};
 }
 
+// Starts the attack; returns what ends it.
+std::function<void()> startAttack(const std::string& attack, int port, const std::string& folder)
+{
+    if (attack == "slowloris") {
+        const std::string pidFile = folder + ".attack";
+        const std::string command =
+            "slowhttptest -c 1000 -H -i 5 -r 200 -x 24 -p 3 -l 3600 -u http://127.0.0.1:" +
+            std::to_string(port) + "/ >/dev/null 2>&1 & echo $! >'" + pidFile + "'";
+        std::system(command.c_str());
+        std::this_thread::sleep_for(std::chrono::seconds(5));  // its connections made
+        return [pidFile] {
+            std::ifstream pid(pidFile);
+            long tool = 0;
+            pid >> tool;
+            if (tool > 0) {
+                ::kill(static_cast<pid_t>(tool), SIGTERM);
+            }
+        };
+    }
+    std::vector<int> held;
+    if (attack == "streams") {
+        for (int k = 0; k < 520; ++k) {
+            held.push_back(connectTo(port, "127.0.0.9"));
+            sendAll(held.back(), "GET /pages HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        }
+    }
+    return [held] {
+        for (const int socket : held) {
+            ::close(socket);
+        }
+    };
+}
+
 double percentile(std::vector<double>& sorted, double share)
 {
     return sorted[std::min(sorted.size() - 1,
@@ -85,12 +122,16 @@ double percentile(std::vector<double>& sorted, double share)
 int main(int argc, char** argv)
 {
     if (argc < 3 || std::filesystem::exists(argv[2])) {
-        std::fprintf(stderr, "usage: class_server QUORVANE_BINARY FOLDER [CLIENTS] [UPLOADS] (FOLDER new)\n");
+        std::fprintf(stderr,
+                     "usage: class_server QUORVANE_BINARY FOLDER [CLIENTS] [UPLOADS] "
+                     "[none|slowloris|streams] (FOLDER new)\n");
         return 2;
     }
     const int clients = argc > 3 ? std::atoi(argv[3]) : 30;
     const long uploads = argc > 4 ? std::atol(argv[4]) : 100000;
+    const std::string attack = argc > 5 ? argv[5] : "none";
     ServerProcess server(argv[2], {}, argv[1]);
+    const std::function<void()> endAttack = startAttack(attack, server.port(), argv[2]);
     std::atomic<long> next{0};
     std::atomic<long> failed{0};
     std::mutex lock;
@@ -101,7 +142,7 @@ int main(int argc, char** argv)
     std::vector<std::thread> threads;
     for (int client = 0; client < clients; ++client) {
         threads.emplace_back([&] {
-            int socket = connectTo(server.port());
+            int socket = connectTo(server.port(), "127.0.0.2");
             std::vector<double> mine;
             for (long n = next++; n < uploads; n = next++) {
                 const std::string file =
@@ -115,7 +156,7 @@ int main(int argc, char** argv)
                 if (answer.status != 201) {
                     ++failed;
                     ::close(socket);
-                    socket = connectTo(server.port());
+                    socket = connectTo(server.port(), "127.0.0.2");
                 }
                 if ((n + 1) % (uploads / 10) == 0) {
                     const std::lock_guard guard(lock);
@@ -131,8 +172,10 @@ int main(int argc, char** argv)
         thread.join();
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    endAttack();
     std::sort(latenciesMs.begin(), latenciesMs.end());
     std::sort(memory.begin(), memory.end());
+    std::printf("attack: %s\n", attack.c_str());
     std::printf("%d clients, %ld uploads in %.1f s: %.0f uploads/s, %ld not answered 201\n", clients, uploads,
                 seconds, static_cast<double>(uploads) / seconds, failed.load());
     std::printf("request to answer: median %.2f ms, p99 %.2f ms, worst %.2f ms\n",

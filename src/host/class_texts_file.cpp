@@ -5,7 +5,6 @@
 #include <ostream>
 
 #include "host/file_bytes.h"
-#include "host/screen_text.h"
 #include "score_file/code_page.h"
 #include "score_file/plain_text.h"
 #include "platform/screen.h"

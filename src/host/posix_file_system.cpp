@@ -7,22 +7,16 @@
 #include "host/file_bytes.h"
 #include "host/temporary_files.h"
 #include "host/unsaved_scores.h"
-
-namespace {
-
-// No score file comes near this; a larger file is no score file.
-constexpr std::size_t kLargestLookedAtBytes = 64 * 1024;
-
-}  // namespace
+#include "score_file/score_file_format.h"
 
 // Only a regular file is read; a link is never followed.
 std::optional<std::string> PosixFileSystem::fileContents(const std::string& diskName)
 {
-    const RegularFileBytes read = readRegularFile(diskName, kLargestLookedAtBytes, Links::refused);
+    const RegularFileBytes read = readRegularFile(diskName, kLargestReadScoreFileBytes, Links::refused);
     if (read.error == ENOENT) {
         return std::nullopt;
     }
-    if (!read.bytes || read.bytes->size() > kLargestLookedAtBytes) {
+    if (!read.bytes || read.bytes->size() > kLargestReadScoreFileBytes) {
         return std::string();
     }
     return read.bytes;
@@ -72,4 +66,5 @@ void PosixFileSystem::keepLostFile(const LostFile& file)
     const std::string said = keepUnsavedScore(file, unsavedScoresFolder(), currentFolderShown());
     std::fputs(said.c_str(), stderr);
     std::fflush(stderr);
+    lostFilesSaid_ += said;
 }

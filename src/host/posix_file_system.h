@@ -22,8 +22,11 @@ public:
     FileResult closeFile(int handle) override;
     void discardFile(int handle) override;
     void keepLostFile(const LostFile& file) override;
+    // What standard error was told of the files kept elsewhere in this run.
+    const std::string& lostFilesSaid() const { return lostFilesSaid_; }
 
 private:
     std::map<int, std::unique_ptr<PendingFile>> pending_;
     int nextHandle_ = 1;
+    std::string lostFilesSaid_;
 };

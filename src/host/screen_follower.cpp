@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/screen_follower.h"
 
+#include <algorithm>
+
 #include "host/pace_decision.h"
 
 namespace {
@@ -20,6 +22,7 @@ void ScreenFollower::start(const MachineView& pc)
 bool ScreenFollower::follow(const MachineView& pc, Boundary boundary)
 {
     const Screen& screen = pc.screen();
+    boundary_ = boundary;
     bool due = follow(screen.framebuffer(), screen.state(), screen.generation(), pc.nowUs());
     if (firstRestAwaited_ && atRest(boundary) && pc.nowUs() > blender_.intervalStartUs()) {
         firstRestAwaited_ = false;
@@ -37,6 +40,10 @@ bool ScreenFollower::follow(const Framebuffer& pixels, const ScreenState& state,
                             std::int64_t programUs)
 {
     bool changed = blender_.follow(pixels, state, generation, programUs);
+    if (contrastChanged_) {
+        contrastChanged_ = false;
+        keyPressed(programUs);
+    }
     if (awaitingAnswer(programUs) && programUs >= nextAnswerLookUs_ &&
         programUs > blender_.intervalStartUs()) {
         nextAnswerLookUs_ = programUs + kAnswerEveryUs;
@@ -61,6 +68,7 @@ void ScreenFollower::settle(const MachineView& pc)
     answerUntilUs_ = 0;
     changedAtUs_ = pc.nowUs();
     changed_ = false;
+    contrastChanged_ = false;
 }
 
 bool ScreenFollower::takeChange()
@@ -91,11 +99,28 @@ void ScreenFollower::skipped(std::int64_t us)
     changedAtUs_ += us;
 }
 
-std::optional<std::int64_t> ScreenFollower::restsUntil(MachineView& pc) const
+void ScreenFollower::setContrast(Contrast contrast)
+{
+    contrastChanged_ = contrastChanged_ || contrast != blender_.contrast();
+    blender_.setContrast(contrast);
+}
+
+// The machine compares the screen at an empty poll with the one at the empty
+// poll it was last asked at, so the first ask after any change finds no
+// repeat: from the first ask that finds one, the passes have repeated.
+std::optional<std::int64_t> ScreenFollower::restsUntil(MachineView& pc)
 {
     const Rest rest = pc.rest();
-    const bool stands = blender_.settled() || (rest.drawing && pc.nowUs() - changedAtUs_ >= kSteadyAfterUs);
-    if (rest.kind == RestKind::none || awaitingAnswer(pc.nowUs()) || !stands) {
+    const bool drawingRest = rest.kind != RestKind::none && rest.drawing;
+    if (!drawingRest && atRest(boundary_)) {
+        drawingRestSinceUs_.reset();
+    } else if (drawingRest && !drawingRestSinceUs_) {
+        drawingRestSinceUs_ = pc.nowUs();
+    }
+    const bool steady =
+        drawingRest && pc.nowUs() - std::max(changedAtUs_, *drawingRestSinceUs_) >= kSteadyAfterUs;
+    if (rest.kind == RestKind::none || awaitingAnswer(pc.nowUs()) || contrastChanged_ ||
+        !(blender_.settled() || steady)) {
         return std::nullopt;
     }
     return rest.kind == RestKind::untilInput ? kUntilInput : rest.endsUs;

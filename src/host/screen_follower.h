@@ -32,14 +32,16 @@ public:
     bool follow(const MachineView& pc, Boundary boundary);
     bool follow(const Framebuffer& pixels, const ScreenState& state, std::uint64_t generation,
                 std::int64_t nowUs);
-    // The picture as the program left it, without blending.
+    // The picture as the program left it, without blending, in the view
+    // asked for.
     void settle(const MachineView& pc);
     // True once after each change of the picture.
     bool takeChange();
     void keyPressed(std::int64_t nowUs) { answerUntilUs_ = nowUs + kAnswerWithinUs; }
     bool awaitingAnswer(std::int64_t nowUs) const { return nowUs < answerUntilUs_; }
-    // The view the picture is shown in; a change shows at the next interval.
-    void setContrast(Contrast contrast) { blender_.setContrast(contrast); }
+    // The view the picture is shown in; a change is shown as the answer to a
+    // key is, at once, and the program does not rest before it is.
+    void setContrast(Contrast contrast);
     Contrast contrast() const { return blender_.contrast(); }
     const std::vector<std::uint32_t>& picture() const { return blender_.picture(); }
     // The picture of a display interval ending now, in that view; nothing is
@@ -49,8 +51,10 @@ public:
     // Until when the program rests with its picture standing as it is, in
     // program time (kUntilInput: until an input); empty when it does not.
     // The picture stands once no pixel is fading or, while the program repeats
-    // passes that draw, once it has not changed for kSteadyAfterUs.
-    std::optional<std::int64_t> restsUntil(MachineView& pc) const;
+    // passes that draw, once it has not changed for kSteadyAfterUs of those
+    // passes: time before they began to repeat (a pause that ended just
+    // before its prompt was drawn) does not count.
+    std::optional<std::int64_t> restsUntil(MachineView& pc);
     // The host slept through the rest up to wallUs: the program skips its
     // time. Skipped passes that draw leave the picture where it stood; over a
     // still screen the picture follows the time as it would have.
@@ -68,7 +72,12 @@ private:
     std::int64_t answerUntilUs_ = 0;
     std::int64_t nextAnswerLookUs_ = 0;
     std::int64_t changedAtUs_ = 0;
+    // Since when the program has been found repeating passes that draw at
+    // every boundary at rest it was asked at; empty when it was not.
+    std::optional<std::int64_t> drawingRestSinceUs_;
+    Boundary boundary_ = Boundary::step;
     bool changed_ = false;
+    bool contrastChanged_ = false;
     bool restUnasked_ = false;
     bool firstRestAwaited_ = false;
 };

@@ -40,16 +40,6 @@ int makeFolders(const std::string& path)
     return ::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST ? errno : 0;
 }
 
-std::string withNumber(const std::string& name, int number)
-{
-    if (number == 1) {
-        return name;
-    }
-    const std::size_t dot =
-        name.ends_with(kScoreFileExtension) ? name.size() - kScoreFileExtension.size() : name.size();
-    return name.substr(0, dot) + " " + std::to_string(number) + name.substr(dot);
-}
-
 // The file's lines for a terminal: each in UTF-8 (a control character shown as
 // its graphic, so that nothing in a login steers the terminal) and ended by a
 // line feed.
@@ -68,10 +58,11 @@ std::string linesShown(std::string_view bytes)
 
 std::string lostFileReason(const LostFile& file)
 {
-    // Refused because the name and all its numbered names hold other files.
+    // Refused because every name the student may take holds another file.
     if (file.error == EEXIST) {
-        return "it and " + numberedFileName(file.diskName, 1) + " to " +
-               numberedFileName(file.diskName, kScoreFileNumbers - 1) + " hold other files";
+        return "it, " + numberedFileName(file.diskName, 1) + " to " +
+               numberedFileName(file.diskName, kScoreFileNumbers - 1) +
+               " and the names made from the login and section hold other files";
     }
     return std::strerror(file.error);
 }
@@ -92,16 +83,13 @@ std::string currentFolderShown()
     return ::getcwd(path, sizeof path) != nullptr ? path : ".";
 }
 
-std::string unsavedFileName(const std::string& diskName, const CalendarTime& time)
+std::string unsavedFileName(const std::string& diskName, const CalendarTime& time, int copy)
 {
     const CalendarTime second = roundedToSecond(time);
     char moment[32];
     std::snprintf(moment, sizeof moment, "%04d-%02d-%02d %02d-%02d-%02d", second.year, second.month,
                   second.day, second.hour, second.minute, second.second);
-    const bool numbered = diskName.ends_with(kScoreFileExtension);
-    const std::string stem =
-        numbered ? diskName.substr(0, diskName.size() - kScoreFileExtension.size()) : diskName;
-    return (stem.empty() ? "" : stem + " ") + moment + (numbered ? std::string(kScoreFileExtension) : "");
+    return datedFileName(diskName, moment, copy);
 }
 
 std::string keepUnsavedScore(const LostFile& file, const std::string& folder, const std::string& folderShown)
@@ -109,9 +97,8 @@ std::string keepUnsavedScore(const LostFile& file, const std::string& folder, co
     const std::string failed =
         "quorvane: could not write " + file.diskName + " in " + folderShown + ": " + lostFileReason(file);
     int error = folder.empty() ? ENOENT : makeFolders(folder);
-    const std::string name = unsavedFileName(file.diskName, file.time);
-    for (int number = 1; error == 0 && number <= kNameTries; ++number) {
-        const std::string kept = withNumber(name, number);
+    for (int copy = 1; error == 0 && copy <= kNameTries; ++copy) {
+        const std::string kept = unsavedFileName(file.diskName, file.time, copy);
         const FileResult written = replaceFile(folder, kept, file.bytes, Existing::keep);
         if (written) {
             return failed + "; the score was kept as " + folder + "/" + kept + "\n";

@@ -14,8 +14,9 @@ std::string unsavedScoresFolder();
 std::string currentFolderShown();
 
 // The name a lost score file is kept under: its own with the date and time
-// added, "ABARDOX 2026-12-24 10-05-27.QV7".
-std::string unsavedFileName(const std::string& diskName, const CalendarTime& time);
+// added, "ABARDOX 2026-12-24 10-05-27.QV7", and " (2)" and so on after them
+// for a further copy of the same second.
+std::string unsavedFileName(const std::string& diskName, const CalendarTime& time, int copy = 1);
 
 // Why the lost file could not be written, as standard error says it.
 std::string lostFileReason(const LostFile& file);

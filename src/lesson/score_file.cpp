@@ -21,15 +21,12 @@ constexpr int kRecordLength = 128;
 std::optional<OtherPlace> scorePlace(Machine& pc, const std::string& wanted,
                                      const std::string& namesAndSections)
 {
-    const std::optional<ScoreFileChoice> choice =
-        chooseScoreFileName(diskFileName(wanted), namesAndSections,
-                            [&pc](const std::string& diskName) { return pc.fileContents(diskName); });
+    const std::optional<ScoreFileChoice> choice = chooseScoreFileName(
+        wanted, namesAndSections, [&pc](const std::string& diskName) { return pc.fileContents(diskName); });
     if (!choice) {
         return std::nullopt;
     }
-    return OtherPlace{numberedFileName(wanted, choice->number),
-                      choice->replacesEarlier ? Existing::keepEarlier : Existing::keep,
-                      {}};
+    return OtherPlace{choice->name, choice->replacesEarlier ? Existing::keepEarlier : Existing::keep, {}};
 }
 
 }  // namespace
@@ -48,7 +45,8 @@ Exit scoreFile(Machine& pc, LessonState& state)
     const Student& student = state.student(1);
     const std::string wanted = scoreFileName(student.classSection, student.loginName);
     // Another student's file of that name is never replaced: the name is
-    // numbered, and when all the rule's names are taken the file is refused.
+    // numbered or hashed, and when all the rule's names are taken the file is
+    // refused.
     // A name that another lesson takes meanwhile is looked for again, and
     // line 1 then carries the name the file gets.
     const std::optional<OtherPlace> place = scorePlace(pc, wanted, state.namesAndSections);

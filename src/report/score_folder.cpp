@@ -68,7 +68,7 @@ bool isScoreFileName(const std::string& name)
 
 std::string readScoreFileBytes(const std::string& path, std::string& bytes)
 {
-    return readSmallFile(path, kLargestScoreFileBytes, bytes);
+    return readSmallFile(path, kLargestReadScoreFileBytes, bytes);
 }
 
 std::string readSmallFile(const std::string& path, std::size_t largest, std::string& bytes)

@@ -7,9 +7,6 @@
 
 #include "score_file/score_file_parser.h"
 
-// No score file comes near this; a bigger file is not read further.
-inline constexpr std::size_t kLargestScoreFileBytes = 64 * 1024;
-
 struct ScoreFileRow {
     std::string fileName;  // as the folder lists it
     ScoreRecord record;
@@ -37,7 +34,7 @@ bool isScoreFileName(const std::string& name);
 // directory, a device, a FIFO) is never opened for reading. Returns the reason
 // when the file cannot be taken, a file larger than `largest` among them.
 std::string readSmallFile(const std::string& path, std::size_t largest, std::string& bytes);
-// The same for a score file: at most kLargestScoreFileBytes.
+// The same for a score file: at most kLargestReadScoreFileBytes.
 std::string readScoreFileBytes(const std::string& path, std::string& bytes);
 
 // Every score file of the folder, not recursive, in the order of their names.

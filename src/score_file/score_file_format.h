@@ -34,6 +34,17 @@ inline constexpr std::string_view kScoreFileExtension = ".QV7";
 // extension: the date on line 1 always begins at column 15.
 inline constexpr std::size_t kLongestScoreFileName = 12;
 
+// The largest score file a sender may give (an upload to the class server):
+// the lesson's twelve lines are a few hundred bytes, even with a login typed
+// on past its eight letters.
+inline constexpr std::size_t kLargestScoreFileBytes = 4 * 1024;
+// What a reader of a folder (the report, the look at what a name holds) reads
+// of one file. A file there may come from anywhere (a copy, an edit by hand,
+// another program), so a reader takes more than a sender may give, and a file
+// a little too large is still read whole and shown with its reason; nothing
+// past this is read, so a huge file costs nothing.
+inline constexpr std::size_t kLargestReadScoreFileBytes = 64 * 1024;
+
 // The slots of the menu, each with a report line; slots 1 to 7 carry the
 // built-in texts, slots 8 to 10 the class's own.
 inline constexpr int kSlotCount = 10;

@@ -2,6 +2,7 @@
 #include "score_file/score_file_name.h"
 
 #include <cassert>
+#include <cstdint>
 
 #include "score_file/code_page.h"
 #include "score_file/score_file_format.h"
@@ -11,6 +12,10 @@ namespace {
 
 constexpr std::size_t kLoginLetters = 6;
 constexpr std::string_view kRefusedByFat = "/\\:*?\"<>|";
+// Hashed names tried after the numbered ones.
+constexpr int kHashedFileNames = 10;
+constexpr std::size_t kHashLetters = 7;
+constexpr std::string_view kHashSymbols = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 bool holdsScoreOf(const std::optional<std::string>& bytes, std::string_view namesAndSections)
 {
@@ -19,6 +24,37 @@ bool holdsScoreOf(const std::optional<std::string>& bytes, std::string_view name
     }
     const std::optional<std::string> held = namesAndSectionsOf(*bytes);
     return held && *held == namesAndSections;
+}
+
+// FNV-1a over the student and the series' index, then mixed (the last steps
+// of splitmix64) so that every letter of the name depends on every byte.
+std::uint64_t studentHash(std::string_view namesAndSections, int index)
+{
+    std::uint64_t hash = 14695981039346656037ULL;
+    const auto add = [&hash](unsigned char byte) {
+        hash ^= byte;
+        hash *= 1099511628211ULL;
+    };
+    for (const char character : namesAndSections) {
+        add(static_cast<unsigned char>(character));
+    }
+    add(0);
+    add(static_cast<unsigned char>(index));
+    hash = (hash ^ (hash >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    hash = (hash ^ (hash >> 27)) * 0x94d049bb133111ebULL;
+    return hash ^ (hash >> 31);
+}
+
+std::string hashedFileName(std::string_view name, std::string_view namesAndSections, int index)
+{
+    std::string hashed(1, name.empty() || name[0] == '.' ? '_' : name[0]);
+    std::uint64_t hash = studentHash(namesAndSections, index);
+    for (std::size_t letter = 0; letter < kHashLetters; ++letter) {
+        hashed += kHashSymbols[hash % kHashSymbols.size()];
+        hash /= kHashSymbols.size();
+    }
+    hashed += kScoreFileExtension;
+    return hashed;
 }
 
 }  // namespace
@@ -66,18 +102,27 @@ std::string numberedFileName(std::string_view name, int number)
     return numbered;
 }
 
-std::optional<ScoreFileChoice> chooseScoreFileName(std::string_view wantedDiskName,
+std::optional<ScoreFileChoice> chooseScoreFileName(std::string_view wantedName,
                                                    std::string_view namesAndSections, const FileLook& look)
 {
     std::optional<ScoreFileChoice> firstFree;
-    for (int number = 0; number < kScoreFileNumbers; ++number) {
-        std::string name = numberedFileName(wantedDiskName, number);
-        const std::optional<std::string> held = look(name);
+    for (int index = 0; index < kScoreFileNumbers + kHashedFileNames; ++index) {
+        std::string name = index < kScoreFileNumbers
+                               ? numberedFileName(wantedName, index)
+                               : hashedFileName(wantedName, namesAndSections, index - kScoreFileNumbers);
+        std::string diskName = diskFileName(name);
+        const std::optional<std::string> held = look(diskName);
         if (holdsScoreOf(held, namesAndSections)) {
-            return ScoreFileChoice{number, std::move(name), true};
+            return ScoreFileChoice{std::move(name), std::move(diskName), true};
         }
-        if (!held && !firstFree) {
-            firstFree = ScoreFileChoice{number, std::move(name), false};
+        if (held) {
+            continue;
+        }
+        if (!firstFree) {
+            firstFree = ScoreFileChoice{std::move(name), std::move(diskName), false};
+        }
+        if (index >= kScoreFileNumbers) {
+            break;
         }
     }
     return firstFree;
@@ -95,24 +140,35 @@ std::optional<std::string> namesAndSectionsOf(std::string_view scoreFile)
     return parsed.record->login + parsed.record->section;
 }
 
+std::string datedFileName(std::string_view name, std::string_view moment, int copy)
+{
+    const bool scoreFile = name.ends_with(kScoreFileExtension);
+    std::string dated(scoreFile ? name.substr(0, name.size() - kScoreFileExtension.size()) : name);
+    if (!dated.empty()) {
+        dated += ' ';
+    }
+    dated += moment;
+    if (copy > 1) {
+        dated += " (" + std::to_string(copy) + ')';
+    }
+    if (scoreFile) {
+        dated += kScoreFileExtension;
+    }
+    return dated;
+}
+
 std::string earlierFileName(std::string_view name, std::string_view date, std::string_view time, int copy)
 {
-    std::string earlier(name.substr(0, name.size() - kScoreFileExtension.size()));
-    earlier += ' ';
-    earlier += date.substr(6, 4);
-    earlier += '-';
-    earlier += date.substr(0, 2);
-    earlier += '-';
-    earlier += date.substr(3, 2);
-    earlier += ' ';
+    std::string moment(date.substr(6, 4));
+    moment += '-';
+    moment += date.substr(0, 2);
+    moment += '-';
+    moment += date.substr(3, 2);
+    moment += ' ';
     for (const char c : time) {
-        earlier += c == ':' ? '-' : c;
+        moment += c == ':' ? '-' : c;
     }
-    if (copy > 1) {
-        earlier += " (" + std::to_string(copy) + ')';
-    }
-    earlier += kScoreFileExtension;
-    return earlier;
+    return datedFileName(name, moment, copy);
 }
 
 std::optional<std::string> withFileName(std::string_view scoreFile, std::string_view name)

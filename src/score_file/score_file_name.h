@@ -27,23 +27,36 @@ std::string numberedFileName(std::string_view name, int number);
 using FileLook = std::function<std::optional<std::string>(const std::string& diskName)>;
 
 struct ScoreFileChoice {
-    int number = 0;  // of numberedFileName
-    std::string diskName;
+    std::string name;              // as line 1 carries it
+    std::string diskName;          // diskFileName(name)
     bool replacesEarlier = false;  // it holds this student's earlier file
 };
 
-// Where a student's score file goes, so that no other file is replaced: of the
-// ten numbered names of `wantedDiskName`, the one that holds this student's
-// earlier score file (its line 1 carries the same `namesAndSections`), else the
-// first that holds nothing. Empty when all ten hold other files: another
-// student's, a damaged one, one that is no score file.
-[[nodiscard]] std::optional<ScoreFileChoice> chooseScoreFileName(std::string_view wantedDiskName,
+// Where a student's score file goes, so that no other file is replaced and
+// every student has a name of its own. The names tried are the ten numbered
+// names of `wantedName` (as line 1 carries it), then hashed names: its first
+// character ("_" for a dot) and seven letters and digits that
+// `namesAndSections` decides, a series of them ("A7K2M9QX.QV7", ...), as
+// another student's are the same only by chance. The choice is the name that
+// holds this student's earlier score file (its line 1 carries the same
+// `namesAndSections`), else the first that holds nothing. Every numbered name
+// is looked at, and the hashed ones up to the first free one, as a student's
+// hashed file is at the first that was free. Empty only when all of them hold
+// other files (another student's, a damaged one, one that is no score file):
+// ten students whose hashed names are the same by chance.
+[[nodiscard]] std::optional<ScoreFileChoice> chooseScoreFileName(std::string_view wantedName,
                                                                  std::string_view namesAndSections,
                                                                  const FileLook& look);
 
 // The names and sections that line 1 of a whole score file carries; "" for the
 // file of a lesson that ended on its title screen, empty for anything else.
 [[nodiscard]] std::optional<std::string> namesAndSectionsOf(std::string_view scoreFile);
+
+// A file's name with a moment ("2026-12-24 10-05-27") before its extension:
+// "ABARDOX 2026-12-24 10-05-27.QV7"; from the second copy on " (2)" and so on
+// after the moment. The name of a file kept beside others of its name (a
+// replaced file in earlier/, a score the disk refused).
+[[nodiscard]] std::string datedFileName(std::string_view name, std::string_view moment, int copy);
 
 // The name a replaced score file keeps in the folder of earlier files: "ABARDOX
 // 2026-12-24 10-05-27.QV7" for ABARDOX.QV7 of a lesson of that date

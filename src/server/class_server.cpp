@@ -2,6 +2,8 @@
 #include "server/class_server.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <sstream>
@@ -13,6 +15,8 @@
 #include "report/roster.h"
 #include "report/score_files_json.h"
 #include "score_file/score_file_parser.h"
+#include "server/header_text.h"
+#include "server/page_policy.h"
 #include "server/teacher_key.h"
 #include "server/teacher_page.h"
 #include "server/zip_archive.h"
@@ -29,6 +33,8 @@ constexpr char kTextsName[] = "texts.txt";
 // A texts file one byte too large still reaches its check, which says so.
 constexpr std::size_t kTextsBodyLimit = kLargestClassTextsBytes + 1;
 static_assert(kTextsBodyLimit <= kLargestBodyBytes);
+constexpr std::size_t kTroubleKept = 20;
+constexpr std::size_t kLongestBrowserId = 64;
 
 // Lines of text as they are.
 HttpResponse textAnswer(int status, std::string text)
@@ -59,16 +65,6 @@ HttpResponse html(std::string page)
     HttpResponse response;
     response.contentType = "text/html; charset=utf-8";
     response.body = std::move(page);
-    return response;
-}
-
-// The web edition, marked as this server's by a cookie that its script
-// reads: the page then takes the class's texts and sends its score files
-// here, which a copy of the page on any other web server never tries.
-HttpResponse studentsPageAnswer(const std::string& page)
-{
-    HttpResponse response = html(page);
-    response.headers.emplace_back("Set-Cookie", "quorvane-class-server=1; SameSite=Lax");
     return response;
 }
 
@@ -171,14 +167,37 @@ HttpResponse download(std::string bytes, std::string_view name, std::string cont
     return response;
 }
 
-// The id a page names its browser by: 32 hex digits, else none.
-std::string browserOf(std::string_view target)
+// A browser's id as its pages send it: letters, digits, '-' and '_'.
+bool isBrowserId(std::string_view id)
 {
-    std::string id = queryValue(target, "browser").value_or("");
-    const bool fits = id.size() == 32 && std::all_of(id.begin(), id.end(), [](char digit) {
-                          return (digit >= '0' && digit <= '9') || (digit >= 'a' && digit <= 'f');
-                      });
-    return fits ? id : std::string();
+    return !id.empty() && id.size() <= kLongestBrowserId && std::all_of(id.begin(), id.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    });
+}
+
+// The browser an upload names, as a page's stream is named ("id ID"); "" for none.
+std::string namedBrowser(std::string_view target)
+{
+    const std::optional<std::string> id = queryValue(target, "browser");
+    return id && isBrowserId(*id) ? "id " + *id : std::string();
+}
+
+// A POST comes from this server's own pages, or from no browser at all: a
+// page of another site may not send its files (nor a sandboxed or local one,
+// whose origin is "null"). The site is the Origin's host and port.
+bool isOwnSite(std::string_view origin, std::string_view host)
+{
+    if (origin.empty()) {
+        return true;
+    }
+    const std::size_t scheme = origin.find("://");
+    const std::string_view site =
+        scheme == std::string_view::npos ? std::string_view() : origin.substr(scheme + 3);
+    return !site.empty() && site.size() == host.size() &&
+           std::equal(site.begin(), site.end(), host.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
 }
 
 std::size_t openChannels(std::vector<std::shared_ptr<EventChannel>>& channels)
@@ -188,6 +207,21 @@ std::size_t openChannels(std::vector<std::shared_ptr<EventChannel>>& channels)
 }
 
 }  // namespace
+
+ClassServer::ClassServer(ScoreStore& store, std::string teacherKey, std::optional<std::string> studentsPage,
+                         std::string folderShown, std::function<ReportTime()> now, std::string classCode)
+    : store_(store),
+      teacherKey_(std::move(teacherKey)),
+      folderShown_(std::move(folderShown)),
+      now_(std::move(now)),
+      classCode_(std::move(classCode)),
+      // The report is shown inside the teacher's page, which allows its style.
+      teachersPagePolicy_(pagePolicy(kTeacherPage, classReportPage(buildClassReport({}, {}), {})))
+{
+    if (studentsPage) {
+        studentsPage_ = servedPage(std::move(*studentsPage));
+    }
+}
 
 std::size_t ClassServer::bodyLimit(std::string_view target) const
 {
@@ -199,19 +233,60 @@ HttpResponse ClassServer::handle(const HttpRequest& request)
     return handle(request, RateLimit::Clock::now());
 }
 
+// The web edition, marked as this server's by a cookie that its script
+// reads (so it cannot be HttpOnly; it holds nothing secret): the page then
+// takes the class's texts and sends its score files here, which a copy of the
+// page on any other web server never tries. Gzipped for a browser that takes
+// it, and a reload with the same page is a 304.
+HttpResponse ClassServer::studentsPageAnswer(const HttpRequest& request) const
+{
+    const bool gzip = acceptsGzip(request.acceptEncoding) && !studentsPage_->gzipped.empty();
+    const std::string& tag = gzip ? studentsPage_->gzippedTag : studentsPage_->tag;
+    HttpResponse response;
+    if (matchesTag(request.ifNoneMatch, tag)) {
+        response.status = 304;
+        response.contentType.clear();
+    } else {
+        response = html(gzip ? studentsPage_->gzipped : studentsPage_->bytes);
+    }
+    if (gzip) {
+        response.headers.emplace_back("Content-Encoding", "gzip");
+    }
+    response.headers.emplace_back("ETag", tag);
+    response.headers.emplace_back("Vary", "Accept-Encoding");
+    response.headers.emplace_back("Cache-Control", "no-cache");
+    response.headers.emplace_back("Set-Cookie", std::string("quorvane-class-server=1; SameSite=Lax") +
+                                                    (request.overTls ? "; Secure" : ""));
+    return response;
+}
+
+// The teacher's page, and the teacher's requests with the key.
+bool ClassServer::hasKeptRoom(std::string_view target, std::string_view authorization) const
+{
+    const std::string_view path = pathOf(target);
+    return path == kTeacherPath || (path.starts_with(kTeacherPrefix) && isTeachers(authorization));
+}
+
+bool ClassServer::isTeachers(std::string_view authorization) const
+{
+    return authorization.starts_with(kBearer) &&
+           isTeacherKey(authorization.substr(kBearer.size()), teacherKey_);
+}
+
 HttpResponse ClassServer::handle(const HttpRequest& request, RateLimit::Clock::time_point now)
 {
     const std::optional<std::string> path = decoded(pathOf(request.target));
     if (!path) {
         return plain(400, "the address has a broken %-escape");
     }
+    if (request.method == "POST" && !isOwnSite(request.origin, request.host)) {
+        return plain(403, "sent from a page of another site");
+    }
     if (*path == kScoresPath) {
         return request.method == "POST" ? upload(request, now) : plain(405, "scores are sent with POST");
     }
     if (path->starts_with(kTeacherPrefix)) {
-        const std::string_view authorization = request.authorization;
-        if (!authorization.starts_with(kBearer) ||
-            !isTeacherKey(authorization.substr(kBearer.size()), teacherKey_)) {
+        if (!isTeachers(request.authorization)) {
             return unauthorized();
         }
         return teacher(request, std::string_view(*path).substr(kTeacherPrefix.size()));
@@ -220,7 +295,7 @@ HttpResponse ClassServer::handle(const HttpRequest& request, RateLimit::Clock::t
         return plain(405, "this page is read with GET");
     }
     if (*path == "/") {
-        return studentsPage_ ? studentsPageAnswer(*studentsPage_)
+        return studentsPage_ ? studentsPageAnswer(request)
                              : plain(503, "the web edition is not installed beside this program");
     }
     if (*path == kTextsPath) {
@@ -232,19 +307,23 @@ HttpResponse ClassServer::handle(const HttpRequest& request, RateLimit::Clock::t
         return studentsPageStream(request);
     }
     if (*path == kTeacherPath) {
-        return html(kTeacherPage);
+        HttpResponse page = html(kTeacherPage);
+        page.headers.emplace_back("Content-Security-Policy", teachersPagePolicy_);
+        return page;
     }
     return plain(404, "there is no such page here");
 }
 
 void ClassServer::channelClosed()
 {
-    forgetClosedPages();
     tellTeachers("pages", std::to_string(openPages()));
 }
 
 HttpResponse ClassServer::upload(const HttpRequest& request, RateLimit::Clock::time_point now)
 {
+    if (!classCode_.empty() && !isTeacherKey(queryValue(request.target, "code").value_or(""), classCode_)) {
+        return plain(403, "the class's code is missing or wrong: open the address the teacher gave");
+    }
     if (!request.fromLoopback && !uploads_.allow(request.peer, now)) {
         return plain(429, "more than 120 score files a minute from this address; try again in a minute");
     }
@@ -258,10 +337,12 @@ HttpResponse ClassServer::upload(const HttpRequest& request, RateLimit::Clock::t
     HttpResponse response;
     std::pair<std::string, std::string> student{parsed.record->section, parsed.record->login};
     response.later = [this, scoreFile = request.body, student = std::move(student),
-                      browser = browserOf(request.target)](AnswerLater answer) {
+                      browser = namedBrowser(request.target)](AnswerLater answer) {
         keeping_.keep(scoreFile, [=, this, answer = std::move(answer)](KeptScore kept) {
             answer([=, this, kept = std::move(kept)] {
-                if (kept.outcome != KeptScore::Outcome::failed && !browser.empty()) {
+                const bool keptHere =
+                    kept.outcome != KeptScore::Outcome::failed && kept.outcome != KeptScore::Outcome::noRoom;
+                if (keptHere && !browser.empty()) {
                     sentFrom_[student] = browser;
                 }
                 return keptAnswer(kept);
@@ -286,6 +367,13 @@ HttpResponse ClassServer::keptAnswer(const KeptScore& kept)
                               "{\"name\":" + name +
                                   ",\"note\":\"every name of this student's form holds another student's "
                                   "file: kept in earlier/\"}");
+        case KeptScore::Outcome::storedEarlier:
+            tellTeachers("changed", name);
+            return jsonAnswer(201, "{\"name\":" + name +
+                                       ",\"note\":\"a later lesson of this student is the latest: kept in "
+                                       "earlier/\"}");
+        case KeptScore::Outcome::noRoom:
+            return plain(507, "the score could not be kept: " + kept.error);
         case KeptScore::Outcome::failed:
             break;
     }
@@ -320,9 +408,12 @@ HttpResponse ClassServer::teacher(const HttpRequest& request, std::string_view p
         if (!report) {
             return plain(500, problem);
         }
-        return path == "report"
-                   ? html(classReportPage(*report, {folderShown_, now_()}))
-                   : download(progressCsv(*report), "class-progress.csv", "text/csv; charset=utf-8");
+        if (path == "progress.csv") {
+            return download(progressCsv(*report), "class-progress.csv", "text/csv; charset=utf-8");
+        }
+        HttpResponse page = html(classReportPage(*report, {folderShown_, now_()}));
+        page.headers.emplace_back("Content-Security-Policy", pagePolicy(page.body));
+        return page;
     }
     if (path == "roster") {
         return rosterAnswer();
@@ -339,6 +430,9 @@ HttpResponse ClassServer::teacher(const HttpRequest& request, std::string_view p
     }
     if (path == "events") {
         return teachersStream();
+    }
+    if (path == "trouble") {
+        return jsonAnswer(200, troubleJson());
     }
     return plain(404, "there is no such page here");
 }
@@ -373,9 +467,16 @@ HttpResponse ClassServer::zipOfFiles()
     return download(zipArchive(files), "class.zip", "application/zip");
 }
 
+// The browsers with a page open.
 std::size_t ClassServer::openPages()
 {
-    return openChannels(pages_);
+    std::erase_if(pages_, [](const PageStream& page) { return !page.channel->isOpen(); });
+    std::vector<std::string> browsers;
+    for (const PageStream& page : pages_) {
+        browsers.push_back(page.browser);
+    }
+    std::sort(browsers.begin(), browsers.end());
+    return static_cast<std::size_t>(std::unique(browsers.begin(), browsers.end()) - browsers.begin());
 }
 
 std::optional<ClassReport> ClassServer::classReport(std::string& problem,
@@ -416,27 +517,31 @@ bool ClassServer::openNow(const std::string& section, const std::string& login)
     if (sent == sentFrom_.end()) {
         return false;
     }
-    forgetClosedPages();
-    return std::any_of(pageBrowsers_.begin(), pageBrowsers_.end(),
-                       [&sent](const auto& page) { return page.second == sent->second; });
+    openPages();  // forgets the pages closed
+    return std::any_of(pages_.begin(), pages_.end(),
+                       [&sent](const PageStream& page) { return page.browser == sent->second; });
 }
 
-void ClassServer::forgetClosedPages()
-{
-    std::erase_if(pageBrowsers_, [](const auto& page) {
-        const std::shared_ptr<EventChannel> channel = page.first.lock();
-        return !channel || !channel->isOpen();
-    });
-}
-
+// A page without a browser's id is a browser of its own; when it comes back
+// after its stream lapsed, it takes the place of its address's stream that
+// is coming back, so that it is not counted twice meanwhile.
 HttpResponse ClassServer::studentsPageStream(const HttpRequest& request)
 {
+    const std::optional<std::string> id = queryValue(request.target, "browser");
+    const bool hasId = id && isBrowserId(*id);
+    std::string browser = hasId ? "id " + *id : "page " + std::to_string(++pagesWithoutId_);
     HttpResponse response;
-    response.events = [this, browser = browserOf(request.target)](std::shared_ptr<EventChannel> channel) {
-        if (!browser.empty()) {
-            pageBrowsers_.emplace_back(channel, browser);
+    response.lapses = true;
+    response.events = [this, browser = std::move(browser), hasId,
+                       address = request.peer](std::shared_ptr<EventChannel> channel) {
+        const auto returning = std::find_if(pages_.begin(), pages_.end(), [&](const PageStream& page) {
+            return !hasId && page.address == address && !page.browser.starts_with("id ") &&
+                   page.channel->isReturning();
+        });
+        if (returning != pages_.end()) {
+            pages_.erase(returning);
         }
-        pages_.push_back(std::move(channel));
+        pages_.push_back({std::move(channel), browser, address});
         tellTeachers("pages", std::to_string(openPages()));
     };
     return response;
@@ -450,6 +555,30 @@ HttpResponse ClassServer::teachersStream()
         teachers_.push_back(std::move(channel));
     };
     return response;
+}
+
+void ClassServer::heardOfTrouble(const std::string& line)
+{
+    if (trouble_.size() >= kTroubleKept) {
+        trouble_.pop_front();
+    }
+    trouble_.push_back({now_(), line});
+    tellTeachers("trouble", jsonString(line));
+}
+
+// {"trouble":[{"time":"2026-12-24 10:05","text":"..."}, ...]}, the latest last.
+std::string ClassServer::troubleJson() const
+{
+    std::string json = "{\"trouble\":[";
+    for (const Trouble& trouble : trouble_) {
+        const ReportTime& when = trouble.when;
+        char time[32];
+        std::snprintf(time, sizeof time, "%04d-%02d-%02d %02d:%02d", when.year, when.month, when.day,
+                      when.hour, when.minute);
+        json += json.ends_with('[') ? "" : ",";
+        json += "{\"time\":\"" + std::string(time) + "\",\"text\":" + jsonString(trouble.line) + "}";
+    }
+    return json + "]}";
 }
 
 void ClassServer::tellTeachers(std::string_view name, std::string_view data)

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <set>
+#include <functional>
 #include <thread>
 
 #include <dirent.h>
@@ -29,11 +29,19 @@ namespace {
 
 // A temporary file's name: "." and the final name, then its own part and ".tmp".
 constexpr std::string_view kTemporaryEnd = ".tmp";
-// The lesson's own names are shorter: a name this long was numbered.
-constexpr std::size_t kNumberedNameLength = kLongestScoreFileName;
 // Files of one round written at once: the disk syncs files written side by
 // side together, where one after another each waits for its own sync.
 constexpr std::size_t kWritingThreads = 8;
+// Names tried in earlier/ for one file, when another program takes the next
+// copy meanwhile; then the file is refused.
+constexpr int kEarlierNameTries = 64;
+// Rounds a file may go to because another program took its free name meanwhile.
+constexpr int kNameTakenTries = 3;
+// The last copies of a name in earlier/ whose bytes are read the first time
+// it is met, where the retry of one would be.
+constexpr int kCopiesLookedAt = 8;
+// The gallop over copy numbers stays within an int.
+constexpr int kMostCopyStep = 1 << 29;
 
 std::string joined(const std::string& folder, std::string_view name)
 {
@@ -59,105 +67,50 @@ std::optional<std::string> held(const std::string& path)
     return bytes;
 }
 
-// Line 1's first item: the name the file was written under.
-std::string firstItem(std::string_view scoreFile)
+bool isDiskFull(int error)
 {
-    std::string_view item = scoreFile.substr(0, std::min(scoreFile.find(kLineEnd), kZoneWidth));
-    return std::string(item.substr(0, item.find_last_not_of(' ') + 1));
-}
-
-// The name the lesson gave the file: the first item without the number that a
-// numbered name carries.
-std::string lessonsName(std::string_view scoreFile)
-{
-    std::string name = firstItem(scoreFile);
-    const std::size_t digit = name.size() - kScoreFileExtension.size() - 1;
-    if (name.size() == kNumberedNameLength && name[digit] >= '1' && name[digit] <= '9') {
-        name.erase(digit, 1);
-    }
-    return name;
-}
-
-int makeFolder(const std::string& path)
-{
-    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
-        return errno;
-    }
-    return 0;
-}
-
-std::string earlierName(const std::string& name, const ScoreRecord& record, int copy)
-{
-    return earlierFileName(name, record.date, record.time, copy);
+    return error == ENOSPC || error == EDQUOT;
 }
 
 KeptScore failure(int error)
 {
-    return {KeptScore::Outcome::failed, {}, std::strerror(error)};
+    return {isDiskFull(error) ? KeptScore::Outcome::noRoom : KeptScore::Outcome::failed,
+            {},
+            std::strerror(error)};
 }
 
-// Puts the bytes into earlier/ under the first free copy of the name of its
-// date and time, or finds them there already.
-KeptScore keepEarlier(const std::string& folder, const std::string& name, const ScoreRecord& record,
-                      std::string_view bytes)
+KeptScore failure(std::string why)
 {
-    const std::string earlier = joined(folder, kEarlierFolder);
-    if (const int error = makeFolder(earlier)) {
-        return failure(error);
-    }
-    for (int copy = 1;; ++copy) {
-        const std::string leaf = earlierName(name, record, copy);
-        const std::string shown = std::string(kEarlierFolder) + "/" + leaf;
-        const std::optional<std::string> there = held(joined(earlier, leaf));
-        if (there == bytes) {
-            return {KeptScore::Outcome::alreadyKept, shown, {}};
-        }
-        if (there) {
-            continue;
-        }
-        const FileResult written = replaceFile(earlier, leaf, bytes, Existing::keep);
-        if (!written) {
-            return failure(written.error);
-        }
-        return {KeptScore::Outcome::keptEarlier, shown, {}};
-    }
+    return {KeptScore::Outcome::failed, {}, std::move(why)};
 }
 
-// Links the replaced file into earlier/, so that it is reachable at every
-// moment: under its name until the new file is renamed over it. A link that a
-// stop between the two steps left is the move done already. The caller syncs
-// earlier/ before the new file takes the name.
-int moveToEarlier(const std::string& folder, const std::string& name, const ScoreRecord& record,
-                  const std::string& bytes)
+// A failure to reach earlier/, said as what it means.
+KeptScore earlierFailure(int error)
 {
-    const std::string earlier = joined(folder, kEarlierFolder);
-    if (const int error = makeFolder(earlier)) {
-        return error;
+    if (error == ENOTDIR) {
+        return failure(std::string(kEarlierFolder) +
+                       " in the class's folder is not a folder, so no older file can be kept there");
     }
-    for (int copy = 1;; ++copy) {
-        const std::string target = joined(earlier, earlierName(name, record, copy));
-        if (::link(joined(folder, name).c_str(), target.c_str()) == 0) {
-            return 0;
-        }
-        if (errno != EEXIST) {
-            return errno;
-        }
-        if (held(target) == bytes) {
-            return 0;
-        }
+    if (error == EEXIST) {
+        return failure("no free name in " + std::string(kEarlierFolder));
     }
+    return failure(error);
 }
 
-// Whether the name rule may give a file of this lesson's name one that another
-// file of the round takes.
-bool mayMeet(const std::string& wanted, const std::set<std::string>& taken)
+std::string shownEarlier(std::string_view leaf)
 {
-    for (int number = 0; number < kScoreFileNumbers; ++number) {
-        if (taken.count(numberedFileName(wanted, number)) != 0) {
-            return true;
-        }
-    }
-    return false;
+    return std::string(kEarlierFolder) + "/" + std::string(leaf);
+}
+
+std::size_t hashOf(std::string_view bytes)
+{
+    return std::hash<std::string_view>{}(bytes);
+}
+
+// Line 1's date (MM-DD-YYYY) and time as one text that sorts as they do.
+std::string lessonTime(const ScoreRecord& record)
+{
+    return record.date.substr(6, 4) + record.date.substr(0, 2) + record.date.substr(3, 2) + record.time;
 }
 
 // Runs work(0) to work(count - 1), up to kWritingThreads of them at once.
@@ -183,9 +136,12 @@ void atOnce(std::size_t count, const std::function<void(std::size_t)>& work)
 // One file of a round on its way to its name.
 struct Write {
     std::size_t file;  // its place in the group
-    std::string bytes;
+    std::string_view bytes;
     std::unique_ptr<PendingFile> pending;
     int error = 0;
+    // What it adds to the folder's count.
+    long long files = 0;
+    long long byteCount = 0;
 };
 
 // Makes and writes the files one after another, syncs them side by side, and
@@ -219,78 +175,51 @@ bool isTemporaryName(std::string_view name)
     return name.size() > 1 && name[0] == '.' && name.ends_with(kTemporaryEnd);
 }
 
-void removeTemporaries(const std::string& folder)
+// Removes the temporary files a cut write left, and counts the score files
+// and their bytes.
+void tidyAndCount(const std::string& folder, std::size_t& files, std::uint64_t& bytes)
 {
     DIR* listing = ::opendir(folder.c_str());
     if (listing == nullptr) {
         return;
     }
     while (const dirent* entry = ::readdir(listing)) {
+        struct stat status {};
         if (isTemporaryName(entry->d_name)) {
-            ::unlink(joined(folder, entry->d_name).c_str());
+            ::unlinkat(::dirfd(listing), entry->d_name, 0);
+        } else if (isScoreFileName(entry->d_name) &&
+                   ::fstatat(::dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   S_ISREG(status.st_mode)) {
+            ++files;
+            bytes += static_cast<std::uint64_t>(status.st_size);
         }
     }
     ::closedir(listing);
 }
 
+}  // namespace
+
 // What a round does with one file.
-struct Placement {
+struct FolderPlacement {
     enum class Next {
         laterRound,  // a file of this round may take its name: placed after it
         answered,    // `kept` is the answer: a failure, or a file kept in earlier/
         found,       // `kept` is the answer: the same bytes hold the name
-        write,       // `bytes` go under kept.name
+        write,       // the file goes under kept.name
     };
     Next next = Next::answered;
     KeptScore kept;
-    std::string bytes;
+    std::string student;        // its names and sections
     bool movedEarlier = false;  // the file it replaces is linked into earlier/
+    long long files = 0;        // what writing it adds to the folder's count
+    long long byteCount = 0;
 };
 
-Placement answered(KeptScore kept)
-{
-    return {Placement::Next::answered, std::move(kept), {}, false};
-}
+namespace {
 
-// Decides where one file goes, by the name rule, as if the files that took the
-// names of `taken` were kept before it.
-Placement place(const std::string& folder, std::string_view scoreFile, const std::set<std::string>& taken)
+FolderPlacement answered(KeptScore kept)
 {
-    using Next = Placement::Next;
-    const ParsedScoreFile parsed = parseScoreFile(scoreFile);
-    const std::optional<std::string> student = namesAndSectionsOf(scoreFile);
-    if (!parsed.record || !student) {
-        return answered({KeptScore::Outcome::failed, {}, parsed.problem});
-    }
-    const std::string wanted = diskFileName(lessonsName(scoreFile));
-    if (mayMeet(wanted, taken)) {
-        return {Next::laterRound, {}, {}, false};
-    }
-    const std::optional<ScoreFileChoice> choice = chooseScoreFileName(
-        wanted, *student, [&](const std::string& name) { return held(joined(folder, name)); });
-    if (!choice) {
-        return answered(keepEarlier(folder, wanted, *parsed.record, scoreFile));
-    }
-    // Line 1 names the file where it is, when that is not the name it was sent with.
-    const std::string& name = choice->diskName;
-    std::string bytes = diskFileName(firstItem(scoreFile)) == name
-                            ? std::string(scoreFile)
-                            : withFileName(scoreFile, name).value_or(std::string());
-    if (bytes.empty()) {
-        return answered({KeptScore::Outcome::failed, {}, "line 1 cannot carry the name " + name});
-    }
-    if (!choice->replacesEarlier) {
-        return {Next::write, {KeptScore::Outcome::stored, name, {}}, std::move(bytes), false};
-    }
-    const std::optional<std::string> earlier = held(joined(folder, name));
-    if (earlier == bytes) {
-        return {Next::found, {KeptScore::Outcome::alreadyKept, name, {}}, {}, false};
-    }
-    const ParsedScoreFile replaced = parseScoreFile(*earlier);
-    if (const int error = moveToEarlier(folder, name, *replaced.record, *earlier)) {
-        return answered(failure(error));
-    }
-    return {Next::write, {KeptScore::Outcome::stored, name, {}}, std::move(bytes), true};
+    return {FolderPlacement::Next::answered, std::move(kept), {}, false, 0, 0};
 }
 
 }  // namespace
@@ -305,9 +234,309 @@ std::string FolderStore::open()
     if (::access(folder_.c_str(), W_OK | X_OK) != 0) {
         return "cannot write in the folder " + folder_ + ": " + std::strerror(errno);
     }
-    removeTemporaries(folder_);
-    removeTemporaries(joined(folder_, kEarlierFolder));
+    files_ = 0;
+    bytes_ = 0;
+    earlierCopies_.clear();
+    tidyAndCount(folder_, files_, bytes_);
+    tidyAndCount(earlierFolder(), files_, bytes_);
     return {};
+}
+
+std::string FolderStore::earlierFolder() const
+{
+    return joined(folder_, kEarlierFolder);
+}
+
+// 0 once earlier/ is a folder; ENOTDIR when something else has its name.
+int FolderStore::makeEarlierFolder() const
+{
+    const std::string path = earlierFolder();
+    if (::mkdir(path.c_str(), 0755) == 0) {
+        return 0;
+    }
+    if (errno != EEXIST) {
+        return errno;
+    }
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        return errno;
+    }
+    return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+}
+
+// A student's score file under the name, as the name rule looks at it: a file
+// that is no student's (a lesson ended on its title screen, a damaged file)
+// reads as one that cannot be read, so that no student takes it for its own.
+std::optional<std::string> FolderStore::studentsFile(const std::string& name) const
+{
+    std::optional<std::string> bytes = held(joined(folder_, name));
+    if (bytes && !parseScoreFile(*bytes).record) {
+        bytes->clear();
+    }
+    return bytes;
+}
+
+// Why a file of `bytes` more does not fit the folder's limits; empty when it does.
+std::string FolderStore::noRoomFor(std::size_t bytes) const
+{
+    if (files_ + 1 > limits_.files) {
+        return "the class's folder holds " + std::to_string(files_) + " files, the most it takes";
+    }
+    if (bytes_ + bytes > limits_.bytes) {
+        return "the class's folder holds " + std::to_string(bytes_) + " bytes of files, the most it takes";
+    }
+    return {};
+}
+
+void FolderStore::counted(long long files, long long bytes)
+{
+    files_ = static_cast<std::size_t>(static_cast<long long>(files_) + files);
+    bytes_ = static_cast<std::uint64_t>(static_cast<long long>(bytes_) + bytes);
+}
+
+// The highest copy in earlier/ from `known` on (one that is there, or 0).
+// Copies are made one after another, so a gallop over their numbers and a
+// halving find it in a few looks, however many there are.
+int FolderStore::highestCopy(const std::string& name, const ScoreRecord& record, int known, int& error) const
+{
+    const auto isThere = [&](int copy) {
+        const std::string path =
+            joined(earlierFolder(), earlierFileName(name, record.date, record.time, copy));
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0) {
+            return true;
+        }
+        error = errno == ENOENT ? error : errno;
+        return false;
+    };
+    int low = known;
+    int step = 1;
+    while (step < kMostCopyStep && isThere(low + step)) {
+        low += step;
+        step *= 2;
+    }
+    int high = low + step;
+    while (high - low > 1) {
+        const int middle = low + (high - low) / 2;
+        (isThere(middle) ? low : high) = middle;
+    }
+    return low;
+}
+
+// Found on the disk the first time (the highest copy, and the bytes of the
+// last few, where a retry's would be): after that, naming the next copy or
+// finding the same bytes costs the same whatever earlier/ holds.
+FolderStore::EarlierCopies* FolderStore::copiesOf(const std::string& name, const ScoreRecord& record,
+                                                  int& error)
+{
+    const std::string first = earlierFileName(name, record.date, record.time, 1);
+    if (const auto found = earlierCopies_.find(first); found != earlierCopies_.end()) {
+        return &found->second;
+    }
+    EarlierCopies copies;
+    copies.highest = highestCopy(name, record, 0, error);
+    if (error != 0) {
+        return nullptr;
+    }
+    for (int copy = std::max(1, copies.highest - kCopiesLookedAt + 1); copy <= copies.highest; ++copy) {
+        std::string bytes;
+        const std::string path =
+            joined(earlierFolder(), earlierFileName(name, record.date, record.time, copy));
+        if (readScoreFileBytes(path, bytes).empty()) {
+            copies.copyOfBytes.emplace(hashOf(bytes), copy);
+        }
+    }
+    return &earlierCopies_.emplace(first, std::move(copies)).first->second;
+}
+
+// The name in earlier/ that holds these bytes of the lesson, if one does.
+std::optional<std::string> FolderStore::earlierCopyOf(const std::string& name, const ScoreRecord& record,
+                                                      std::string_view bytes, int& error)
+{
+    const EarlierCopies* copies = copiesOf(name, record, error);
+    if (copies == nullptr) {
+        return std::nullopt;
+    }
+    const auto found = copies->copyOfBytes.find(hashOf(bytes));
+    if (found == copies->copyOfBytes.end()) {
+        return std::nullopt;
+    }
+    std::string leaf = earlierFileName(name, record.date, record.time, found->second);
+    if (held(joined(earlierFolder(), leaf)) != bytes) {
+        return std::nullopt;
+    }
+    return leaf;
+}
+
+// Makes earlier/ when it is missing and looks there for the bytes of the
+// lesson; 0, or the errno.
+int FolderStore::lookInEarlier(const std::string& name, const ScoreRecord& record, std::string_view bytes,
+                               std::optional<std::string>& there)
+{
+    int error = makeEarlierFolder();
+    if (error == 0) {
+        there = earlierCopyOf(name, record, bytes, error);
+    }
+    return error;
+}
+
+// Puts the bytes in earlier/ under the next copy of the name of its date and
+// time, by `put` given that name (0, EEXIST when another program took it
+// meanwhile, or the errno of its failure); the name it took, or empty with `error` set.
+std::optional<std::string> FolderStore::putEarlier(const std::string& name, const ScoreRecord& record,
+                                                   std::string_view bytes, const EarlierPut& put, int& error)
+{
+    EarlierCopies* copies = copiesOf(name, record, error);
+    for (int tries = 0; copies != nullptr && tries < kEarlierNameTries; ++tries) {
+        const int copy = copies->highest + 1;
+        std::string leaf = earlierFileName(name, record.date, record.time, copy);
+        error = put(leaf);
+        if (error == EEXIST) {
+            error = 0;
+            copies->highest = highestCopy(name, record, copy, error);
+            if (error != 0) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        if (error != 0) {
+            return std::nullopt;
+        }
+        copies->highest = copy;
+        copies->copyOfBytes.emplace(hashOf(bytes), copy);
+        counted(1, static_cast<long long>(bytes.size()));
+        return leaf;
+    }
+    error = error != 0 ? error : EEXIST;
+    return std::nullopt;
+}
+
+// Puts the bytes into earlier/, or finds them there already.
+KeptScore FolderStore::keepEarlier(const std::string& name, const ScoreRecord& record, std::string_view bytes,
+                                   KeptScore::Outcome outcome)
+{
+    std::optional<std::string> there;
+    if (const int error = lookInEarlier(name, record, bytes, there)) {
+        return earlierFailure(error);
+    }
+    if (there) {
+        return {KeptScore::Outcome::alreadyKept, shownEarlier(*there), {}};
+    }
+    if (std::string full = noRoomFor(bytes.size()); !full.empty()) {
+        return {KeptScore::Outcome::noRoom, {}, std::move(full)};
+    }
+    int error = 0;
+    const std::optional<std::string> leaf = putEarlier(
+        name, record, bytes,
+        [&](const std::string& leaf) {
+            return replaceFile(earlierFolder(), leaf, bytes, Existing::keep).error;
+        },
+        error);
+    return leaf ? KeptScore{outcome, shownEarlier(*leaf), {}} : earlierFailure(error);
+}
+
+// Links the replaced file into earlier/, so that it is reachable at every
+// moment: under its name until the new file is renamed over it. A link that a
+// stop between the two steps left is the move done already. The caller syncs
+// earlier/ before the new file takes the name. Empty when done.
+std::optional<KeptScore> FolderStore::moveToEarlier(const std::string& name, const ScoreRecord& record,
+                                                    const std::string& bytes)
+{
+    std::optional<std::string> there;
+    if (const int error = lookInEarlier(name, record, bytes, there)) {
+        return earlierFailure(error);
+    }
+    if (there) {
+        return std::nullopt;
+    }
+    int error = 0;
+    const std::string from = joined(folder_, name);
+    const std::optional<std::string> leaf = putEarlier(
+        name, record, bytes,
+        [&](const std::string& leaf) {
+            return ::link(from.c_str(), joined(earlierFolder(), leaf).c_str()) == 0 ? 0 : errno;
+        },
+        error);
+    return leaf ? std::nullopt : std::optional<KeptScore>(earlierFailure(error));
+}
+
+// Decides where one file goes, by the name rule for the student on its line
+// 1, as if the files that took the names of `taken` were kept before it. The
+// file is kept as it was sent: its line 1 is the student's, whatever name the
+// device kept it under.
+FolderPlacement FolderStore::place(std::string_view scoreFile, const RoundNames& taken)
+{
+    using Next = FolderPlacement::Next;
+    const ParsedScoreFile parsed = parseScoreFile(scoreFile);
+    if (!parsed.record) {
+        return answered(failure(parsed.problem));
+    }
+    const ScoreRecord& record = *parsed.record;
+    const std::string student = record.login + record.section;
+    std::string wanted = scoreFileName(record.section, record.login);
+    // A name that starts with a dot is hidden, and never served: "_" takes the
+    // dot's place, or stands before the extension alone.
+    if (wanted == kScoreFileExtension) {
+        wanted = "_" + wanted;
+    } else if (wanted.starts_with('.')) {
+        wanted[0] = '_';
+    }
+    bool meetsItself = false;
+    const std::optional<ScoreFileChoice> choice =
+        chooseScoreFileName(wanted, student, [&](const std::string& name) -> std::optional<std::string> {
+            const auto round = taken.find(name);
+            if (round == taken.end()) {
+                return studentsFile(name);
+            }
+            // Another student's file of this round holds it; this student's own
+            // must be on the disk before this one is placed.
+            meetsItself = meetsItself || round->second == student;
+            return std::string();
+        });
+    if (meetsItself) {
+        return {Next::laterRound, {}, {}, false, 0, 0};
+    }
+    if (!choice) {
+        return answered(
+            keepEarlier(diskFileName(wanted), record, scoreFile, KeptScore::Outcome::keptEarlier));
+    }
+    const std::string& name = choice->diskName;
+    const auto size = static_cast<long long>(scoreFile.size());
+    if (!choice->replacesEarlier) {
+        if (std::string full = noRoomFor(scoreFile.size()); !full.empty()) {
+            return answered({KeptScore::Outcome::noRoom, {}, std::move(full)});
+        }
+        return {Next::write, {KeptScore::Outcome::stored, name, {}}, student, false, 1, size};
+    }
+    const std::optional<std::string> latest = studentsFile(name);
+    const ParsedScoreFile replaced = parseScoreFile(latest.value_or(std::string()));
+    if (latest == scoreFile) {
+        return {Next::found, {KeptScore::Outcome::alreadyKept, name, {}}, student, false, 0, 0};
+    }
+    if (!replaced.record) {
+        return answered(failure(name + " changed while it was read"));
+    }
+    // The latest is the lesson of the latest date and time; of two at the same
+    // moment, the one that came last.
+    const std::string sent = lessonTime(record);
+    const std::string kept = lessonTime(*replaced.record);
+    if (sent < kept) {
+        return answered(keepEarlier(name, record, scoreFile, KeptScore::Outcome::storedEarlier));
+    }
+    int error = 0;
+    if (sent == kept) {
+        if (const std::optional<std::string> there = earlierCopyOf(name, record, scoreFile, error)) {
+            return answered({KeptScore::Outcome::alreadyKept, shownEarlier(*there), {}});
+        }
+    }
+    if (std::string full = noRoomFor(scoreFile.size()); !full.empty()) {
+        return answered({KeptScore::Outcome::noRoom, {}, std::move(full)});
+    }
+    if (std::optional<KeptScore> failed = moveToEarlier(name, *replaced.record, *latest)) {
+        return answered(std::move(*failed));
+    }
+    const long long grows = size - static_cast<long long>(latest->size());
+    return {Next::write, {KeptScore::Outcome::stored, name, {}}, student, true, 0, grows};
 }
 
 std::vector<KeptScore> FolderStore::writeAll(const std::vector<std::string>& scoreFiles)
@@ -317,8 +546,9 @@ std::vector<KeptScore> FolderStore::writeAll(const std::vector<std::string>& sco
     for (std::size_t file = 0; file < waiting.size(); ++file) {
         waiting[file] = file;
     }
+    std::vector<int> takenMeanwhile(scoreFiles.size());
     while (!waiting.empty()) {
-        waiting = writeRound(scoreFiles, waiting, kept);
+        waiting = writeRound(scoreFiles, waiting, kept, takenMeanwhile);
     }
     return kept;
 }
@@ -327,49 +557,62 @@ std::vector<KeptScore> FolderStore::writeAll(const std::vector<std::string>& sco
 // once; returns the files left for a later round.
 std::vector<std::size_t> FolderStore::writeRound(const std::vector<std::string>& scoreFiles,
                                                  const std::vector<std::size_t>& waiting,
-                                                 std::vector<KeptScore>& kept)
+                                                 std::vector<KeptScore>& kept,
+                                                 std::vector<int>& takenMeanwhile)
 {
-    std::set<std::string> taken;
+    RoundNames taken;
     std::vector<std::size_t> later;
     std::vector<Write> writes;
     bool movedEarlier = false;
     for (const std::size_t file : waiting) {
-        Placement placement = place(folder_, scoreFiles[file], taken);
-        if (placement.next == Placement::Next::laterRound) {
+        FolderPlacement placement = place(scoreFiles[file], taken);
+        if (placement.next == FolderPlacement::Next::laterRound) {
             later.push_back(file);
             continue;
         }
         kept[file] = std::move(placement.kept);
-        if (placement.next == Placement::Next::answered) {
+        if (placement.next == FolderPlacement::Next::answered) {
             continue;
         }
-        taken.insert(kept[file].name);
-        if (placement.next == Placement::Next::write) {
-            writes.push_back({file, std::move(placement.bytes),
-                              std::make_unique<PendingFile>(folder_, kept[file].name, Existing::replace)});
+        taken.emplace(kept[file].name, std::move(placement.student));
+        if (placement.next == FolderPlacement::Next::write) {
+            // A free name is taken only while it is free: another program may take it meanwhile.
+            const Existing existing = placement.movedEarlier ? Existing::replace : Existing::keep;
+            writes.push_back({file, scoreFiles[file],
+                              std::make_unique<PendingFile>(folder_, kept[file].name, existing), 0,
+                              placement.files, placement.byteCount});
+            counted(placement.files, placement.byteCount);
             movedEarlier = movedEarlier || placement.movedEarlier;
         }
     }
     // A replaced file is in earlier/ on the disk before the new one takes its name.
-    const int earlierError = movedEarlier ? syncFolder_(joined(folder_, kEarlierFolder)).error : 0;
+    const int earlierError = movedEarlier ? syncFolder_(earlierFolder()).error : 0;
     for (Write& write : writes) {
         write.error = earlierError;
     }
     writeSideBySide(writes);
     for (const Write& write : writes) {
         if (write.error != 0) {
+            counted(-write.files, -write.byteCount);
+        }
+        // A free name taken by another program meanwhile: the next round finds another.
+        if (write.error == EEXIST && ++takenMeanwhile[write.file] < kNameTakenTries) {
+            later.push_back(write.file);
+        } else if (write.error != 0) {
             kept[write.file] = failure(write.error);
         }
     }
+    std::sort(later.begin(), later.end());
     return later;
 }
 
 // A file written, or found already there, is on the disk once the folder is
-// synced: the same bytes again may be those of an answer whose sync failed.
+// synced: the same bytes again may be those of an answer whose sync failed,
+// and a file kept in earlier/ may have made earlier/ itself.
 void FolderStore::syncKept(std::vector<KeptScore>& kept)
 {
     const auto waitsForSync = [](const KeptScore& file) {
-        return file.outcome == KeptScore::Outcome::stored || file.outcome == KeptScore::Outcome::alreadyKept;
+        return file.outcome != KeptScore::Outcome::noRoom && file.outcome != KeptScore::Outcome::failed;
     };
     if (std::none_of(kept.begin(), kept.end(), waitsForSync)) {
         return;

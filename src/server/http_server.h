@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "score_file/score_file_format.h"
+
 // The server's whole view of HTTP: a request read in full within the limits
 // below, one answer to it. Boost.Beast and Asio stay inside http_server.cpp.
 struct HttpRequest {
@@ -17,8 +19,14 @@ struct HttpRequest {
     std::string target;  // as sent: the path and any query
     std::string authorization;
     std::string body;
-    std::string peer;  // the client's address
+    std::string origin;  // the page that sent it (Origin), when the browser says
+    std::string host;    // the site asked for: Host, or what a trusted proxy forwarded
+    std::string acceptEncoding;
+    std::string ifNoneMatch;
+    // The client's address: the peer's, or the one a trusted proxy forwarded.
+    std::string peer;
     bool fromLoopback = false;
+    bool overTls = false;
 };
 
 // An answer that stays open after its head (server-sent events): the server
@@ -28,7 +36,11 @@ public:
     virtual ~EventChannel() = default;
     // `event` is whole: "event: NAME\ndata: TEXT\n\n".
     virtual void send(const std::string& event) = 0;
+    // Open, or ended by its time less than a moment ago, so that its page,
+    // which opens it again, is not taken for gone meanwhile.
     virtual bool isOpen() const = 0;
+    // Ended by its time, and still counted as open while its page comes back.
+    virtual bool isReturning() const = 0;
 };
 
 struct HttpResponse;
@@ -43,6 +55,9 @@ struct HttpResponse {
     std::vector<std::pair<std::string, std::string>> headers;
     // Set for an event stream: given the channel once the head is written.
     std::function<void(std::shared_ptr<EventChannel>)> events;
+    // The stream ends after TimeLimits::stream, and its page opens it again:
+    // a page gone without a word is not held for ever.
+    bool lapses = false;
     // Set for an answer that comes later: given the call that takes it, once.
     std::function<void(AnswerLater)> later;
 };
@@ -55,17 +70,32 @@ public:
     virtual HttpResponse handle(const HttpRequest& request) = 0;
     // An event channel has closed.
     virtual void channelClosed() = 0;
+    // Requests to `target` with this Authorization pass where the others
+    // meet a limit of connections or streams.
+    virtual bool hasKeptRoom(std::string_view target, std::string_view authorization) const = 0;
 };
 
 // What a hostile or broken client cannot outrun.
 inline constexpr std::size_t kHeaderLimitBytes = 8 * 1024;
-inline constexpr std::size_t kBodyLimitBytes = 4 * 1024;      // unless the handler allows more
-inline constexpr std::size_t kLargestBodyBytes = 128 * 1024;  // what a handler may allow at most
-inline constexpr std::size_t kMostConnections = 512;
-inline constexpr std::chrono::seconds kRequestTime{10};  // to send a whole request
-inline constexpr std::chrono::seconds kIdleTime{30};     // between two requests
+inline constexpr std::size_t kBodyLimitBytes = kLargestScoreFileBytes;  // unless the handler allows more
+inline constexpr std::size_t kLargestBodyBytes = 128 * 1024;            // what a handler may allow at most
 // An event stream says something this often, so that it is not taken for idle.
 inline constexpr std::chrono::seconds kEventStreamPing{15};
+
+struct TimeLimits {
+    std::chrono::milliseconds idle{30'000};    // for the next request on a kept connection
+    std::chrono::milliseconds header{10'000};  // for a new connection's request, and any request's head
+    std::chrono::milliseconds body{10'000};    // from the head's end to the body's
+    std::chrono::milliseconds stream{60'000};  // the life of a stream that lapses
+};
+
+struct ConnectionLimits {
+    std::size_t most = 512;       // connections in all
+    std::size_t keptRoom = 32;    // and beyond them, for requests with kept room
+    std::size_t perAddress = 48;  // from one client address
+    std::size_t keptPerAddress = 4;
+    std::size_t streamsPerAddress = 12;
+};
 
 struct ListenSettings {
     std::string address;  // empty: every address of the machine
@@ -73,6 +103,11 @@ struct ListenSettings {
     // Both or neither: with them the server speaks only HTTPS.
     std::string tlsCertificate;
     std::string tlsKey;
+    // The reverse proxies whose X-Forwarded-For and X-Forwarded-Host are
+    // believed: the client's address is then the one they forwarded.
+    std::vector<std::string> trustedProxies;
+    TimeLimits times;
+    ConnectionLimits limits;
 };
 
 class HttpServer {
@@ -81,7 +116,8 @@ public:
     // The port it listens on (the one picked, for port 0).
     virtual int port() const = 0;
     // Serves until SIGINT or SIGTERM; then takes no new connection, answers
-    // the requests in flight and returns.
+    // the requests in flight and returns. On SIGHUP it reads the certificate
+    // and key again, for the connections that come after.
     virtual void run() = 0;
 };
 
@@ -90,5 +126,6 @@ struct OpenedServer {
     std::string error;  // why it could not listen, when server is empty
 };
 
-// The handler outlives the server.
-OpenedServer openHttpServer(const ListenSettings& settings, RequestHandler& handler);
+class ServerLog;
+// The handler and the log outlive the server.
+OpenedServer openHttpServer(const ListenSettings& settings, RequestHandler& handler, ServerLog& log);

@@ -12,10 +12,12 @@
 // What became of a score file that the class server was sent.
 struct KeptScore {
     enum class Outcome {
-        stored,       // written under `name`, synced
-        alreadyKept,  // the same bytes were kept before: nothing changed
-        keptEarlier,  // every name of its student's form holds another student's file
-        failed,       // nothing kept: `error` says why
+        stored,         // the student's latest, written under `name`
+        storedEarlier,  // older than the student's latest: written in earlier/
+        alreadyKept,    // the same bytes were kept before: nothing changed
+        keptEarlier,    // every name the student may take holds another's file
+        noRoom,         // nothing kept: the folder's limit or the disk is full
+        failed,         // nothing kept: `error` says why
     };
     Outcome outcome = Outcome::failed;
     std::string name;  // where it is, from the store's top: "ABARDOX.QV7", "earlier/..."
@@ -29,24 +31,16 @@ public:
     virtual ~ScoreStore() = default;
     // Keeps files that the report's parser took, as if one after another in
     // their order: each is whole under its name afterwards, and on the disk
-    // once `syncKept` has been given its result. One result for each file.
+    // once `syncKept` has been given its result. One result for each file. A
+    // student's latest is the lesson with the latest date and time on line 1.
     [[nodiscard]] virtual std::vector<KeptScore> writeAll(const std::vector<std::string>& scoreFiles) = 0;
     // Puts what writeAll kept on the disk, with one sync for all of `kept`
     // (the results of one or more groups); a failed sync fails each of them.
     virtual void syncKept(std::vector<KeptScore>& kept) = 0;
-    [[nodiscard]] std::vector<KeptScore> keepAll(const std::vector<std::string>& scoreFiles)
-    {
-        std::vector<KeptScore> kept = writeAll(scoreFiles);
-        syncKept(kept);
-        return kept;
-    }
-    [[nodiscard]] KeptScore keep(std::string_view scoreFile)
-    {
-        return keepAll({std::string(scoreFile)}).front();
-    }
-    // The latest file of each name, as the class report reads them.
+    // Each student's latest file, as the class report reads them.
     virtual FolderScan latest() = 0;
-    // The replaced files and those that found no name, named "earlier/...".
+    // The replaced files, the older lessons and the files that found no name,
+    // named "earlier/...".
     virtual FolderScan earlier() = 0;
     // The bytes of one file named as above; empty for any other name.
     virtual std::optional<std::string> bytesOf(std::string_view name) = 0;

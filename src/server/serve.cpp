@@ -2,6 +2,7 @@
 #include "server/serve.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
+#include <unistd.h>
 
 #include "host/class_texts_file.h"
 #include "host/file_bytes.h"
@@ -23,6 +25,7 @@
 #include "server/folder_store.h"
 #include "server/http_server.h"
 #include "server/qr_code.h"
+#include "server/server_log.h"
 #include "server/teacher_key.h"
 
 namespace {
@@ -96,11 +99,15 @@ std::vector<std::string> studentAddresses(const ServeOptions& options)
     return hosts;
 }
 
-// The web edition: beside the program in a build tree, else where it is installed.
-std::optional<std::string> studentsPage()
+// The web edition: the one given, else beside the program in a build tree,
+// else where it is installed.
+std::optional<std::string> studentsPage(const std::string& given)
 {
-    for (const std::filesystem::path& page :
-         {programFolder() / "../web/quorvane.html", std::filesystem::path(QUORVANE_INSTALLED_PAGE)}) {
+    const std::vector<std::filesystem::path> pages =
+        given.empty() ? std::vector<std::filesystem::path>{programFolder() / "../web/quorvane.html",
+                                                           std::filesystem::path(QUORVANE_INSTALLED_PAGE)}
+                      : std::vector<std::filesystem::path>{given};
+    for (const std::filesystem::path& page : pages) {
         if (std::FILE* file = std::fopen(page.c_str(), "rb")) {
             std::optional<std::string> bytes = readBytes(file);
             std::fclose(file);
@@ -130,51 +137,131 @@ bool tookTexts(const std::string& path, ScoreStore& store, std::ostream& err)
     return true;
 }
 
+// A class's code goes in the students' address as it is.
+bool isClassCode(const std::string& code)
+{
+    constexpr std::size_t kLongestCode = 64;
+    return code.size() <= kLongestCode &&
+           code.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_") ==
+               std::string::npos;
+}
+
+std::string addressOf(const ServeOptions& options, const std::string& host, int port)
+{
+    return (options.tlsCertificate.empty() ? "http://" : "https://") + host + ':' + std::to_string(port) +
+           '/';
+}
+
+std::string studentsAddress(const ServeOptions& options, const std::string& host, int port)
+{
+    return addressOf(options, host, port) + (options.classCode.empty() ? "" : "?code=" + options.classCode);
+}
+
+std::chrono::milliseconds milliseconds(double seconds)
+{
+    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+}
+
+ListenSettings listenSettings(const ServeOptions& options)
+{
+    ListenSettings settings;
+    settings.address = options.listen;
+    settings.port = options.port;
+    settings.tlsCertificate = options.tlsCertificate;
+    settings.tlsKey = options.tlsKey;
+    settings.trustedProxies = options.trustedProxies;
+    settings.times = {milliseconds(options.idleTime), milliseconds(options.headerTime),
+                      milliseconds(options.bodyTime), milliseconds(options.streamTime)};
+    return settings;
+}
+
+LogPriority mostSaid(const std::string& level)
+{
+    return level == "info"      ? LogPriority::info
+           : level == "warning" ? LogPriority::warning
+                                : LogPriority::notice;
+}
+
+// `serve --teacher-address FOLDER`: the teacher's address from the key the
+// folder keeps, for the administrator of a server that runs as a service.
+int printTeacherAddress(const ServeOptions& options, std::ostream& out, std::ostream& err)
+{
+    const TeacherKey key = keptTeacherKey(options.folder);
+    if (key.key.empty()) {
+        err << "quorvane: " << key.error << "\n";
+        return kServeFailed;
+    }
+    out << addressOf(options, studentAddresses(options).front(), options.port) << "teacher#" << key.key
+        << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int runServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
 {
+    if (!isClassCode(options.classCode)) {
+        err << "quorvane: a class's code is letters, digits, '-' and '_', up to 64\n";
+        return kServeFailed;
+    }
+    if (options.teacherAddress) {
+        return printTeacherAddress(options, out, err);
+    }
     // A closed standard output or a client gone must not end the server.
     std::signal(SIGPIPE, SIG_IGN);
-    FolderStore store(options.folder);
+    ServerLog log(err, standardErrorIsJournal(), mostSaid(options.log));
+    FolderStore store(options.folder, options.limits);
     if (const std::string error = store.open(); !error.empty()) {
-        err << "quorvane: " << error << "\n";
+        log.say(LogPriority::error, error);
         return kServeFailed;
     }
     const TeacherKey key = teacherKeyOf(options.folder);
     if (key.key.empty()) {
-        err << "quorvane: " << key.error << "\n";
+        log.say(LogPriority::error, key.error);
         return kServeFailed;
     }
     if (!options.texts.empty() && !tookTexts(options.texts, store, err)) {
         return kServeBadTexts;
     }
-    std::optional<std::string> page = studentsPage();
-    if (!page) {
-        err << "quorvane: the web edition (quorvane.html) is not installed beside this program; the "
-               "students' "
-               "address answers that it is missing\n";
-    }
-    ClassServer classServer(store, key.key, std::move(page), printableFileName(options.folder), [] {
-        const CalendarTime now = localCalendarTime(wallClockUs());
-        return ReportTime{now.year, now.month, now.day, now.hour, now.minute};
-    });
-    const ListenSettings settings{options.listen, options.port, options.tlsCertificate, options.tlsKey};
-    OpenedServer opened = openHttpServer(settings, classServer);
-    if (!opened.server) {
-        err << "quorvane: " << opened.error << "\n";
+    std::optional<std::string> page = studentsPage(options.page);
+    if (!page && !options.page.empty()) {
+        log.say(LogPriority::error, "cannot read the web edition " + printableFileName(options.page));
         return kServeFailed;
     }
-    const char* scheme = options.tlsCertificate.empty() ? "http://" : "https://";
+    if (!page) {
+        log.say(LogPriority::warning,
+                "the web edition (quorvane.html) is not installed beside this program; the students' address "
+                "answers that it is missing");
+    }
+    ClassServer classServer(
+        store, key.key, std::move(page), printableFileName(options.folder),
+        [] {
+            const CalendarTime now = localCalendarTime(wallClockUs());
+            return ReportTime{now.year, now.month, now.day, now.hour, now.minute};
+        },
+        options.classCode);
+    log.onTrouble([&classServer](const std::string& line) { classServer.heardOfTrouble(line); });
+    OpenedServer opened = openHttpServer(listenSettings(options), classServer, log);
+    if (!opened.server) {
+        log.say(LogPriority::error, opened.error);
+        return kServeFailed;
+    }
     const int port = opened.server->port();
     const std::vector<std::string> hosts = studentAddresses(options);
     for (const std::string& host : hosts) {
-        out << "students: " << scheme << host << ':' << port << "/\n";
+        out << "students: " << studentsAddress(options, host, port) << "\n";
     }
-    out << "teacher: " << scheme << hosts.front() << ':' << port << "/teacher#" << key.key << "\n";
-    std::ostringstream first;
-    first << scheme << hosts.front() << ':' << port << '/';
-    out << qrCodeText(first.str()) << std::flush;
+    // The key goes to a terminal only: a log (the journal) keeps what it is given.
+    out << "teacher: " << addressOf(options, hosts.front(), port) << "teacher"
+        << (::isatty(STDOUT_FILENO) == 1 ? "#" + key.key
+                                         : " (its key: quorvane serve --teacher-address FOLDER)")
+        << "\n";
+    out << qrCodeText(studentsAddress(options, hosts.front(), port), ::isatty(STDOUT_FILENO) == 1)
+        << std::flush;
+    log.say(LogPriority::notice, "serving " + printableFileName(options.folder) + " on port " +
+                                     std::to_string(port) +
+                                     (options.tlsCertificate.empty() ? " (HTTP)" : " (HTTPS)"));
     opened.server->run();
+    log.say(LogPriority::notice, "stopped");
     return 0;
 }

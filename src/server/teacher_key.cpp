@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -67,11 +68,27 @@ int writeNewKey(const std::string& path, const std::string& key)
 
 }  // namespace
 
-TeacherKey teacherKeyOf(const std::string& folder)
+TeacherKey keptTeacherKey(const std::string& folder)
 {
     const std::string path = folder + "/" + kTeacherKeyFile;
     std::ifstream kept(path);
     if (!kept) {
+        return {{},
+                "cannot read " + path + ": " + std::strerror(errno) +
+                    " (the server makes it when it first starts)"};
+    }
+    std::string key;
+    std::getline(kept, key);
+    if (!isKeyText(key)) {
+        return {{}, path + " does not hold a key (32 hexadecimal digits); remove it to make a new one"};
+    }
+    return {key, {}};
+}
+
+TeacherKey teacherKeyOf(const std::string& folder)
+{
+    const std::string path = folder + "/" + kTeacherKeyFile;
+    if (!std::filesystem::exists(path)) {
         const std::string key = randomKey();
         if (key.empty()) {
             return {{}, "cannot draw a random key: " + std::string(std::strerror(errno))};
@@ -83,14 +100,8 @@ TeacherKey teacherKeyOf(const std::string& folder)
         if (error != EEXIST) {
             return {{}, "cannot write " + path + ": " + std::strerror(error)};
         }
-        kept.open(path);
     }
-    std::string key;
-    std::getline(kept, key);
-    if (!isKeyText(key)) {
-        return {{}, path + " does not hold a key (32 hexadecimal digits); remove it to make a new one"};
-    }
-    return {key, {}};
+    return keptTeacherKey(folder);
 }
 
 bool isTeacherKey(std::string_view offered, std::string_view key)

@@ -14,6 +14,8 @@ struct TeacherKey {
 
 // The key kept in FOLDER/.teacher-key, made (mode 0600) when there is none.
 TeacherKey teacherKeyOf(const std::string& folder);
+// The key kept in FOLDER/.teacher-key; none is made.
+TeacherKey keptTeacherKey(const std::string& folder);
 
 // Compares in a time that does not depend on where the two differ.
 bool isTeacherKey(std::string_view offered, std::string_view key);

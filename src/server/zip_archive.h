@@ -10,5 +10,6 @@ struct ArchivedFile {
 };
 
 // A zip archive of the files as they are (stored, not compressed): score
-// files are small, and every unzip tool reads stored entries.
+// files are small, and every unzip tool reads stored entries. Past 65 535
+// entries or 4 GiB it has the ZIP64 records.
 std::string zipArchive(const std::vector<ArchivedFile>& files);

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -204,6 +207,7 @@ public:
     // The first rest until an input from sleepAtUs on is slept through for sleepUs.
     std::int64_t sleepAtUs = 0;
     std::int64_t sleepUs = 0;
+    static constexpr std::int64_t kAskedBeforeSleepUs = 1000000;
     ScreenFollower blender;
     std::vector<std::int64_t> changedAtUs;
     std::vector<std::uint32_t> snapshot;
@@ -214,9 +218,15 @@ public:
     void reached(MachineView& pc, Boundary boundary) override
     {
         blender.follow(pc, boundary);
-        if (sleepAtUs != 0 && pc.nowUs() >= sleepAtUs && pc.rest().kind == RestKind::untilInput) {
+        // Asked at every boundary at rest for a while before, as the window
+        // asks at each of its services: the picture stands only once the
+        // passes have repeated for a time.
+        const bool asked =
+            sleepAtUs != 0 && pc.nowUs() >= sleepAtUs - kAskedBeforeSleepUs && atRest(boundary);
+        const bool steady = asked && blender.restsUntil(pc) == kUntilInput;
+        if (asked && pc.nowUs() >= sleepAtUs && pc.rest().kind == RestKind::untilInput) {
             sleepAtUs = 0;
-            steadyAtSleep = blender.restsUntil(pc) == kUntilInput;
+            steadyAtSleep = steady;
             beforeSleep = blender.picture();
             blender.wake(pc, pc.nowUs() + sleepUs);
             blender.follow(pc, boundary);
@@ -329,6 +339,85 @@ TEST(FrameBlender, KeepsThePictureWhileTheHostSleeps)
     EXPECT_EQ(slept.snapshot, ran.snapshot);
     EXPECT_EQ(slept.snapshot, slept.beforeSleep);
     EXPECT_LT(slept.changedAtUs.back(), 5000000) << "the picture did not change after the sleep";
+}
+
+// A host in program time that, when it sleeps, sleeps whenever the follower
+// lets it, until the next key; it looks at its picture at given moments.
+class LookingHost final : public Pacer {
+public:
+    bool sleeps = false;
+    std::map<std::int64_t, Key> keysAtUs;
+    std::vector<std::int64_t> looksAtUs;
+    std::int64_t closeAtUs = 0;
+    ScreenFollower screen;
+    std::vector<std::vector<std::uint32_t>> looks;
+
+    void reached(MachineView& pc, Boundary boundary) override
+    {
+        screen.follow(pc, boundary);
+        const std::int64_t nowUs = pc.nowUs();
+        while (looks.size() < looksAtUs.size() && nowUs >= looksAtUs[looks.size()]) {
+            looks.push_back(screen.picture());
+        }
+        while (!keysAtUs.empty() && keysAtUs.begin()->first <= nowUs) {
+            pc.pressKey(keysAtUs.begin()->second);
+            screen.keyPressed(nowUs);
+            keysAtUs.erase(keysAtUs.begin());
+        }
+        if (nowUs >= closeAtUs) {
+            pc.requestClose();
+        }
+        const std::optional<std::int64_t> untilUs = sleeps ? screen.restsUntil(pc) : std::nullopt;
+        if (untilUs) {
+            const std::int64_t keyUs = keysAtUs.empty() ? closeAtUs : keysAtUs.begin()->first;
+            screen.wake(pc, std::min({*untilUs, keyUs, closeAtUs}));
+        }
+    }
+};
+
+// A host that sleeps shows, at every moment it looks, the picture of one that
+// follows every pass: after the directions' pause it wakes and shows the
+// prompt drawn after it, though the passes that follow repeat at once; then
+// the menu, the exercise and its box.
+TEST(FrameBlender, ASleepingHostShowsWhatARunningOneShows)
+{
+    const auto run = [](bool sleeps) {
+        LessonPacer keys;
+        toTheExercise(keys);
+        LookingHost host;
+        host.sleeps = sleeps;
+        host.keysAtUs = keys.keysAtUs;
+        host.looksAtUs = {1200000, 2400000, 2900000, 5000000};
+        host.closeAtUs = 6000000;
+        FixedClock clock;
+        SilentTones tones;
+        FakeFileSystem files;
+        Machine machine(MachineHost{host, clock, tones, files});
+        EXPECT_EQ(runProgram(machine), 0);
+        return host.looks;
+    };
+    const auto running = run(false);
+    const auto sleeping = run(true);
+    ASSERT_EQ(running.size(), 4U);
+    ASSERT_EQ(sleeping.size(), running.size());
+    // The box that flickers is held anywhere within the hysteresis of its
+    // mean: where depends on when the host last looked.
+    const auto alike = [](const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+        for (std::size_t p = 0; p < a.size(); ++p) {
+            for (int shift : {0, 8, 16}) {
+                const int difference =
+                    static_cast<int>((a[p] >> shift) & 0xFF) - static_cast<int>((b[p] >> shift) & 0xFF);
+                if (std::abs(difference) > 2 * FrameBlender::kHysteresisLevels) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    for (std::size_t look = 0; look < running.size(); ++look) {
+        EXPECT_TRUE(alike(sleeping[look], running[look])) << "look " << look + 1 << " of the sleeping host";
+    }
+    EXPECT_FALSE(running[0] == running[1]) << "no prompt after the directions' pause";
 }
 
 // A skip costs the blender nothing and shows nothing: with program time

@@ -103,16 +103,17 @@ TEST_F(UnsavedScores, KeepTheSameBytesAndSayInOneLineWhereTheyWent)
     EXPECT_EQ(again,
               "quorvane: could not write ABARDOX.QV7 in /srv/class/7b: No space left on device; the score "
               "was kept as " +
-                  folder + "/ABARDOX 2026-12-24 10-05-27 2.QV7\n");
+                  folder + "/ABARDOX 2026-12-24 10-05-27 (2).QV7\n");
     EXPECT_EQ(contentOf(kept), lost(EROFS).bytes);
 }
 
-TEST_F(UnsavedScores, NameTheTenTakenNames)
+TEST_F(UnsavedScores, NameTheTakenNames)
 {
     const std::string said = keepUnsavedScore(lost(EEXIST), root_.string(), "/srv/class/7b");
     EXPECT_TRUE(
-        said.starts_with("quorvane: could not write ABARDOX.QV7 in /srv/class/7b: it and ABARDOX1.QV7 to "
-                         "ABARDOX9.QV7 hold other files; the score was kept as "))
+        said.starts_with("quorvane: could not write ABARDOX.QV7 in /srv/class/7b: it, ABARDOX1.QV7 to "
+                         "ABARDOX9.QV7 and the names made from the login and section hold other files; "
+                         "the score was kept as "))
         << said;
 }
 

@@ -67,6 +67,9 @@ grep -qF "ExecStart=\"$installed_for/bin/quorvane\" serve " "$unit" || fail "the
 sed "s|^ExecStart=\"$installed_for/|ExecStart=\"$prefix/|" "$unit" >"$work/quorvane-serve@7b.service"
 report=$(systemd-analyze verify --man=no "$work/quorvane-serve@7b.service" 2>&1) || fail "systemd-analyze verify: $report"
 [ -z "$report" ] || fail "systemd-analyze verify: $report"
+# Its sandbox: an exposure of 1.2 at most (tenths: 12).
+systemd-analyze security --offline=yes --threshold=12 "$work/quorvane-serve@7b.service" >"$work/security" 2>&1 ||
+    fail "the unit's exposure is over 1.2: $(tail -1 "$work/security")"
 
 # The class server is a module of its own: the window's program loads none of
 # its libraries, and the installed program finds the module and serves.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The Debian package, built as `make package` builds it but in a release tree
-# of its own: its name, exactly the expected files (the web edition exactly
+# The Debian package, built as `make package` builds it but from the
+# release-strict tree BUILD_DIR (built there when it is not yet): its name, exactly the expected files (the web edition exactly
 # when it has been built), dependencies from shlibdeps, no maintainer scripts,
 # no lintian tag that the README does not explain, and an unpacked program
 # that runs a lesson to the byte, among files that pass the install tree's
@@ -16,10 +16,11 @@ expected=$4
 
 web="$source_dir/build/web/quorvane.html"
 [ -f "$web" ] || web=""
-"$source_dir/packaging/build_deb.sh" "$build" "${web:---no-web}" >"$work/build.log" 2>&1 ||
+"$source_dir/packaging/build_deb.sh" --preset release-strict "$build" "${web:---no-web}" >"$work/build.log" 2>&1 ||
     fail "build: $(tail -30 "$work/build.log")"
 status=0
-"$source_dir/packaging/build_deb.sh" "$build" "$work/none.html" >"$work/refused.log" 2>&1 || status=$?
+"$source_dir/packaging/build_deb.sh" --preset release-strict "$build" "$work/none.html" >"$work/refused.log" 2>&1 ||
+    status=$?
 [ "$status" -eq 2 ] && grep -q "no web edition at $work/none.html" "$work/refused.log" ||
     fail "a package without its web edition was not refused: $(cat "$work/refused.log")"
 deb="$build/quorvane_${version}_$(dpkg --print-architecture).deb"

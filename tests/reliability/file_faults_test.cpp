@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -238,9 +239,10 @@ TEST(FileFaults, AnotherStudentsFileOfTheNameIsKeptAndTheNameNumbered)
     EXPECT_EQ(m.files.files["ABARDOX1.QV7"], "ABARDOX1.QV7  " + whole.substr(14));
 }
 
-// When the name and its nine numbered names hold other files, the score is
-// refused there (as any other failure of the system) and kept elsewhere.
-TEST(FileFaults, TenNamesHoldingOtherFilesRefuseTheScore)
+// When the name and its nine numbered names hold other files, the score takes
+// a hashed name of its own; only when those hold other files too is it refused
+// there (as any other failure of the system) and kept elsewhere.
+TEST(FileFaults, TakenNamesLeaveAHashedNameOrRefuseTheScore)
 {
     const std::string whole = wholeScoreFile();
     TestMachine m;
@@ -248,10 +250,28 @@ TEST(FileFaults, TenNamesHoldingOtherFilesRefuseTheScore)
         m.files.files[numberedFileName(kScoreFile, number)] = number % 2 == 0 ? "notes" : "";
     }
     m.files.unreadable.insert("ABARDOX3.QV7");
-    const auto before = m.files.files;
-    const Outcome outcome = runLesson(m);
-    expectKeptElsewhere(m, outcome, kOtherSystemFailure, 602, before, whole, "ten names taken");
-    EXPECT_EQ(m.files.lost.at(0).error, EEXIST);
+    const auto tenTaken = m.files.files;
+    Outcome outcome = runLesson(m);
+    EXPECT_EQ(outcome.status, 0);
+    ASSERT_EQ(m.files.files.size(), tenTaken.size() + 1);
+    for (const auto& [name, bytes] : m.files.files) {
+        if (tenTaken.count(name) == 0) {
+            EXPECT_EQ(name.size(), 12u) << name;
+            EXPECT_EQ(bytes, name + "  " + whole.substr(14));
+        }
+    }
+
+    TestMachine full;
+    const std::optional<ScoreFileChoice> none =
+        chooseScoreFileName(kScoreFile, "BARDOX.0OPA", [&](const std::string& name) {
+            full.files.files[name] = "notes";
+            return std::optional<std::string>("notes");
+        });
+    ASSERT_FALSE(none);
+    const auto before = full.files.files;
+    outcome = runLesson(full);
+    expectKeptElsewhere(full, outcome, kOtherSystemFailure, 602, before, whole, "every name taken");
+    EXPECT_EQ(full.files.lost.at(0).error, EEXIST);
 }
 
 // On a real disk: a directory that has the score file's name holds the name,

@@ -32,7 +32,7 @@ TEST(ScoreFolder, TakesEveryScoreFileAndSkipsWhatIsNone)
     folder.write("NOTES.TXT", "not read");
     folder.write("KIM.QV7.BAK", good);
     folder.write("EMPTY.QV7", "");
-    folder.write("HUGE.QV7", good + std::string(kLargestScoreFileBytes, ' '));
+    folder.write("HUGE.QV7", good + std::string(kLargestReadScoreFileBytes, ' '));
     std::filesystem::create_directory(folder.file("FOLDER.QV7"));
     ASSERT_EQ(::mkfifo(folder.file("PIPE.QV7").c_str(), 0600), 0);
     std::filesystem::create_symlink("/dev/zero", folder.file("ZERO.QV7"));
@@ -60,10 +60,10 @@ TEST(ScoreFolder, TakesEveryScoreFileAndSkipsWhatIsNone)
 TEST(ScoreFolder, ReadsAFileOfExactlyTheLargestSize)
 {
     TempFolder folder;
-    folder.write("BIG.QV7", std::string(kLargestScoreFileBytes, 'x'));
+    folder.write("BIG.QV7", std::string(kLargestReadScoreFileBytes, 'x'));
     std::string bytes;
     EXPECT_EQ(readScoreFileBytes(folder.file("BIG.QV7"), bytes), "");
-    EXPECT_EQ(bytes.size(), kLargestScoreFileBytes);
+    EXPECT_EQ(bytes.size(), kLargestReadScoreFileBytes);
 }
 
 TEST(ScoreFolder, AFileThatCannotBeOpenedIsSkipped)

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -112,7 +113,7 @@ TEST(ChooseScoreFileName, TakesTheStudentsOwnFileOrTheFirstFreeNameAndNoOtherFil
          "BARDOX.1",
          "ABARDOX1.QV7"},
         {"a file that cannot be read", {{"ABARDOX.QV7", ""}}, "BARDOX.1", "ABARDOX1.QV7"},
-        {"all ten another student's", allTaken, "BARDOX.1", std::nullopt},
+        {"all ten another student's: a hashed name", allTaken, "BARDOX.1", "hashed"},
         {"the student's own file the tenth", ownAtTheLast, "BARDOX.1", "ABARDOX9.QV7", true},
     };
     for (const Case& c : cases) {
@@ -122,17 +123,78 @@ TEST(ChooseScoreFileName, TakesTheStudentsOwnFileOrTheFirstFreeNameAndNoOtherFil
             const auto found = c.folder.find(name);
             return found == c.folder.end() ? std::nullopt : std::optional<std::string>(found->second);
         };
-        const std::string wanted = diskFileName(scoreFileName("OPA", c.login));
-        const std::optional<ScoreFileChoice> choice = chooseScoreFileName(wanted, c.login + "OPA", look);
+        const std::optional<ScoreFileChoice> choice =
+            chooseScoreFileName(scoreFileName("OPA", c.login), c.login + "OPA", look);
         ASSERT_EQ(choice.has_value(), c.chosen.has_value()) << c.what;
-        EXPECT_LE(looked.size(), 10u) << c.what;
+        // The ten numbered names and the first hashed one, which is free.
+        EXPECT_LE(looked.size(), 11u) << c.what;
         if (!choice) {
             continue;
         }
-        EXPECT_EQ(choice->diskName, *c.chosen) << c.what;
-        EXPECT_EQ(numberedFileName(wanted, choice->number), *c.chosen) << c.what;
+        if (*c.chosen == "hashed") {
+            EXPECT_EQ(choice->diskName.size(), 12u) << choice->diskName;
+            EXPECT_TRUE(choice->diskName.starts_with("A") && choice->diskName.ends_with(".QV7"));
+        } else {
+            EXPECT_EQ(choice->diskName, *c.chosen) << c.what;
+        }
+        EXPECT_EQ(diskFileName(choice->name), choice->diskName) << c.what;
         EXPECT_EQ(choice->replacesEarlier, c.replacesEarlier) << c.what;
     }
+}
+
+// Past the ten numbered names each student has hashed names of its own: one
+// that another student holds is passed over, and the student's own file there
+// is found again, also behind a free numbered name.
+TEST(ChooseScoreFileName, GivesEveryStudentAHashedNameOfItsOwn)
+{
+    std::map<std::string, std::string> folder;
+    for (int number = 0; number < kScoreFileNumbers; ++number) {
+        folder[numberedFileName("BROOM7B.QV7", number)] = scoreOf("ROOM7B99", "OPB");
+    }
+    const auto choose = [&](const std::string& login) {
+        return chooseScoreFileName(scoreFileName("OPB", login), login + "OPB", [&](const std::string& name) {
+            const auto found = folder.find(name);
+            return found == folder.end() ? std::nullopt : std::optional<std::string>(found->second);
+        });
+    };
+    std::map<std::string, std::string> hashedOf;
+    for (int pupil = 10; pupil < 40; ++pupil) {
+        const std::string login = "ROOM7B" + std::to_string(pupil);
+        const std::optional<ScoreFileChoice> choice = choose(login);
+        ASSERT_TRUE(choice && !choice->replacesEarlier) << login;
+        EXPECT_EQ(choice->name, choice->diskName);
+        EXPECT_EQ(choose(login)->diskName, choice->diskName) << "the same name each time";
+        hashedOf[login] = choice->diskName;
+    }
+    std::set<std::string> distinct;
+    for (const auto& [login, name] : hashedOf) {
+        distinct.insert(name);
+    }
+    EXPECT_EQ(distinct.size(), hashedOf.size());
+
+    // Another student holds ROOM7B10's first hashed name: it takes the next.
+    const std::string first = hashedOf["ROOM7B10"];
+    folder[first] = scoreOf("ROOM7B11", "OPB");
+    const std::optional<ScoreFileChoice> next = choose("ROOM7B10");
+    ASSERT_TRUE(next);
+    EXPECT_NE(next->diskName, first);
+    folder[next->diskName] = scoreOf("ROOM7B10", "OPB");
+    folder.erase("BROOM7B3.QV7");
+    const std::optional<ScoreFileChoice> own = choose("ROOM7B10");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->diskName, next->diskName);
+    EXPECT_TRUE(own->replacesEarlier);
+
+    // Empty only once every name holds another file; no hashed name starts with a dot.
+    std::vector<std::string> looked;
+    EXPECT_EQ(chooseScoreFileName(".QV7", "",
+                                  [&](const std::string& name) {
+                                      looked.push_back(name);
+                                      return std::optional<std::string>("notes");
+                                  }),
+              std::nullopt);
+    ASSERT_GT(looked.size(), 11u);
+    EXPECT_TRUE(looked[10].starts_with("_")) << looked[10];
 }
 
 TEST(ChooseScoreFileName, ALessonEndedOnItsTitleScreenReplacesOnlyItsLike)
@@ -160,6 +222,13 @@ TEST(NamesAndSectionsOf, IsLineOnesIdentityOfAWholeScoreFileOnly)
               "BARDOX.03 AND MORE");
 }
 
+TEST(EarlierFileName, PutsTheLessonsDateAndTimeBeforeTheExtension)
+{
+    EXPECT_EQ(earlierFileName("ABARDOX.QV7", "12-24-2026", "10:05:27", 1), "ABARDOX 2026-12-24 10-05-27.QV7");
+    EXPECT_EQ(earlierFileName("ABARDOX3.QV7", "03-15-2027", "08:00:00", 2),
+              "ABARDOX3 2027-03-15 08-00-00 (2).QV7");
+}
+
 TEST(WithFileName, RenamesLineOneAndLeavesEveryZoneWhereItWas)
 {
     const std::string file = scoreOf("BARDOX.0", "OPA");
@@ -179,13 +248,6 @@ TEST(WithFileName, RenamesLineOneAndLeavesEveryZoneWhereItWas)
     EXPECT_EQ(withFileName("ABARDOX.QV7", "B.QV7"), std::nullopt) << "shorter than the name's zone";
     EXPECT_EQ(withFileName(std::string(14, ' ') + file.substr(14), "B.QV7"), std::nullopt) << "no name";
     EXPECT_EQ(withFileName(std::string(14, 'X') + file.substr(14), "B.QV7"), std::nullopt) << "no zone fill";
-}
-
-TEST(EarlierFileName, PutsTheLessonsDateAndTimeBeforeTheExtension)
-{
-    EXPECT_EQ(earlierFileName("ABARDOX.QV7", "12-24-2026", "10:05:27", 1), "ABARDOX 2026-12-24 10-05-27.QV7");
-    EXPECT_EQ(earlierFileName("ABARDOX3.QV7", "03-15-2027", "08:00:00", 2),
-              "ABARDOX3 2027-03-15 08-00-00 (2).QV7");
 }
 
 }  // namespace

@@ -7,14 +7,12 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <openssl/ssl.h>
-#include <openssl/x509_vfy.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,37 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// One request over TLS to a server that must show `certificate` for
-// 127.0.0.1, and its answer read to the end; status 0 when no answer came.
-HttpAnswer askOverTls(int port, const std::string& certificate, const std::string& request)
-{
-    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
-    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
-    SSL* tls = nullptr;
-    const int socket = connectTo(port);
-    std::string raw;
-    if (SSL_CTX_load_verify_locations(context, certificate.c_str(), nullptr) == 1 && socket >= 0) {
-        const timeval limit{60, 0};
-        ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        tls = SSL_new(context);
-        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(tls), "127.0.0.1");
-        SSL_set_fd(tls, socket);
-        if (SSL_connect(tls) == 1 && SSL_write(tls, request.data(), static_cast<int>(request.size())) > 0) {
-            char bytes[4096];
-            for (int read = SSL_read(tls, bytes, sizeof bytes); read > 0;
-                 read = SSL_read(tls, bytes, sizeof bytes)) {
-                raw.append(bytes, static_cast<std::size_t>(read));
-            }
-        }
-    }
-    SSL_free(tls);
-    SSL_CTX_free(context);
-    if (socket >= 0) {
-        ::close(socket);
-    }
-    return answerOf(raw);
-}
 
 class ClassServerTest : public ::testing::Test {
 protected:
@@ -93,9 +60,15 @@ TEST_F(ClassServerTest, PrintsTheAddressesAndKeepsTheTeachersKeyOverARestart)
     {
         ServerProcess server(folder_);
         key = server.teacherKey();
-        const std::string address = "http://127.0.0.1:" + std::to_string(server.port());
-        EXPECT_EQ(server.printed(),
-                  "students: " + address + "/\nteacher: " + address + "/teacher#" + key + "\n");
+        const std::string port = std::to_string(server.port());
+        const std::string address = "http://127.0.0.1:" + port;
+        // The key goes to a terminal only; the administrator asks for it.
+        EXPECT_EQ(server.printed(), "students: " + address + "/\nteacher: " + address +
+                                        "/teacher (its key: quorvane serve --teacher-address FOLDER)\n");
+        const CommandOutput asked =
+            runProgram({"serve", "--teacher-address", folder_, "--listen", "127.0.0.1", "--port", port});
+        EXPECT_EQ(asked.status, 0) << asked.err;
+        EXPECT_EQ(asked.out, address + "/teacher#" + key + "\n");
         EXPECT_EQ(key.size(), 32u);
         EXPECT_EQ(server.stop(SIGTERM), 0);
     }
@@ -118,12 +91,30 @@ TEST_F(ClassServerTest, RefusesBadRequestsAndWritesNothing)
     for (std::size_t at = lfOnly.find("\r\n"); at != std::string::npos; at = lfOnly.find("\r\n", at)) {
         lfOnly.erase(at, 1);
     }
+    // A request whose body's end is not sure carries a second request in its
+    // body: it must be refused and the connection closed, that one unread.
+    const std::string smuggled = requestOf("POST", "/scores", scoreFileOf("SMUGG3"));
+    const auto coded = [&](const std::string& lines) {
+        return "POST /scores HTTP/1.1\r\nHost: x\r\n" + lines + "\r\n" + "0\r\n\r\n" + smuggled;
+    };
     struct Case {
         std::string what;
         std::string request;
         int status;
     };
     const std::vector<Case> cases = {
+        {"an unknown coding", coded("Transfer-Encoding: xchunked\r\n"), 400},
+        {"a coding that is not chunked", coded("Transfer-Encoding: gzip\r\n"), 400},
+        {"chunked twice", coded("Transfer-Encoding: chunked, chunked\r\n"), 400},
+        {"chunked twice on two lines", coded("Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n"),
+         400},
+        {"chunked not last", coded("Transfer-Encoding: identity, chunked, identity\r\n"), 400},
+        {"a coding before chunked", coded("Transfer-Encoding: gzip, chunked\r\n"), 501},
+        {"a coding and a length", coded("Transfer-Encoding: chunked\r\nContent-Length: 5\r\n"), 400},
+        {"a coding in HTTP/1.0",
+         "POST /scores HTTP/1.0\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + smuggled, 400},
+        {"no host", "POST /scores HTTP/1.1\r\nContent-Length: 0\r\n\r\n" + smuggled, 400},
+        {"two hosts", "GET / HTTP/1.1\r\nHost: x\r\nHost: y\r\n\r\n" + smuggled, 400},
         {"a body over 4 KiB", upload(std::string(4097, 'A')), 413},
         {"a body over 4 KiB in chunks",
          "POST /scores HTTP/1.1\r\nHost: x\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n" +
@@ -157,6 +148,7 @@ TEST_F(ClassServerTest, RefusesBadRequestsAndWritesNothing)
     for (const Case& c : cases) {
         const HttpAnswer answer = askServer(server.port(), c.request);
         EXPECT_EQ(answer.status, c.status) << c.what << ": " << answer.head << "\n" << answer.body;
+        EXPECT_EQ(answer.body.find("HTTP/1.1"), std::string::npos) << c.what << ": a second answer";
         if (c.status == 401) {
             EXPECT_EQ(answer.body, "") << c.what;
         }
@@ -164,7 +156,42 @@ TEST_F(ClassServerTest, RefusesBadRequestsAndWritesNothing)
     }
 }
 
-// A student's login may hold "/" or "..": the file lands in the folder all the same.
+// A chunked body of any case is taken; HTTP/1.0 keeps its connection when it
+// asks to and is told so; HEAD is GET without the body.
+TEST_F(ClassServerTest, SpeaksHttpAsTheRulesSay)
+{
+    ServerProcess server(folder_);
+    const std::string file = scoreFileOf("BARDOX.0");
+    std::ostringstream size;
+    size << std::hex << file.size();
+    const HttpAnswer chunked = askServer(
+        server.port(),
+        "POST /scores HTTP/1.1\r\nHost: x\r\nConnection: close\r\nTransfer-Encoding: Chunked\r\n\r\n" +
+            size.str() + "\r\n" + file + "\r\n0\r\n\r\n");
+    EXPECT_EQ(chunked.status, 201) << chunked.body;
+    EXPECT_EQ(readFile(folder_ + "/ABARDOX.QV7"), file);
+
+    const int old = connectTo(server.port());
+    for (int request = 0; request < 2; ++request) {
+        sendAll(old, "GET /nothing HTTP/1.0\r\nConnection: keep-alive\r\n\r\n");
+        const HttpAnswer answer = readOneAnswer(old);
+        EXPECT_EQ(answer.status, 404) << request;
+        EXPECT_NE(answer.head.find("\r\nConnection: keep-alive"), std::string::npos) << answer.head;
+    }
+    sendAll(old, "GET /nothing HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(answerOf(readUntilClosed(old, 60)).status, 404) << "without keep-alive it closes";
+    ::close(old);
+
+    const HttpAnswer page = askServer(server.port(), requestOf("GET", "/teacher"));
+    const HttpAnswer head = askServer(server.port(), requestOf("HEAD", "/teacher"));
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(head.body, "");
+    EXPECT_NE(head.head.find("\r\nContent-Length: " + std::to_string(page.body.size())), std::string::npos)
+        << head.head;
+}
+
+// A student's login may hold "/" or "..": the file lands in the folder all the
+// same, under a name that starts with no dot.
 TEST_F(ClassServerTest, ANameIsNeverAPath)
 {
     ServerProcess server(folder_);
@@ -173,8 +200,12 @@ TEST_F(ClassServerTest, ANameIsNeverAPath)
         std::string section;
         std::string stored;
     };
-    const Case cases[] = {
-        {"../x", "OPA", "A.._X.QV7"}, {"/etc/p", "OP.", "._ETC_P.QV7"}, {"a\\b", "OPB", "BA_B.QV7"}};
+    // No name starts with a dot: the file would be hidden, and out of the teacher's reach.
+    const Case cases[] = {{"../x", "OPA", "A.._X.QV7"},
+                          {"/etc/p", "OP.", "__ETC_P.QV7"},
+                          {"a\\b", "OPB", "BA_B.QV7"},
+                          {"HIDDEN", "OP.", "_HIDDEN.QV7"},
+                          {"./../x", "OP.", "_._.._X.QV7"}};
     for (const Case& c : cases) {
         const HttpAnswer answer = askServer(server.port(), upload(scoreFileOf(c.login, c.section)));
         EXPECT_EQ(answer.status, 201) << c.login << ": " << answer.body;
@@ -199,65 +230,29 @@ TEST_F(ClassServerTest, TheTeacherListsAndDownloadsWithTheKey)
     EXPECT_EQ(download.body, file);
 }
 
-// With a certificate and its key the server speaks HTTPS only: an upload over
-// TLS lands, the same in plain HTTP gets no answer and writes nothing.
-TEST_F(ClassServerTest, ServesHttpsWithACertificateAndRefusesPlainHttp)
+// Standard error says the start, each refusal with its reason and address,
+// and the stop; a good upload only at --log info.
+TEST_F(ClassServerTest, SaysWhatHappensOnStandardError)
 {
-    const std::string tls = folder_ + "_tls";
-    fs::remove_all(tls);
-    fs::create_directories(tls);
-    const std::string certificate = tls + "/certificate.pem";
-    const std::string key = tls + "/key.pem";
-    const std::string made =
-        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-        "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
-        key + "' -out '" + certificate + "' 2>/dev/null";
-    ASSERT_EQ(std::system(made.c_str()), 0) << made;
-    ServerProcess server(folder_, {"--tls-cert", certificate, "--tls-key", key});
-    EXPECT_NE(server.printed().find("students: https://127.0.0.1:"), std::string::npos) << server.printed();
-    const std::map<std::string, std::string> before = folderContents(folder_);
-    const std::string plainFile = scoreFileOf("PLAIN");
-    EXPECT_EQ(askServer(server.port(), upload(plainFile)).status, 0);
-    EXPECT_EQ(folderContents(folder_), before);
-    const std::string file = scoreFileOf("BARDOX.0");
-    const HttpAnswer answer = askOverTls(server.port(), certificate, upload(file));
-    EXPECT_EQ(answer.status, 201) << answer.head << answer.body;
-    EXPECT_EQ(answer.body, R"({"name":"ABARDOX.QV7"})");
-    EXPECT_EQ(readFile(folder_ + "/ABARDOX.QV7"), file);
-    EXPECT_EQ(server.stop(SIGTERM), 0);
-}
-
-// Connections that never finish their request are closed, and meanwhile the
-// server goes on answering everyone else, up to its limit of 512.
-TEST_F(ClassServerTest, OutlastsClientsThatHoldConnections)
-{
-    ServerProcess server(folder_);
-    const std::map<std::string, std::string> before = folderContents(folder_);
-    std::vector<int> held;
-    for (int k = 0; k < 600; ++k) {
-        held.push_back(connectTo(server.port()));
-        ASSERT_GE(held.back(), 0);
+    for (const std::string level : {"notice", "info"}) {
+        fs::remove_all(folder_);
+        ServerProcess server(folder_, {"--log", level});
+        EXPECT_EQ(askServer(server.port(), upload(scoreFileOf("BARDOX.0"))).status, 201);
+        EXPECT_EQ(askServer(server.port(), upload("not a score file"), "127.0.0.2").status, 400);
+        EXPECT_EQ(askServer(server.port(), requestOf("GET", "/teacher/files")).status, 401);
+        EXPECT_EQ(server.stop(SIGTERM), 0);
+        const std::string said = server.logged();
+        EXPECT_NE(said.find("quorvane: serving " + folder_ + " on port "), std::string::npos) << said;
+        EXPECT_NE(said.find("quorvane: warning: refused: 400 to POST /scores from 127.0.0.2: "),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("quorvane: warning: refused: 401 to GET /teacher/files from 127.0.0.1"),
+                  std::string::npos)
+            << said;
+        EXPECT_TRUE(said.ends_with("quorvane: stopped\n")) << said;
+        EXPECT_EQ(said.find("201 to POST /scores from 127.0.0.1") != std::string::npos, level == "info")
+            << said;
     }
-    const std::string unfinished = "POST /scores HTTP/1.1\r\nContent-Length: 300\r\n\r\nABARDOX";
-    sendAll(held.front(), unfinished);
-    // The 88 beyond the limit are told so and closed at once.
-    int refused = 0;
-    for (std::size_t k = 1; k < held.size(); ++k) {
-        pollfd waiting{held[k], POLLIN, 0};
-        if (::poll(&waiting, 1, k >= 512 ? 10000 : 0) > 0) {
-            const HttpAnswer answer = answerOf(readUntilClosed(held[k], 10));
-            EXPECT_EQ(answer.status, 503) << "connection " << k;
-            ++refused;
-        }
-    }
-    EXPECT_EQ(refused, 88);
-    // The unfinished request is closed unanswered after its 10 s.
-    EXPECT_EQ(readUntilClosed(held.front(), 60), "");
-    for (const int socket : held) {
-        ::close(socket);
-    }
-    EXPECT_EQ(folderContents(folder_), before);
-    EXPECT_EQ(askServer(server.port(), upload(scoreFileOf("BARDOX.0"))).status, 201);
 }
 
 // Stopped while a request is on its way, the server answers it and ends; an
@@ -320,24 +315,21 @@ TEST_F(ClassServerTest, ConcurrentUploadsEachLandOnceUnderTheirNames)
         page.join();
     }
     EXPECT_TRUE(refused.empty()) << refused.front();
-    // Each file by its student and time, whatever name line 1 now carries.
+    // Each file as it was sent, once.
     std::multiset<std::string> lessons;
     std::set<std::string> twinNames;
     for (const auto& [path, bytes] : folderContents(folder_)) {
         if (path == ".teacher-key" || path == "earlier") {
             continue;
         }
-        lessons.insert(bytes.substr(13));
-        if (path.find('/') == std::string::npos) {
-            EXPECT_EQ(bytes.substr(0, path.size()), path) << "line 1 names the file where it is";
-            if (path.starts_with("ABARDOX")) {
-                twinNames.insert(path);
-            }
+        lessons.insert(bytes);
+        if (path.starts_with("ABARDOX")) {
+            twinNames.insert(path);
         }
     }
     for (const std::string& login : logins) {
         for (int round = 0; round < kLessons; ++round) {
-            EXPECT_EQ(lessons.count(lesson(login, round).substr(13)), 1u) << login << " " << round;
+            EXPECT_EQ(lessons.count(lesson(login, round)), 1u) << login << " " << round;
         }
     }
     EXPECT_EQ(lessons.size(), logins.size() * kLessons);

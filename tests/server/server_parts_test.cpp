@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The server's small pure parts: the rate of uploads, the key, the QR code.
+// The server's small pure parts: the rate of uploads, the log, the key, the QR code.
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +11,7 @@
 
 #include "server/qr_code.h"
 #include "server/rate_limit.h"
+#include "server/server_log.h"
 #include "server/teacher_key.h"
 
 namespace {
@@ -49,6 +50,36 @@ TEST(RateLimit, ForgetsAddressesThatWentQuiet)
     EXPECT_FALSE(limit.allow("10.9.9.9", start + 2min)) << "a busy address is not forgotten";
 }
 
+// Plain lines on a terminal, the journal's priorities in the journal; a
+// flood of one kind is one line a minute, which then says how many it left out.
+TEST(ServerLog, SaysEachKindOnceAMinuteWithItsPriority)
+{
+    ServerLog::Clock::time_point now{};
+    std::ostringstream journal;
+    std::vector<std::string> heard;
+    ServerLog log(journal, true, LogPriority::notice, [&] { return now; });
+    log.onTrouble([&](const std::string& line) { heard.push_back(line); });
+    log.say(LogPriority::notice, "serving");
+    log.say(LogPriority::info, "a request");
+    for (int k = 0; k < 5; ++k) {
+        log.trouble(LogPriority::warning, "limit", "too many");
+        log.sayOnce(LogPriority::warning, "refused A", "refused A");
+        now += 10s;
+    }
+    now += 10s;
+    log.trouble(LogPriority::error, "limit", "too many");
+    EXPECT_EQ(journal.str(),
+              "<5>quorvane: serving\n<4>quorvane: too many\n<4>quorvane: refused A\n"
+              "<3>quorvane: too many (and 4 more like it in the minute before)\n");
+    EXPECT_EQ(heard, (std::vector<std::string>{"too many", "too many"}));
+
+    std::ostringstream terminal;
+    ServerLog plain(terminal, false, LogPriority::info);
+    plain.say(LogPriority::error, "a write failed");
+    plain.say(LogPriority::info, "a request");
+    EXPECT_EQ(terminal.str(), "quorvane: error: a write failed\nquorvane: a request\n");
+}
+
 TEST(TeacherKey, IsMadeOnceAndReadAfterwards)
 {
     const std::string folder = (std::filesystem::current_path() / "key_folder").string();
@@ -79,11 +110,9 @@ TEST(TeacherKey, TakesOnlyTheWholeKey)
     EXPECT_FALSE(isTeacherKey("", ""));
 }
 
-// Two rows of modules to a line, a quiet zone of two around the code: the
-// finder pattern's dark ring shows as blanks where it is expected.
-TEST(QrCode, DrawsTheCodeWithItsFinderPatternsAndQuietZone)
+// The lines of a drawing, each character as its code point.
+std::vector<std::u32string> linesOf(const std::string& drawn)
 {
-    const std::string drawn = qrCodeText("http://192.168.1.20:8080/");
     std::vector<std::u32string> lines;
     std::u32string line;
     for (std::size_t at = 0; at < drawn.size();) {
@@ -101,14 +130,35 @@ TEST(QrCode, DrawsTheCodeWithItsFinderPatternsAndQuietZone)
             at += 3;
         }
     }
-    ASSERT_FALSE(lines.empty());
-    const std::size_t side = lines[0].size();
-    EXPECT_EQ(side % 4, 1u) << "21 + 4k modules and a quiet zone of 2 on each side";
-    EXPECT_EQ(lines.size(), (side + 1) / 2);
-    EXPECT_EQ(lines[0], std::u32string(side, U'\u2588')) << "the quiet zone";
-    // Row 2 of modules is the top of the finder pattern: seven dark modules from column 2.
-    EXPECT_EQ(lines[1].substr(0, 10), U"\u2588\u2588 \u2584\u2584\u2584\u2584\u2584 \u2588");
-    EXPECT_EQ(qrCodeText(std::string(5000, 'x')), "");
+    return lines;
+}
+
+// Two rows of modules to a line, a quiet zone of four around the code: the
+// finder pattern shows where it is expected, in blocks on a white ground
+// with the colours set, or in blanks among blocks without them.
+TEST(QrCode, DrawsTheCodeWithItsFinderPatternsAndQuietZone)
+{
+    const std::u32string setColours = U"\x1b[30;107m";
+    const std::u32string ownColours = U"\x1b[0m";
+    const std::vector<std::u32string> coloured = linesOf(qrCodeText("http://192.168.1.20:8080/", true));
+    const std::vector<std::u32string> plain = linesOf(qrCodeText("http://192.168.1.20:8080/", false));
+    ASSERT_FALSE(plain.empty());
+    const std::size_t side = plain[0].size();
+    EXPECT_EQ(side % 4, 1u) << "21 + 4k modules and a quiet zone of 4 on each side";
+    EXPECT_EQ(plain.size(), (side + 1) / 2);
+    ASSERT_EQ(coloured.size(), plain.size());
+    for (std::size_t row = 0; row < 2; ++row) {
+        EXPECT_EQ(plain[row], std::u32string(side, U'\u2588')) << "the quiet zone";
+        EXPECT_EQ(coloured[row], setColours + std::u32string(side, U' ') + ownColours) << "the quiet zone";
+    }
+    for (const std::u32string& line : coloured) {
+        EXPECT_TRUE(line.starts_with(setColours) && line.ends_with(ownColours));
+    }
+    // Rows 4 and 5 of modules: the finder pattern's top, seven dark modules
+    // from column 4, and its sides.
+    EXPECT_EQ(plain[2].substr(0, 12), U"\u2588\u2588\u2588\u2588 \u2584\u2584\u2584\u2584\u2584 \u2588");
+    EXPECT_EQ(coloured[2].substr(setColours.size(), 12), U"    \u2588\u2580\u2580\u2580\u2580\u2580\u2588 ");
+    EXPECT_EQ(qrCodeText(std::string(5000, 'x'), true), "");
 }
 
 }  // namespace

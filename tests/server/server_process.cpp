@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -55,8 +56,11 @@ ServerProcess::ServerProcess(const std::string& folder, const std::vector<std::s
     if (::pipe(output) != 0) {
         throw std::runtime_error("no pipe");
     }
+    log_ = folder + ".log";
+    const int log = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     pid_ = ::fork();
     if (pid_ == 0) {
+        ::dup2(log, STDERR_FILENO);
         ::dup2(output[1], STDOUT_FILENO);
         ::close(output[0]);
         ::close(output[1]);
@@ -64,13 +68,15 @@ ServerProcess::ServerProcess(const std::string& folder, const std::vector<std::s
         ::_exit(127);
     }
     ::close(output[1]);
+    ::close(log);
     for (std::string line = readLine(output[0]); !line.empty(); line = readLine(output[0])) {
         printed_ += line + "\n";
         const std::string teacher = "teacher: ";
         const std::string host = "://127.0.0.1:";
         if (line.starts_with(teacher) && line.find(host) != std::string::npos) {
             port_ = std::stoi(line.substr(line.find(host) + host.size()));
-            key_ = line.substr(line.find('#') + 1);
+            key_ = readFile(folder + "/.teacher-key");
+            key_ = key_.substr(0, key_.find('\n'));
             break;
         }
     }
@@ -102,9 +108,23 @@ int ServerProcess::stop(int signal)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-int connectTo(int port)
+std::string ServerProcess::logged() const
+{
+    return readFile(log_);
+}
+
+int connectTo(int port, const char* from)
 {
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    // Bound only when asked: the system's own choice reuses ports more freely.
+    if (::inet_pton(AF_INET, from, &source.sin_addr) != 1 ||
+        (source.sin_addr.s_addr != htonl(INADDR_LOOPBACK) &&
+         ::bind(socket, reinterpret_cast<const sockaddr*>(&source), sizeof source) != 0)) {
+        ::close(socket);
+        return -1;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -189,9 +209,9 @@ HttpAnswer readOneAnswer(int socket)
     return answerOf(raw);
 }
 
-HttpAnswer askServer(int port, const std::string& request)
+HttpAnswer askServer(int port, const std::string& request, const char* from)
 {
-    const int socket = connectTo(port);
+    const int socket = connectTo(port, from);
     if (socket < 0) {
         return {};
     }
@@ -212,6 +232,14 @@ std::string requestOf(const std::string& method, const std::string& target, cons
         request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     }
     return request + "\r\n" + body;
+}
+
+std::string freshServerFolder(const std::string& name)
+{
+    const std::string folder = (std::filesystem::current_path() / "server_folders" / name).string();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
 }
 
 std::string readFile(const std::string& path)

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 // The real `quorvane serve` on a free loopback port, stopped when it goes.
+// What it says on standard error goes to FOLDER.log.
 class ServerProcess {
 public:
     // `binary` is the program to run, by default the one this build made.
@@ -21,6 +22,8 @@ public:
     int port() const { return port_; }
     const std::string& teacherKey() const { return key_; }
     const std::string& printed() const { return printed_; }
+    // What it has said on standard error so far.
+    std::string logged() const;
 
     // Sends the signal and waits for the end; returns the exit status, or 128
     // and the signal's number when one ended it.
@@ -31,6 +34,7 @@ private:
     int port_ = 0;
     std::string key_;
     std::string printed_;
+    std::string log_;
 };
 
 struct HttpAnswer {
@@ -41,7 +45,7 @@ struct HttpAnswer {
 
 // Sends the bytes of a whole request on a new connection and reads the answer
 // until the server closes it (requests carry "Connection: close").
-HttpAnswer askServer(int port, const std::string& request);
+HttpAnswer askServer(int port, const std::string& request, const char* from = "127.0.0.1");
 // A request with the given method, target, body and extra header lines.
 std::string requestOf(const std::string& method, const std::string& target, const std::string& body = {},
                       const std::string& headers = {});
@@ -52,8 +56,9 @@ void sendAll(int socket, const std::string& bytes);
 // Reads one answer, its body by its Content-Length, on a connection kept open.
 HttpAnswer readOneAnswer(int socket);
 
-// Opens a connection to the server on the loopback; -1 on failure.
-int connectTo(int port);
+// Opens a connection to the server on the loopback, from the loopback
+// address `from` (127.0.0.2 ... act as other clients); -1 on failure.
+int connectTo(int port, const char* from = "127.0.0.1");
 // Reads until `text` has come, the peer closes or `seconds` pass without a byte.
 std::string readUntil(int socket, const std::string& text, int seconds);
 // Reads until the peer closes or `seconds` pass without a byte.
@@ -68,6 +73,8 @@ struct CommandOutput {
 CommandOutput runProgram(const std::vector<std::string>& args);
 
 void writeFile(const std::string& path, const std::string& bytes);
+// The folder `name` under server_folders/ in the current one, empty.
+std::string freshServerFolder(const std::string& name);
 
 // Every file under the folder, by its path from the folder, with its bytes.
 std::map<std::string, std::string> folderContents(const std::string& folder);

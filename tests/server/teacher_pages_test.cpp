@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
 #include <zlib.h>
 
 #include "server/score_files.h"
@@ -257,6 +259,102 @@ TEST_F(TeacherPagesTest, ShowsTheRosterWithWhoIsDoneOpenAndMissing)
             R"("]})");
     ::close(kimsPage);
     ::close(teacher);
+}
+
+// The bytes of a gzip stream, inflated; empty when it is not one.
+std::string gunzipped(const std::string& gzip)
+{
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK) {
+        return {};
+    }
+    std::string bytes(1 << 20, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzip.data()));
+    stream.avail_in = static_cast<uInt>(gzip.size());
+    stream.next_out = reinterpret_cast<Bytef*>(bytes.data());
+    stream.avail_out = static_cast<uInt>(bytes.size());
+    const bool whole = inflate(&stream, Z_FINISH) == Z_STREAM_END;
+    bytes.resize(whole ? stream.total_out : 0);
+    inflateEnd(&stream);
+    return bytes;
+}
+
+std::string fieldOf(const HttpAnswer& answer, const std::string& name)
+{
+    const std::size_t at = answer.head.find("\r\n" + name + ": ");
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t from = at + name.size() + 4;
+    return answer.head.substr(from, answer.head.find("\r\n", from) - from);
+}
+
+// The page goes gzipped to a browser that takes it, as it is to one that does
+// not, each with its tag: a reload with the tag is a 304 without the page.
+TEST_F(TeacherPagesTest, SendsThePageGzippedAndAReloadIsNotModified)
+{
+    std::string page = "<!DOCTYPE html>\n<title>a lesson</title>\n";
+    for (int line = 0; line < 2000; ++line) {
+        page += "<p>line " + std::to_string(line) + "</p>\n";
+    }
+    writeFile(scratch_ + "/page.html", page);
+    ServerProcess server(folder_, {"--page", scratch_ + "/page.html"});
+    const std::string gzip = "Accept-Encoding: gzip, deflate, br\r\n";
+    const HttpAnswer zipped = askServer(server.port(), requestOf("GET", "/", {}, gzip));
+    EXPECT_EQ(zipped.status, 200);
+    EXPECT_EQ(fieldOf(zipped, "Content-Encoding"), "gzip");
+    EXPECT_LT(zipped.body.size(), page.size() / 4);
+    EXPECT_EQ(gunzipped(zipped.body), page);
+    EXPECT_EQ(fieldOf(zipped, "Vary"), "Accept-Encoding");
+    EXPECT_EQ(fieldOf(zipped, "Cache-Control"), "no-cache");
+    const std::string tag = fieldOf(zipped, "ETag");
+    ASSERT_FALSE(tag.empty()) << zipped.head;
+
+    const HttpAnswer plain =
+        askServer(server.port(), requestOf("GET", "/", {}, "Accept-Encoding: gzip;q=0\r\n"));
+    EXPECT_EQ(plain.status, 200);
+    EXPECT_EQ(plain.body, page);
+    EXPECT_EQ(fieldOf(plain, "Content-Encoding"), "");
+    EXPECT_NE(fieldOf(plain, "ETag"), tag) << "each form has its own tag";
+
+    const HttpAnswer reload = askServer(
+        server.port(), requestOf("GET", "/", {}, gzip + "If-None-Match: \"other\", " + tag + "\r\n"));
+    EXPECT_EQ(reload.status, 304) << reload.head;
+    EXPECT_EQ(reload.body, "");
+    EXPECT_EQ(fieldOf(reload, "ETag"), tag);
+    const HttpAnswer otherForm =
+        askServer(server.port(), requestOf("GET", "/", {}, "If-None-Match: " + tag + "\r\n"));
+    EXPECT_EQ(otherForm.status, 200) << "the tag of the gzipped form is not the plain page's";
+}
+
+// 'sha256-BASE64' of the text between `open` and `close`.
+std::string hashSource(const std::string& page, const std::string& open, const std::string& close)
+{
+    const std::size_t from = page.find(open) + open.size();
+    const std::string text = page.substr(from, page.find(close, from) - from);
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+    unsigned char base64[64] = {};
+    const int length = EVP_EncodeBlock(base64, digest, sizeof digest);
+    return "'sha256-" + std::string(reinterpret_cast<const char*>(base64), length) + "'";
+}
+
+// The teacher's page and the report allow nothing but their own inline
+// script and styles, by their hashes, and requests to this server.
+TEST_F(TeacherPagesTest, TheTeachersPagesAllowOnlyTheirOwnScriptAndStyles)
+{
+    ServerProcess server(folder_);
+    const HttpAnswer page = askServer(server.port(), requestOf("GET", "/teacher"));
+    const std::string pagePolicy = fieldOf(page, "Content-Security-Policy");
+    const HttpAnswer report = teacherGet(server, "/teacher/report");
+    const std::string reportPolicy = fieldOf(report, "Content-Security-Policy");
+    const std::string style = hashSource(report.body, "<style>", "</style>");
+    EXPECT_EQ(pagePolicy, "default-src 'none'; script-src " + hashSource(page.body, "<script>", "</script>") +
+                              "; connect-src 'self'; style-src " +
+                              hashSource(page.body, "<style>", "</style>") + " " + style +
+                              "; base-uri 'none'; form-action 'none'; frame-ancestors 'none'");
+    EXPECT_EQ(reportPolicy, "default-src 'none'; style-src " + style +
+                                "; base-uri 'none'; form-action 'none'; frame-ancestors 'none'");
 }
 
 TEST_F(TeacherPagesTest, EveryTeachersPathWantsTheKey)

@@ -210,7 +210,7 @@ TEST(UploadQueue, AFailedSyncIsAnsweredToEveryUploadOfItsGroup)
     fs::remove_all(folder);
     std::mutex lock;
     int syncError = EIO;
-    FolderStore store(folder, [&](const std::string& path) {
+    FolderStore store(folder, {}, [&](const std::string& path) {
         const std::lock_guard guard(lock);
         return syncError != 0 ? FileResult{syncError} : syncFolder(path);
     });

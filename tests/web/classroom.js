@@ -16,7 +16,8 @@
 //   browser profile (a same-name file under a numbered name), downloads the
 //   report's CSV and shows the report whole; with a code set it opens only
 //   with the code, and the lesson never asks for it.
-//   node classroom.js PAGE.html WORK_DIR
+//   node classroom.js PAGE.html WORK_DIR picture@RATIO|key-strip|keys|restore|teacher
+// Each part runs in a browser of its own, as a CTest test of its own.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -40,40 +41,41 @@ function watchFirstFrame() {
   };
 }
 
-async function crispPicture(browser, pageFile) {
+async function crispPicture(browser, pageFile, ratio) {
   const viewports = [{ width: 1280, height: 720 }, { width: 1024, height: 768 }, { width: 500, height: 420 },
     { width: 360, height: 640 }];
-  for (const ratio of [1, 1.25, 1.5, 2]) {
-    for (const viewport of viewports) {
-      const context = await browser.newContext({ viewport, deviceScaleFactor: ratio, acceptDownloads: true });
-      await context.addInitScript(watchFirstFrame);
-      const page = await openPage(browser, pageFile, context);
-      await waitForScreen(page, 'PRESS S TO START THE LESSON', kScreenWaitMs);
-      const where = 'at ' + ratio + ' and ' + viewport.width + ' x ' + viewport.height + ': ';
-      const first = await page.evaluate(() => window.firstFramePicture);
-      const now = await page.locator('#screen').boundingBox();
-      check(['x', 'y', 'width', 'height'].every((side) => first[side] === now[side]),
-        where + 'the picture moved from ' + JSON.stringify(first) + ' to ' + JSON.stringify(now));
-      await page.keyboard.press('F10');
-      await waitForScreen(page, 'PRESS <ENTER> PLEASE.', kScreenWaitMs);
-      await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
-      await page.waitForSelector('#note:not([hidden])');
-      const picture = await page.locator('#screen').boundingBox();
-      // Layout measures in 1/64 of a CSS pixel: the box is whole within that.
-      const across = Math.round(picture.width * ratio / 320);
-      const down = Math.round(picture.height * ratio / 200);
-      check(Math.abs(picture.width * ratio - 320 * across) < 0.1 && Math.abs(picture.height * ratio - 200 * down) < 0.1 &&
-        across >= 1, where + 'the picture is ' + picture.width * ratio + ' x ' + picture.height * ratio +
-        ' device pixels');
-      check(down >= across && down <= 1.2 * across + 0.5, where + 'the picture is ' +
-        picture.width + ' x ' + picture.height);
-      for (const control of ['#contrast', '#fullscreen', '#mute', '#to-teacher', '#note']) {
-        const box = await page.locator(control).boundingBox();
-        check(!overlaps(box, picture), where + control + ' covers the picture');
-        check(box.x >= 0 && box.x + box.width <= viewport.width, where + control + ' is cut off at ' + box.x);
-      }
-      await context.close();
+  for (const viewport of viewports) {
+    const context = await browser.newContext({ viewport, deviceScaleFactor: ratio, acceptDownloads: true });
+    await context.addInitScript(watchFirstFrame);
+    const page = await openPage(browser, pageFile, context);
+    await waitForScreen(page, 'PRESS S TO START THE LESSON', kScreenWaitMs);
+    const where = 'at ' + ratio + ' and ' + viewport.width + ' x ' + viewport.height + ': ';
+    const first = await page.evaluate(() => window.firstFramePicture);
+    const now = await page.locator('#screen').boundingBox();
+    check(['x', 'y', 'width', 'height'].every((side) => first[side] === now[side]),
+      where + 'the picture moved from ' + JSON.stringify(first) + ' to ' + JSON.stringify(now));
+    await page.keyboard.press('F10');
+    await waitForScreen(page, 'PRESS <ENTER> PLEASE.', kScreenWaitMs);
+    await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
+    await page.waitForSelector('#note:not([hidden])');
+    // As the next frame shows it: the note's row is laid out and the
+    // picture refitted to the room left.
+    await page.evaluate(() => new Promise((shown) => requestAnimationFrame(() => requestAnimationFrame(shown))));
+    const picture = await page.locator('#screen').boundingBox();
+    // Layout measures in 1/64 of a CSS pixel: the box is whole within that.
+    const across = Math.round(picture.width * ratio / 320);
+    const down = Math.round(picture.height * ratio / 200);
+    check(Math.abs(picture.width * ratio - 320 * across) < 0.1 && Math.abs(picture.height * ratio - 200 * down) < 0.1 &&
+      across >= 1, where + 'the picture is ' + picture.width * ratio + ' x ' + picture.height * ratio +
+      ' device pixels');
+    check(down >= across && down <= 1.2 * across + 0.5, where + 'the picture is ' +
+      picture.width + ' x ' + picture.height);
+    for (const control of ['#contrast', '#fullscreen', '#mute', '#to-teacher', '#note']) {
+      const box = await page.locator(control).boundingBox();
+      check(!overlaps(box, picture), where + control + ' covers the picture');
+      check(box.x >= 0 && box.x + box.width <= viewport.width, where + control + ' is cut off at ' + box.x);
     }
+    await context.close();
   }
 }
 
@@ -255,14 +257,17 @@ async function teacherGathersTheClass(browser, pageFile, work) {
     'the report cannot be printed');
 
   // A file deleted in another tab leaves the list at once, and Download all
-  // downloads what is left.
+  // downloads what is left, in one zip.
   const elsewhere = await teachersView(context, pageFile);
   await elsewhere.waitForSelector('#kept tr');
   elsewhere.once('dialog', (dialog) => dialog.accept());
   await elsewhere.click('#kept tr:first-child button');
   await teacher.waitForFunction(() => document.querySelectorAll('#kept tr').length === 1);
   const [all] = await Promise.all([teacher.waitForEvent('download'), teacher.click('#download-all')]);
-  check(all.suggestedFilename() === 'BKIM1.QV7', 'Download all gives ' + all.suggestedFilename());
+  const zip = fs.readFileSync(await all.path());
+  check(all.suggestedFilename() === 'class.zip' && zip.toString('latin1', 30, 30 + zip.readUInt16LE(26)) === 'BKIM1.QV7' &&
+    zip.readUInt16LE(zip.length - 12) === 1, 'Download all gives ' + all.suggestedFilename() + ', of ' +
+    zip.readUInt16LE(zip.length - 12) + ' files');
   await elsewhere.close();
   await lesson.close();
   return { context, teacher };
@@ -297,18 +302,27 @@ async function codeLock(browser, pageFile, { context, teacher }) {
   await context.close();
 }
 
+const kParts = {
+  'key-strip': keyStripOnATap,
+  keys: keysAndSound,
+  restore: (browser, pageFile) => cacheRestore(pageFile),
+  teacher: async (browser, pageFile, work) =>
+    codeLock(browser, pageFile, await teacherGathersTheClass(browser, pageFile, work)),
+};
+
 async function main() {
-  const [pageFile, work] = process.argv.slice(2);
+  const [pageFile, work, part] = process.argv.slice(2);
+  const ratio = /^picture@([0-9.]+)$/.exec(part);
+  const run = ratio ? (browser) => crispPicture(browser, pageFile, Number(ratio[1])) : kParts[part];
+  if (!run) {
+    console.error('no part ' + part + ': picture@RATIO, ' + Object.keys(kParts).join(', '));
+    process.exit(2);
+  }
   fs.rmSync(work, { recursive: true, force: true });
   fs.mkdirSync(path.join(work, 'away'), { recursive: true });
   await runWithBrowser(async (browser) => {
-    await crispPicture(browser, pageFile);
-    await keyStripOnATap(browser, pageFile);
-    await keysAndSound(browser, pageFile);
-    await cacheRestore(pageFile);
-    await codeLock(browser, pageFile, await teacherGathersTheClass(browser, pageFile, work));
-    console.log('the picture is crisp and uncovered; a tap brings the key strip; the browser\'s keys stay its own; ' +
-      'a restored page starts again; the teacher\'s view gathers the class behind its code');
+    await run(browser, pageFile, work);
+    console.log(part + ': passed');
   });
 }
 

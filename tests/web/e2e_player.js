@@ -57,8 +57,11 @@ function keyboardOf(page) {
   };
 }
 
-async function play(page, lines, moments, keys) {
+// `atRest(number)`, when given, is called at each screen command (counted
+// from 0), once the program has taken every key before it.
+async function play(page, lines, moments, keys, atRest) {
   let output = '';
+  let screens = 0;
   let endTold = false;
   const tellEnd = async () => {
     const ended = await page.evaluate(() => quorvanePage.test.ended);
@@ -100,6 +103,9 @@ async function play(page, lines, moments, keys) {
     } else if (command === 'screen') {
       await settle();
       output += await screenOf(page);
+      if (atRest) {
+        await atRest(screens++);
+      }
     } else if (command === 'expect') {
       await settle();
       const row = Number(rest[0]);

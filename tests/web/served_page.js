@@ -13,13 +13,16 @@
 //   sent before the tab was closed goes at the next opening; a tab closed in
 //   the middle of an exercise sends its score on the way out.
 // - elsewhere: the page on another web server asks it for nothing more;
+// - room: thirty logins alike of one section (ROOM7B01 to ROOM7B30), each on
+//   a page of its own at once: every page says it was sent, the folder holds
+//   thirty files and the report thirty students;
 // - teacher: the server's teacher's page (the teacher's view of the web
 //   edition's modules) lists the files as they come, downloads them, takes
 //   texts, keeps its key out of the address and for the tab's session only,
 //   and says so when the server is away and when it is back; with a roster
 //   it shows who is done, who has a page open now and who is missing, live,
 //   downloads the progress CSV, and shows the report as tall as it is.
-//   node served_page.js PAGE.html SERVER E2E_DIR WORK_DIR class|texts|outage|elsewhere|teacher
+//   node served_page.js PAGE.html SERVER E2E_DIR WORK_DIR class|texts|outage|elsewhere|room|teacher
 // Skipped without the browser driver or the server program.
 'use strict';
 const fs = require('fs');
@@ -44,10 +47,12 @@ function startServer(binary, folder, port, options) {
     child.on('exit', ended);
     child.stdout.on('data', (chunk) => {
       printed += chunk;
-      const teacher = /^teacher: (http:\/\/127\.0\.0\.1:(\d+))\/teacher#(\w+)$/m.exec(printed);
+      // The key is printed to a terminal only: it is read from the folder.
+      const teacher = /^teacher: (http:\/\/127\.0\.0\.1:(\d+))\/teacher /m.exec(printed);
       if (teacher) {
         child.off('exit', ended);
-        resolve({ child, address: teacher[1], port: Number(teacher[2]), key: teacher[3] });
+        const key = fs.readFileSync(path.join(folder, '.teacher-key'), 'utf8').trim();
+        resolve({ child, address: teacher[1], port: Number(teacher[2]), key });
       }
     });
   });
@@ -241,6 +246,32 @@ async function outage(browser, binary, work) {
       'the server\'s folder holds ' + [...held.keys()].join(', '));
     check(held.get('ABARDOX.QV7').equals(Buffer.from(kept, 'latin1')), 'ABARDOX.QV7 arrived changed');
     check(sent.equals(Buffer.from(keptLin, 'latin1')), 'BLIN.QV7 arrived changed');
+  } finally {
+    await stopServer(server);
+  }
+}
+
+async function roomAlike(browser, binary, work) {
+  const folder = path.join(work, 'room');
+  const server = await startServer(binary, folder, 0, []);
+  try {
+    const logins = Array.from({ length: 30 }, (_, k) => 'ROOM7B' + String(k + 1).padStart(2, '0'));
+    const pages = [];
+    for (let k = 0; k < logins.length; ++k) {
+      pages.push(await openAddress(browser, server.address + '/'));
+    }
+    await Promise.all(pages.map(async (tab, k) => {
+      await logIn(tab, logins[k].split(''), 'OPB');
+      await endLesson(tab);
+      await waitForSending(tab, kSent);
+    }));
+    const held = [...scoreFilesIn(folder).values()].map((bytes) => bytes.toString('latin1'));
+    const students = new Set(held.map((file) => file.substring(42, 56).trim()));
+    check(held.length === 30 && students.size === 30, 'the server\'s folder holds ' + held.length + ' files of ' +
+      students.size + ' students');
+    const report = await get(server, '/teacher/report', { Authorization: 'Bearer ' + server.key });
+    check(report.status === 200 && report.body.toString().includes('30 students, 30 files'),
+      'the report does not count thirty students (' + report.status + ')');
   } finally {
     await stopServer(server);
   }
@@ -460,6 +491,9 @@ async function main() {
       console.log('the server\'s teacher\'s page follows the class, with its key kept out of the address');
       await teachersRoster(browser, binary, e2e, work);
       console.log('the roster shows who is done, who has a page open now and who has not done it yet');
+    } else if (part === 'room') {
+      await roomAlike(browser, binary, work);
+      console.log('thirty logins alike: thirty pages sent, thirty files, thirty students in the report');
     } else if (part === 'texts') {
       await classTexts(browser, binary, e2e, work);
       console.log('the server\'s texts are the lesson\'s slots 8 to 10');

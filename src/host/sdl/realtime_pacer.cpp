@@ -8,6 +8,7 @@
 
 #include <pthread.h>
 
+#include "host/frame_blender.h"
 #include "host/pace_decision.h"
 #include "host/sdl/x11_guard.h"
 #include "platform/machine_view.h"
@@ -211,22 +212,47 @@ void RealTimePacer::hold(const MachineView& pc, int holdMs)
         return;
     }
     window_.show(screen_.picture().data());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
+    keepShowing(std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs), false);
+}
+
+void RealTimePacer::showUntilAnswered(const Screen& screen)
+{
+    if (closing_) {
+        return;
+    }
+    FrameBlender blender;
+    blender.setContrast(screen_.contrast());
+    blender.settle(screen.framebuffer(), screen.state(), screen.generation(), 0);
+    window_.show(blender.picture().data());
+    keepShowing(std::nullopt, true);
+}
+
+void RealTimePacer::keepShowing(std::optional<std::chrono::steady_clock::time_point> end, bool answerable)
+{
+    constexpr std::chrono::milliseconds kLookEvery{100};
     for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || closing_ || stopSignalled() || x11WindowLost()) {
+        const auto now = std::chrono::steady_clock::now();
+        if ((end && now >= *end) || stopSignalled() || x11WindowLost()) {
             return;
         }
+        const auto wait =
+            end ? std::min<std::chrono::steady_clock::duration>(*end - now, kLookEvery) : kLookEvery;
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(std::min<std::int64_t>(left.count(), 100))) != 0) {
-            if (event.type == SDL_QUIT ||
-                (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
-                return;
-            }
-            if (event.type == SDL_WINDOWEVENT) {
-                window_.present();
-            }
+        if (SDL_WaitEventTimeout(
+                &event, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count())) == 0) {
+            continue;
+        }
+        if (event.type == SDL_QUIT ||
+            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+            return;
+        }
+        // A key held down since the lesson repeats: only a new press answers.
+        if (answerable &&
+            ((event.type == SDL_KEYDOWN && event.key.repeat == 0) || event.type == SDL_MOUSEBUTTONDOWN)) {
+            return;
+        }
+        if (event.type == SDL_WINDOWEVENT) {
+            window_.present();
         }
     }
 }

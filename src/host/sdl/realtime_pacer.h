@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include <SDL.h>
@@ -43,6 +44,10 @@ public:
     // After the run: shows the screen as the program left it and keeps it for
     // holdMs of wall time, or until the window is closed.
     void hold(const MachineView& pc, int holdMs);
+    // After the run: shows a screen of the window's own, in the view the
+    // program was shown in, until a key or a click, or until the window is
+    // closed.
+    void showUntilAnswered(const Screen& screen);
     bool closing() const { return closing_; }
 
 private:
@@ -54,6 +59,10 @@ private:
     bool deliver(MachineView& pc, const KeyInput& input);
     void requestClose(MachineView& pc);
     void showIfChanged();
+    // Keeps the window's picture until the wall clock reaches end (none: no
+    // end) or the window is closed, and, when answerable, until a key or a
+    // click.
+    void keepShowing(std::optional<std::chrono::steady_clock::time_point> end, bool answerable);
 
     Window& window_;
     SdlTonePlayer* sound_;

@@ -2,7 +2,9 @@
 #include "host/sdl/window_host.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "host/silent_tones.h"
 #include "host/sdl/realtime_pacer.h"
 #include "host/sdl/tone_player.h"
+#include "host/sdl/unsaved_score_notice.h"
 #include "host/sdl/window.h"
 #include "host/sdl/x11_guard.h"
 #include "lesson/lesson.h"
@@ -61,8 +64,22 @@ std::string missingDisplayReason()
 int cannotOpenWindow(const std::string& reason)
 {
     std::fprintf(stderr, "quorvane: cannot open a window: %s\n", reason.c_str());
-    std::fprintf(stderr, "quorvane: to run without a window, use --script FILE\n");
+    std::fprintf(stderr, "quorvane: to run without a window, use quorvane script FILE\n");
     return 1;
+}
+
+// Nothing a window could be shown on: no X display, no Wayland one, no driver
+// asked for and no graphics device for one on the console. SDL is not started
+// then, so that no library says more than this program does.
+bool noDisplayAtAll()
+{
+    const auto unset = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value == nullptr || *value == '\0';
+    };
+    std::error_code ignored;
+    return unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("SDL_VIDEODRIVER") &&
+           !std::filesystem::exists("/dev/dri", ignored);
 }
 
 // SDL is shut down after everything made with it is gone.
@@ -82,6 +99,9 @@ struct SdlLifetime {
 
 int runInWindow(const WindowHostOptions& options, const ClassTexts& classTexts)
 {
+    if (noDisplayAtAll()) {
+        return cannotOpenWindow("no display");
+    }
     blockStopSignals();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const SdlLifetime sdl;
@@ -124,6 +144,9 @@ int runInWindow(const WindowHostOptions& options, const ClassTexts& classTexts)
     const int status = runProgram(machine, classTexts);
     if (status != 0) {
         pacer.hold(machine, kErrorReportMs);
+    }
+    if (!files.lostFilesSaid().empty()) {
+        pacer.showUntilAnswered(unsavedScoreScreen(files.lostFilesSaid()));
     }
     if (player && !pacer.closing()) {
         player->drain(kLastToneMs);

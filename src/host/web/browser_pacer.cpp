@@ -99,6 +99,16 @@ void BrowserPacer::serve(MachineView& pc)
 // skipped all the same, so a pause ends on time).
 void BrowserPacer::rest(MachineView& pc, std::int64_t untilUs)
 {
+    // Waiting for a key, the page stands as a person would see the screen
+    // from now on: what the program drew last (a prompt) may have come after
+    // the picture was last followed, and passes it draws again and again
+    // blend.
+    if (untilUs == kUntilInput) {
+        const std::vector<std::uint32_t> seen = screen_.pictureAt(pc, screen_.contrast());
+        if (seen != screen_.picture()) {
+            show(seen);
+        }
+    }
     tellTest(pc);
     qv_sleep(untilUs == kUntilInput ? kUntilEvent : msUntil(untilUs, wallUs()));
     lastYieldMs_ = qv_wall_ms();
@@ -143,14 +153,13 @@ bool BrowserPacer::showIfChanged()
     if (!screen_.takeChange()) {
         return false;
     }
-    show();
+    show(screen_.picture());
     return true;
 }
 
 // The canvas takes each pixel as red, green, blue and alpha bytes.
-void BrowserPacer::show()
+void BrowserPacer::show(const std::vector<std::uint32_t>& picture)
 {
-    const std::vector<std::uint32_t>& picture = screen_.picture();
     canvasPixels_.resize(4 * picture.size());
     for (std::size_t i = 0; i < picture.size(); ++i) {
         canvasPixels_[4 * i] = static_cast<std::uint8_t>(picture[i] >> 16);
@@ -164,7 +173,7 @@ void BrowserPacer::show()
 void BrowserPacer::showFinalScreen(const MachineView& pc)
 {
     screen_.settle(pc);
-    show();
+    show(screen_.picture());
     tellTest(pc);
 }
 

@@ -35,7 +35,7 @@ private:
     bool takeKeys(MachineView& pc);
     // Returns true when it showed a new picture.
     bool showIfChanged();
-    void show();
+    void show(const std::vector<std::uint32_t>& picture);
     void tellTest(const MachineView& pc);
     void tellReader(const MachineView& pc);
 

@@ -89,9 +89,13 @@ void KeptFileSystem::discardFile(int handle)
 
 // A refused file is kept under its name with the date and time, as the
 // native hosts keep it, never over a file of its own name.
+// Under the first of its dated names that the browser keeps no file of.
 void KeptFileSystem::keepLostFile(const LostFile& file)
 {
-    qv_keep_lost_file(file.diskName.c_str(), lostFileReason(file).c_str(),
-                      unsavedFileName(file.diskName, file.time).c_str(), file.bytes.data(),
+    std::string kept = unsavedFileName(file.diskName, file.time);
+    for (int copy = 2; qv_kept_file_size(kept.c_str()) >= 0; ++copy) {
+        kept = unsavedFileName(file.diskName, file.time, copy);
+    }
+    qv_keep_lost_file(file.diskName.c_str(), lostFileReason(file).c_str(), kept.c_str(), file.bytes.data(),
                       file.bytes.size());
 }

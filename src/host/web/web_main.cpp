@@ -3,6 +3,8 @@
 // the score files kept in this browser.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "host/class_texts_file.h"
+#include "host/file_bytes.h"
 #include "host/web/browser_pacer.h"
 #include "host/web/browser_services.h"
 #include "host/web/page.h"
@@ -20,6 +23,7 @@
 #include "report/score_files_json.h"
 #include "report/score_folder.h"
 #include "score_file/score_file_name.h"
+#include "server/zip_archive.h"
 
 namespace {
 
@@ -27,6 +31,10 @@ namespace {
 // class's texts file that it keeps here.
 constexpr char kKeptFolder[] = "/kept";
 constexpr char kClassTextsFile[] = "/class/texts.txt";
+// The zip of the kept files that the page downloads, written here.
+constexpr char kKeptFilesZip[] = "/kept.zip";
+// No entry of the browser's storage is larger.
+constexpr std::size_t kLargestKeptBytes = 16 << 20;
 
 std::string reply;
 
@@ -116,6 +124,31 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_kept_files()
     return reply.c_str();
 }
 
+// Writes a zip of every kept file, by name, to kKeptFilesZip, for the view's
+// Download all: one download, for a browser takes only the last of several
+// at once. Its size in bytes; 0 when it could not be written.
+extern "C" EMSCRIPTEN_KEEPALIVE std::size_t qv_zip_kept_files()
+{
+    std::vector<std::string> names;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(kKeptFolder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<ArchivedFile> files;
+    for (const std::string& name : names) {
+        const RegularFileBytes read =
+            readRegularFile(joinedPath(kKeptFolder, name), kLargestKeptBytes, Links::refused);
+        files.push_back({name, read.bytes.value_or("")});
+    }
+    const std::string zip = zipArchive(files);
+    std::FILE* out = std::fopen(kKeptFilesZip, "wb");
+    if (out == nullptr) {
+        return 0;
+    }
+    const bool written = std::fwrite(zip.data(), 1, zip.size(), out) == zip.size();
+    return std::fclose(out) == 0 && written ? zip.size() : 0;
+}
+
 // The largest texts file taken, in bytes; the page reads no more than one
 // byte past it.
 extern "C" EMSCRIPTEN_KEEPALIVE std::size_t qv_largest_texts_bytes()
@@ -146,7 +179,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE std::size_t qv_largest_roster_bytes()
 // The largest score file the report reads.
 extern "C" EMSCRIPTEN_KEEPALIVE std::size_t qv_largest_score_file_bytes()
 {
-    return kLargestScoreFileBytes;
+    return kLargestReadScoreFileBytes;
 }
 
 // What check-texts says of the texts file the teacher chose, whose bytes the

@@ -15,7 +15,7 @@ start_program --scale 1 --mute
 wait_for_pixel 20 160,30 00AAAA
 log_in "KOVALSKI" "OPF"
 press 1
-sleep 2
+wait_for_prompt exercise
 [ -e "$work/run/FKOVALS.QV7" ] && fail "a score file before the end"
 kill -0 "$program_pid" || fail "the program ended early"
 

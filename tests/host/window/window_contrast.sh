@@ -52,18 +52,21 @@ press F12
 wait_for_pixel 10 321,61 0090E0
 
 # F12 while the login name is typed never reaches the line entry.
+wait_for_prompt title
 press S
+wait_for_prompt login
 type_text "BAR"
 press F12 F12
 type_text "DOX"
 press Return
+wait_for_prompt section
 type_text "OPA"
 press Return
-sleep 1.5
+wait_for_prompt directions
 press C
-sleep 0.5
+wait_for_prompt menu
 press 1
-sleep 2
+wait_for_prompt exercise
 
 # The box on row 2, column 1, over the text: its right side (7, 11) and
 # bottom (3, 15); the "i" of row 2, column 3 lights (19, 10), not (17, 10).
@@ -82,10 +85,9 @@ measure()
 }
 measure "exercise"
 press Return
-sleep 1
+wait_for_prompt correction
 measure "waiting for the correction"
 type_text "T"
-sleep 0.5
 
 end_lesson "ABARDOX.QV7"
 check_score_file ABARDOX.QV7 "BARDOXOPA"

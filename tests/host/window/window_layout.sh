@@ -17,13 +17,14 @@ start_program --scale 2 --mute
 wait_for_pixel 20 321,61 00AAAA
 log_in "MÜLLER" "OPA"
 press 1
-sleep 2
+wait_for_prompt exercise
 
 # correct MOVES CHARACTER: moves the box, then RETURN and the right character.
 correct()
 {
     type_text "$1"
     press Return
+    wait_for_prompt correction
     type_text "$2"
 }
 correct "" "T"
@@ -36,9 +37,9 @@ correct "P" "'"
 correct "PPPPPPPPPPPPPPPPPPPPPPPP" "."
 correct "ZOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOO" "T"
 correct "ZPPPPPPPPP" "."
-sleep 1
+wait_for_prompt results
 type_text "G"
-sleep 1
+wait_for_prompt menu
 end_lesson "AMÜLLER.QV7"
 # The login stands in the file in the PC's character set: Ü is code 154.
 check_score_file "AMÜLLER.QV7" $'M\x9aLLEROPA'

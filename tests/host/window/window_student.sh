@@ -30,7 +30,7 @@ wait_for_pixel 10 321,61 00AAAA
 
 log_in "BARDOX" "OPA"
 press 1
-sleep 2
+wait_for_prompt exercise
 
 # The exercise: the box stands on the first character, a small t that is
 # due a capital. The correction shows in that cell.

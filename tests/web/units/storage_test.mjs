@@ -4,7 +4,7 @@
 // the kept files are only the entries the page wrote.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { freeName, keepEntry, keptFileBytes, keptFiles } from '../../../src/host/web/page/kept_files.js';
+import { keepEntry, keptFileBytes, keptFiles } from '../../../src/host/web/page/kept_files.js';
 import { openStorage } from '../../../src/host/web/page/storage.js';
 import { FakeStorage } from './fake_storage.mjs';
 
@@ -65,13 +65,4 @@ test('a kept file comes back byte for byte; entries the page did not write are n
   assert.deepEqual([...keptFileBytes(storage, 'AKIM.QV7')], [...kBytes]);
   assert.equal(keptFileBytes(storage, 'OLD.QV7').length, 0, 'another entry holds the name');
   assert.equal(keptFileBytes(storage, 'NONE.QV7'), null);
-});
-
-test('a file that found no name takes the next number free', () => {
-  const browser = new FakeStorage();
-  const storage = openStorage(() => browser, 'quorvane-texts');
-  assert.equal(freeName(storage, 'AKIM 2027-01-03 0930.QV7'), 'AKIM 2027-01-03 0930.QV7');
-  browser.setItem('quorvane:AKIM 2027-01-03 0930.QV7', '{}');
-  browser.setItem('quorvane:AKIM 2027-01-03 0930 2.QV7', '{}');
-  assert.equal(freeName(storage, 'AKIM 2027-01-03 0930.QV7'), 'AKIM 2027-01-03 0930 3.QV7');
 });

@@ -58,7 +58,14 @@ function browsersFiles(storage) {
     moreHeading: 'From',
     downloadAllLabel: 'Download all',
     listing: () => Promise.resolve(listing(storage, () => changed())),
-    downloadAll: () => keptFiles(storage).files.forEach((file) => downloadLink(file.name, file.bytes).click()),
+    // One zip of them all: a browser may keep only the last of several
+    // downloads at once.
+    downloadAll: () => {
+      copyKeptFiles(storage);
+      if (Module._qv_zip_kept_files() > 0) {
+        downloadLink('class.zip', Module.FS.readFile('/kept.zip')).click();
+      }
+    },
     reportPage: () => {
       putKeptRoster(storage);
       return Promise.resolve(Module.UTF8ToString(Module._qv_class_report_page()));

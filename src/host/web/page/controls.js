@@ -32,9 +32,12 @@ export function setUpContrastButton(view, key, changed) {
   };
 }
 
-// In full screen Esc is the lesson's too (held down, it leaves).
+// In full screen Esc is the lesson's too (held down, it leaves). A browser
+// without full screen for a page (an iPhone's, Safari before 16.4) has no
+// button for it.
 export function setUpFullscreenButton() {
   const fullscreen = button('fullscreen');
+  fullscreen.hidden = !document.documentElement.requestFullscreen;
   fullscreen.onclick = () => {
     fullscreen.blur();
     if (document.fullscreenElement) {

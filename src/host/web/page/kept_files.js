@@ -93,17 +93,3 @@ export function keptFileBytes(storage, name) {
   const file = keptFile(storage, kStorePrefix + name);
   return file ? file.bytes : new Uint8Array(0);
 }
-
-/**
- * A name the storage does not hold: the name, else its stem with the next
- * free number from 2 ("A 2.QV7", "A 3.QV7", ...).
- * @param {PageStorage} storage
- * @param {string} name
- */
-export function freeName(storage, name) {
-  const stem = name.replace(/\.QV7$/, '');
-  for (let number = 2; storage.stored(kStorePrefix + name) !== null; number++) {
-    name = stem + ' ' + number + '.QV7';
-  }
-  return name;
-}

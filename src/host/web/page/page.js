@@ -19,7 +19,7 @@ import { setUpScreenReader, speak } from './screen_reader.js';
 import { openStorage } from './storage.js';
 import { title } from './title.js';
 import { silence, startSound, tone } from './tones.js';
-import { unpacked } from './unpack.js';
+import { runScript, unpacked } from './unpack.js';
 import { sleep, wake } from './waiting.js';
 
 const page = {
@@ -164,13 +164,10 @@ function onRuntimeInitialized() {
 // unpacked and runs (each in tasks of their own, so that the page never
 // stops answering for long). A hidden page has no frames: all at once.
 function start() {
-  const runScript = (/** @type {string} */ text) => {
-    const runtime = document.createElement('script');
-    runtime.textContent = text;
-    document.body.appendChild(runtime);
-  };
   const startProgram = () => {
-    program = WebAssembly.compileStreaming(unpacked('program', 'application/wasm'));
+    const wasm = unpacked('program', 'application/wasm');
+    program = WebAssembly.compileStreaming ? WebAssembly.compileStreaming(wasm)
+      : wasm.then((answer) => answer.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes));
     unpacked('runtime', 'text/javascript').then((script) => script.text())
       .then(runScript, (error) => aborted(String(error)));
   };

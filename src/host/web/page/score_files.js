@@ -6,7 +6,7 @@
 // storage is full (or refused) still gets the download, and the note says
 // that the file was not kept.
 import { downloadLink } from './downloads.js';
-import { freeName, keepEntry } from './kept_files.js';
+import { keepEntry } from './kept_files.js';
 import { showNotePart } from './note.js';
 
 /**
@@ -90,8 +90,7 @@ export class ScoreFiles {
    * @param {Bytes} bytes
    */
   keepLostFile(wanted, reason, name, bytes) {
-    const kept = freeName(this.storage, name);
-    this.keep(kept, bytes, (stored) => 'Could not keep ' + wanted + ': ' + reason + '; the score was kept as ' +
-      kept + (stored ? ' in this browser: ' : ' nowhere in this browser (' + this.storage.refusal() + '): '));
+    this.keep(name, bytes, (stored) => 'Could not keep ' + wanted + ': ' + reason + '; the score was kept as ' +
+      name + (stored ? ' in this browser: ' : ' nowhere in this browser (' + this.storage.refusal() + '): '));
   }
 }

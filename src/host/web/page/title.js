@@ -76,7 +76,9 @@ addEventListener('resize', fitCanvas);
 if (window.visualViewport) {
   window.visualViewport.addEventListener('resize', fitCanvas);
 }
-new ResizeObserver(fitCanvas).observe(lessonBox);
+if (window.ResizeObserver) {
+  new ResizeObserver(fitCanvas).observe(lessonBox);
+}
 fitCanvas();
 
 // The view the student chose in this browser, else the one the system asks
