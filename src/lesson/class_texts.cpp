@@ -8,12 +8,12 @@
 #include <utility>
 
 #include "score_file/code_page.h"
+#include "score_file/plain_text.h"
 #include "platform/screen.h"
 
 namespace {
 
 constexpr std::string_view kTitleLabel = "Title:";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kNoteMark = "#";
 constexpr std::size_t kLineWidth = kTextColumns;
 // The rows 2 to 13 of the exercise, where the box cursor goes.
@@ -170,17 +170,8 @@ void Reader::read(std::string_view bytes)
         fail({1, 1}, "the file is larger than 64 KiB");
         return;
     }
-    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        bytes.remove_prefix(kByteOrderMark.size());
-    }
     int number = 0;
-    while (!bytes.empty()) {
-        const std::size_t end = std::min(bytes.find('\n'), bytes.size());
-        std::string_view line = bytes.substr(0, end);
-        bytes.remove_prefix(std::min(end + 1, bytes.size()));
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
+    for (const std::string_view line : textFileLines(bytes)) {
         const std::optional<std::vector<Character>> characters = decodedLine(line, ++number);
         if (!characters) {
             return;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kNoteMark = "#";
 constexpr int kUnfitStatus = 2;
 // The lesson keeps this much of a login.
@@ -130,17 +129,8 @@ void Reader::read(std::string_view bytes)
         fail(1, 1, "the file is larger than 64 KiB");
         return;
     }
-    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        bytes.remove_prefix(kByteOrderMark.size());
-    }
     int number = 0;
-    while (!bytes.empty()) {
-        const std::size_t end = std::min(bytes.find('\n'), bytes.size());
-        std::string_view text = bytes.substr(0, end);
-        bytes.remove_prefix(std::min(end + 1, bytes.size()));
-        if (!text.empty() && text.back() == '\r') {
-            text.remove_suffix(1);
-        }
+    for (const std::string_view text : textFileLines(bytes)) {
         const std::optional<Line> line = decodedLine(text, ++number);
         if (!line) {
             return;

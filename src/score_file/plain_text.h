@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Pieces of the texts the program writes for people, wherever it writes them.
 
@@ -12,3 +13,8 @@ std::string_view withoutTrailingBlanks(std::string_view text);
 
 // A count and its noun, made plural with an "s": "1 file", "2 files".
 std::string counted(std::size_t count, std::string_view noun);
+
+// The lines of a text file a teacher wrote (the class's texts, a roster):
+// without a UTF-8 byte-order mark before the first, each without its line
+// end (a line feed, or a carriage return and a line feed).
+std::vector<std::string_view> textFileLines(std::string_view bytes);
