@@ -4,7 +4,7 @@
 #include <cstring>
 #include <ostream>
 
-#include "host/file_bytes.h"
+#include "system/file_bytes.h"
 #include "score_file/code_page.h"
 #include "score_file/plain_text.h"
 #include "platform/screen.h"

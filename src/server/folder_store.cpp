@@ -17,8 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/file_bytes.h"
-#include "host/replace_file.h"
+#include "system/file_bytes.h"
+#include "system/replace_file.h"
 #include "lesson/class_texts.h"
 #include "report/score_folder.h"
 #include "score_file/score_file_format.h"

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/replace_file.h"
+#include "system/replace_file.h"
 #include "server/folder_limits.h"
 #include "server/score_store.h"
 

@@ -17,9 +17,9 @@
 #include <unistd.h>
 
 #include "host/class_texts_file.h"
-#include "host/file_bytes.h"
-#include "host/local_time.h"
-#include "host/program_folder.h"
+#include "system/file_bytes.h"
+#include "system/local_time.h"
+#include "system/program_folder.h"
 #include "report/report_text.h"
 #include "server/class_server.h"
 #include "server/folder_store.h"

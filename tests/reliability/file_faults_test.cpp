@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "host/posix_file_system.h"
+#include "system/posix_file_system.h"
 #include "lesson/lesson.h"
 #include "platform/pc_keys.h"
 #include "platform/run_time_errors.h"

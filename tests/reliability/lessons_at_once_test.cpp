@@ -13,7 +13,7 @@
 #include <vector>
 #include <unistd.h>
 
-#include "host/posix_file_system.h"
+#include "system/posix_file_system.h"
 #include "lesson/lesson.h"
 #include "platform/pc_keys.h"
 #include "score_file/score_file_name.h"

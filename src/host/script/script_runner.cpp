@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "host/display_colours.h"
-#include "host/file_bytes.h"
-#include "host/posix_file_system.h"
+#include "system/file_bytes.h"
+#include "system/posix_file_system.h"
 #include "host/screen_follower.h"
 #include "host/silent_tones.h"
 #include "host/script/png_writer.h"

@@ -11,8 +11,8 @@
 
 #include <SDL.h>
 
-#include "host/local_time.h"
-#include "host/posix_file_system.h"
+#include "system/local_time.h"
+#include "system/posix_file_system.h"
 #include "host/screen_follower.h"
 #include "host/silent_tones.h"
 #include "host/sdl/realtime_pacer.h"

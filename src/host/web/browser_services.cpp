@@ -4,7 +4,7 @@
 #include <array>
 #include <cerrno>
 
-#include "host/unsaved_scores.h"
+#include "system/unsaved_scores.h"
 #include "host/web/page.h"
 
 CalendarTime BrowserClock::now(std::int64_t)

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/class_texts_file.h"
-#include "host/file_bytes.h"
+#include "system/file_bytes.h"
 #include "host/web/browser_pacer.h"
 #include "host/web/browser_services.h"
 #include "host/web/page.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/earlier_files.h"
+#include "system/earlier_files.h"
 
 #include <cerrno>
 #include <optional>
@@ -7,9 +7,9 @@
 #include <unistd.h>
 #include <utility>
 
-#include "host/file_bytes.h"
-#include "host/replace_file.h"
-#include "host/take_name.h"
+#include "system/file_bytes.h"
+#include "system/replace_file.h"
+#include "system/take_name.h"
 #include "score_file/score_file_format.h"
 #include "score_file/score_file_name.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/file_bytes.h"
+#include "system/file_bytes.h"
 
 #include <cerrno>
 

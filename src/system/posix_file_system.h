@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/replace_file.h"
+#include "system/replace_file.h"
 #include "platform/host_interfaces.h"
 
 // The real files of a run, in the current directory, each written as a
