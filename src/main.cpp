@@ -21,10 +21,7 @@
 #include <vector>
 
 #include "host/class_texts_file.h"
-#include "system/enter_score_folder.h"
-#include "system/local_time.h"
 #include "host/script/script_runner.h"
-#include "system/unsaved_scores.h"
 #include "host/sdl/window_host.h"
 #include "platform/format.h"
 #include "platform/run_time_errors.h"
@@ -33,6 +30,9 @@
 #include "report/roster.h"
 #include "serve_loader.h"
 #include "standard_output.h"
+#include "system/enter_score_folder.h"
+#include "system/local_time.h"
+#include "system/unsaved_scores.h"
 
 namespace {
 

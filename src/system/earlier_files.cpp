@@ -7,11 +7,11 @@
 #include <unistd.h>
 #include <utility>
 
+#include "score_file/score_file_format.h"
+#include "score_file/score_file_name.h"
 #include "system/file_bytes.h"
 #include "system/replace_file.h"
 #include "system/take_name.h"
-#include "score_file/score_file_format.h"
-#include "score_file/score_file_name.h"
 
 namespace {
 

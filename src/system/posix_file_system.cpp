@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "score_file/score_file_format.h"
 #include "system/file_bytes.h"
 #include "system/temporary_files.h"
 #include "system/unsaved_scores.h"
-#include "score_file/score_file_format.h"
 
 // Only a regular file is read; a link is never followed.
 std::optional<std::string> PosixFileSystem::fileContents(const std::string& diskName)

@@ -10,11 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "system/replace_file.h"
 #include "platform/format.h"
 #include "score_file/code_page.h"
 #include "score_file/score_file_format.h"
 #include "score_file/score_file_name.h"
+#include "system/replace_file.h"
 
 namespace {
 

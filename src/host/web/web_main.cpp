@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "host/class_texts_file.h"
-#include "system/file_bytes.h"
 #include "host/web/browser_pacer.h"
 #include "host/web/browser_services.h"
 #include "host/web/page.h"
@@ -21,6 +20,7 @@
 #include "report/score_folder.h"
 #include "score_file/score_file_name.h"
 #include "server/zip_archive.h"
+#include "system/file_bytes.h"
 
 namespace {
 
