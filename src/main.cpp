@@ -26,7 +26,7 @@
 #include "platform/format.h"
 #include "platform/run_time_errors.h"
 #include "report/report.h"
-#include "report/report_text.h"
+#include "report/escaped_text.h"
 #include "report/roster.h"
 #include "serve_loader.h"
 #include "standard_output.h"

@@ -11,7 +11,7 @@
 #include "host/class_texts_file.h"
 #include "lesson/class_texts.h"
 #include "report/class_report.h"
-#include "report/report_text.h"
+#include "report/escaped_text.h"
 #include "report/score_files_json.h"
 #include "score_file/score_file_parser.h"
 #include "server/header_text.h"
@@ -328,7 +328,7 @@ HttpResponse ClassServer::upload(const HttpRequest& request, RateLimit::Clock::t
     }
     HttpResponse response;
     response.later = [this, scoreFile = request.body](AnswerLater answer) {
-        keeping_.keep(scoreFile, [this, answer = std::move(answer)](KeptScore kept) {
+        uploadQueue_.keep(scoreFile, [this, answer = std::move(answer)](KeptScore kept) {
             answer([this, kept = std::move(kept)] { return keptAnswer(kept); });
         });
     };
@@ -344,7 +344,7 @@ HttpResponse ClassServer::keptAnswer(const KeptScore& kept)
             return jsonAnswer(201, "{\"name\":" + name + "}");
         case KeptScore::Outcome::alreadyKept:
             return jsonAnswer(200, "{\"name\":" + name + "}");
-        case KeptScore::Outcome::keptEarlier:
+        case KeptScore::Outcome::foundNoName:
             tellTeachers("changed", name);
             return jsonAnswer(201,
                               "{\"name\":" + name +

@@ -78,5 +78,5 @@ private:
     };
     std::deque<Trouble> trouble_;
     std::vector<std::shared_ptr<EventChannel>> teachers_;
-    UploadQueue keeping_{store_};
+    UploadQueue uploadQueue_{store_};
 };

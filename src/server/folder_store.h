@@ -68,7 +68,7 @@ private:
     std::vector<std::size_t> writeRound(const std::vector<std::string>& scoreFiles,
                                         const std::vector<std::size_t>& waiting, std::vector<KeptScore>& kept,
                                         std::vector<int>& takenMeanwhile);
-    FolderPlacement place(std::string_view scoreFile, const RoundNames& taken);
+    FolderPlacement placementOf(std::string_view scoreFile, const RoundNames& taken);
     std::optional<std::string> studentsFile(const std::string& name) const;
     std::string noRoomFor(std::size_t bytes) const;
     void counted(long long files, long long bytes);

@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "host/class_texts_file.h"
-#include "report/report_text.h"
+#include "report/escaped_text.h"
 #include "server/class_server.h"
 #include "server/folder_store.h"
 #include "server/http_server.h"
