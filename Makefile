@@ -62,7 +62,8 @@ configure-release-strict:
 	packaging/build_deb.sh --preset release-strict --configure build/release-strict
 
 # The web edition, with the glyph table, the icon and the title's pictures of
-# the NATIVE tree; build-web-tree alone takes them as they are.
+# the NATIVE tree, whose program snaps the pictures the page tests compare;
+# build-web-tree alone takes them as they are.
 build-web: native-pictures
 	$(MAKE) --no-print-directory build-web-tree
 
@@ -72,7 +73,8 @@ native-pictures: configure-$(NATIVE)
 build-web-tree:
 	cmake --preset web -DQUORVANE_GLYPH_TABLE=$(CURDIR)/build/$(NATIVE)/generated/glyph_table.cpp \
 	    -DQUORVANE_ICON=$(CURDIR)/build/$(NATIVE)/packaging/icons/quorvane-32.png \
-	    -DQUORVANE_TITLE_DIR=$(CURDIR)/build/$(NATIVE)/title
+	    -DQUORVANE_TITLE_DIR=$(CURDIR)/build/$(NATIVE)/title \
+	    -DQUORVANE_SCRIPT_RUNNER=$(CURDIR)/build/$(NATIVE)/quorvane
 	+cmake --build --preset web $(BUILD_JOBS)
 
 check-format:

@@ -424,6 +424,14 @@ RosterFile readRosterFile(const std::string& path, const std::string& shownName)
     return parseRoster(printableFileName(shownName), bytes);
 }
 
+std::optional<NamedRoster> takenRoster(const std::string& shownName, RosterFile file)
+{
+    if (!file.errors.empty()) {
+        return std::nullopt;
+    }
+    return NamedRoster{printableFileName(shownName), std::move(file.students)};
+}
+
 int checkRoster(const std::string& path, std::ostream& out, std::ostream& err)
 {
     const RosterFile file = readRosterFile(path, path);

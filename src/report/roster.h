@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,10 @@ RosterFile parseRoster(std::string_view fileName, std::string_view bytes);
 // Reads a roster file (a regular file only, never waited on) and parses it; a
 // file that cannot be read is one error, "FILE: cannot be read: reason".
 RosterFile readRosterFile(const std::string& path, const std::string& shownName);
+
+// What a class report takes of a roster file read as `shownName`: its
+// students, or nothing when the file has errors.
+std::optional<NamedRoster> takenRoster(const std::string& shownName, RosterFile file);
 
 // `quorvane check-roster FILE`: the students by section as the report matches
 // them, and the logins the lesson cuts; or the errors. 0 when the file is

@@ -62,27 +62,44 @@ std::string scoreFilesJson(const FolderScan& scan)
            "}";
 }
 
-std::string rosterJson(const ClassReport& report)
+std::string rosterJson(const ClassReport& report, const OpenNow& openNow)
 {
     if (!report.roster) {
         return "null";
     }
     const RosterView& roster = *report.roster;
-    const auto student = [&roster](const RosterStudent& line) {
+    // The object with its "open" member, when the page is told that.
+    const auto withOpen = [&openNow](std::string json, const std::string& section, const std::string& login) {
+        if (openNow) {
+            json.back() = ',';
+            json += openNow(section, login) ? "\"open\":true}" : "\"open\":false}";
+        }
+        return json;
+    };
+    const auto student = [&](const RosterStudent& line) {
         const bool missing =
             std::any_of(roster.notYetDone.begin(), roster.notYetDone.end(),
                         [&line](const RosterStudent& other) { return other.line == line.line; });
-        return object({{"section", shownName(line.section)},
-                       {"login", shownName(line.login)},
-                       {"state", missing ? "not yet done" : "done"}});
+        return withOpen(object({{"section", shownName(line.section)},
+                                {"login", shownName(line.login)},
+                                {"state", missing ? "not yet done" : "done"}}),
+                        line.section, line.login);
     };
-    const auto stranger = [&report](const RosterView::Stranger& file) {
+    const auto stranger = [&](const RosterView::Stranger& file) {
         const ScoreRecord& record = report.rows[report.students[file.student].firstRow].record;
-        return object({{"section", shownName(record.section)},
-                       {"login", shownName(record.login)},
-                       {"near", file.near}});
+        return withOpen(object({{"section", shownName(record.section)},
+                                {"login", shownName(record.login)},
+                                {"near", file.near}}),
+                        record.section, record.login);
     };
     return "{\"roster\":" + jsonString(printableFileName(roster.name)) +
            ",\"students\":" + array(roster.students, student) +
            ",\"notOnRoster\":" + array(roster.notOnRoster, stranger) + "}";
+}
+
+std::string rosterPageJson(const ClassReport& report, const std::vector<std::string>& errors,
+                           const OpenNow& openNow)
+{
+    return "{\"view\":" + rosterJson(report, openNow) +
+           ",\"errors\":" + array(errors, [](const std::string& error) { return jsonString(error); }) + "}";
 }

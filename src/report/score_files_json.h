@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "report/class_report.h"
 #include "report/score_folder.h"
@@ -19,4 +21,12 @@ std::string scoreFilesJson(const FolderScan& scan);
 // stand for; "null" when the report has no roster:
 //   {"roster":…,"students":[{"section":…,"login":…,"state":"done"|"not yet done"},…],
 //    "notOnRoster":[{"section":…,"login":…,"near":…},…]}
-std::string rosterJson(const ClassReport& report);
+// With `openNow`, each student of both lists has "open":true|false as well,
+// as it says of the section and login (code page 437, as a file holds them).
+using OpenNow = std::function<bool(const std::string& section, const std::string& login)>;
+std::string rosterJson(const ClassReport& report, const OpenNow& openNow = nullptr);
+
+// What a teacher's page shows of the roster: {"view": rosterJson, "errors":
+// the roster file's errors, as check-roster says them}.
+std::string rosterPageJson(const ClassReport& report, const std::vector<std::string>& errors,
+                           const OpenNow& openNow = nullptr);

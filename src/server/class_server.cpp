@@ -12,6 +12,7 @@
 #include "lesson/class_texts.h"
 #include "report/class_report.h"
 #include "report/escaped_text.h"
+#include "report/roster.h"
 #include "report/score_files_json.h"
 #include "score_file/score_file_parser.h"
 #include "server/header_text.h"
@@ -174,6 +175,13 @@ bool isBrowserId(std::string_view id)
     });
 }
 
+// The browser an upload names, as a page's stream is named ("id ID"); "" for none.
+std::string namedBrowser(std::string_view target)
+{
+    const std::optional<std::string> id = queryValue(target, "browser");
+    return id && isBrowserId(*id) ? "id " + *id : std::string();
+}
+
 // A POST comes from this server's own pages, or from no browser at all: a
 // page of another site may not send its files (nor a sandboxed or local one,
 // whose origin is "null"). The site is the Origin's host and port.
@@ -327,9 +335,18 @@ HttpResponse ClassServer::upload(const HttpRequest& request, RateLimit::Clock::t
         return plain(400, parsed.problem);
     }
     HttpResponse response;
-    response.later = [this, scoreFile = request.body](AnswerLater answer) {
-        uploadQueue_.keep(scoreFile, [this, answer = std::move(answer)](KeptScore kept) {
-            answer([this, kept = std::move(kept)] { return keptAnswer(kept); });
+    std::pair<std::string, std::string> student{parsed.record->section, parsed.record->login};
+    response.later = [this, scoreFile = request.body, student = std::move(student),
+                      browser = namedBrowser(request.target)](AnswerLater answer) {
+        uploadQueue_.keep(scoreFile, [=, this, answer = std::move(answer)](KeptScore kept) {
+            answer([=, this, kept = std::move(kept)] {
+                const bool keptHere =
+                    kept.outcome != KeptScore::Outcome::failed && kept.outcome != KeptScore::Outcome::noRoom;
+                if (keptHere && !browser.empty()) {
+                    sentFrom_[student] = browser;
+                }
+                return keptAnswer(kept);
+            });
         });
     };
     return response;
@@ -384,15 +401,22 @@ HttpResponse ClassServer::teacher(const HttpRequest& request, std::string_view p
         return bytes ? download(std::move(*bytes), name, "application/octet-stream")
                      : plain(404, "there is no such file");
     }
-    if (path == "report") {
-        FolderScan scan = joinedScans(store_.latest(), store_.earlier());
-        if (!scan.readable) {
-            return plain(500, "the folder cannot be read: " + scan.error);
+    if (path == "report" || path == "progress.csv") {
+        std::string problem;
+        std::vector<std::string> rosterErrors;
+        const std::optional<ClassReport> report = classReport(problem, rosterErrors);
+        if (!report) {
+            return plain(500, problem);
         }
-        HttpResponse report = html(classReportPage(
-            buildClassReport(std::move(scan.rows), std::move(scan.skipped)), {folderShown_, now_()}));
-        report.headers.emplace_back("Content-Security-Policy", pagePolicy(report.body));
-        return report;
+        if (path == "progress.csv") {
+            return download(progressCsv(*report), "class-progress.csv", "text/csv; charset=utf-8");
+        }
+        HttpResponse page = html(classReportPage(*report, {folderShown_, now_()}));
+        page.headers.emplace_back("Content-Security-Policy", pagePolicy(page.body));
+        return page;
+    }
+    if (path == "roster") {
+        return rosterAnswer();
     }
     if (path == "texts") {
         std::optional<std::string> texts = store_.texts();
@@ -453,6 +477,49 @@ std::size_t ClassServer::openPages()
     }
     std::sort(browsers.begin(), browsers.end());
     return static_cast<std::size_t>(std::unique(browsers.begin(), browsers.end()) - browsers.begin());
+}
+
+std::optional<ClassReport> ClassServer::classReport(std::string& problem,
+                                                    std::vector<std::string>& rosterErrors)
+{
+    FolderScan scan = joinedScans(store_.latest(), store_.earlier());
+    if (!scan.readable) {
+        problem = "the folder cannot be read: " + scan.error;
+        return std::nullopt;
+    }
+    std::optional<NamedRoster> roster;
+    if (std::optional<RosterFile> file = store_.roster()) {
+        rosterErrors = file->errors;
+        roster = takenRoster(kRosterFileName, std::move(*file));
+    }
+    return buildClassReport(std::move(scan.rows), std::move(scan.skipped), roster);
+}
+
+// {"view": the roster's view (rosterJson, with who has a page open now) or
+// null, "errors": the roster's errors, as check-roster says them}.
+HttpResponse ClassServer::rosterAnswer()
+{
+    std::string problem;
+    std::vector<std::string> rosterErrors;
+    const std::optional<ClassReport> report = classReport(problem, rosterErrors);
+    if (!report) {
+        return plain(500, problem);
+    }
+    const OpenNow open = [this](const std::string& section, const std::string& login) {
+        return openNow(section, login);
+    };
+    return jsonAnswer(200, rosterPageJson(*report, rosterErrors, open));
+}
+
+bool ClassServer::openNow(const std::string& section, const std::string& login)
+{
+    const auto sent = sentFrom_.find({section, login});
+    if (sent == sentFrom_.end()) {
+        return false;
+    }
+    openPages();  // forgets the pages closed
+    return std::any_of(pages_.begin(), pages_.end(),
+                       [&sent](const PageStream& page) { return page.browser == sent->second; });
 }
 
 // A page without a browser's id is a browser of its own; when it comes back

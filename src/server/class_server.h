@@ -3,10 +3,12 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "report/class_report.h"
@@ -52,6 +54,13 @@ private:
     HttpResponse teachersStream();
     std::string troubleJson() const;
     std::size_t openPages();
+    // The report of the folder and its earlier/, beside the roster when it has
+    // no errors (they go to `rosterErrors`); empty when the folder cannot be
+    // read, and `problem` says why.
+    std::optional<ClassReport> classReport(std::string& problem, std::vector<std::string>& rosterErrors);
+    HttpResponse rosterAnswer();
+    // Whether a page is open now in the browser that sent the student's latest file.
+    bool openNow(const std::string& section, const std::string& login);
     // Tells every teacher's page; `event` is the event's name, `data` its line.
     void tellTeachers(std::string_view event, std::string_view data);
 
@@ -78,5 +87,8 @@ private:
     };
     std::deque<Trouble> trouble_;
     std::vector<std::shared_ptr<EventChannel>> teachers_;
+    // The browser that sent each student's latest file (scores?browser=ID,
+    // named as a PageStream names it), by section and login.
+    std::map<std::pair<std::string, std::string>, std::string> sentFrom_;
     UploadQueue uploadQueue_{store_};
 };

@@ -667,3 +667,13 @@ int FolderStore::keepTexts(std::string_view bytes)
 {
     return replaceFile(folder_, kTextsFile, bytes).error;
 }
+
+std::optional<RosterFile> FolderStore::roster()
+{
+    const std::string path = joined(folder_, kRosterFileName);
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+        return std::nullopt;
+    }
+    return readRosterFile(path, kRosterFileName);
+}

@@ -50,6 +50,8 @@ public:
     std::optional<std::string> bytesOf(std::string_view name) override;
     std::optional<std::string> texts() override;
     int keepTexts(std::string_view bytes) override;
+    // FOLDER/roster.txt (kRosterFileName), whenever there is an entry of that name.
+    std::optional<RosterFile> roster() override;
 
     const std::string& folder() const { return folder_; }
 

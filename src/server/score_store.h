@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "report/roster.h"
 #include "report/score_folder.h"
 
 // What became of a score file that the class server was sent.
@@ -48,4 +49,7 @@ public:
     virtual std::optional<std::string> texts() = 0;
     // Keeps a texts file that the checks took; 0, or the errno of the failure.
     [[nodiscard]] virtual int keepTexts(std::string_view bytes) = 0;
+
+    // The class's roster, read afresh at each call; empty when the class has none.
+    virtual std::optional<RosterFile> roster() { return std::nullopt; }
 };

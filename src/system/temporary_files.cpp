@@ -4,10 +4,11 @@
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
-#include <fstream>
 #include <string_view>
 #include <sys/types.h>
 #include <unistd.h>
+
+#include "system/file_bytes.h"
 
 namespace {
 
@@ -15,14 +16,13 @@ constexpr std::string_view kTemporaryEnd = ".tmp";
 constexpr std::size_t kStartLetters = 8;
 
 // The first letters of the id that this start of the computer has, or
-// nothing where the system tells none.
+// nothing where the system tells none. (Read without streams: the page is
+// built from this file too, and streams would be a third of its program.)
 const std::string& thisStart()
 {
     static const std::string start = [] {
-        std::ifstream id("/proc/sys/kernel/random/boot_id");
-        std::string text;
-        std::getline(id, text);
-        return text.substr(0, kStartLetters);
+        const RegularFileBytes id = readRegularFile("/proc/sys/kernel/random/boot_id", 64, Links::followed);
+        return id.bytes.value_or("").substr(0, kStartLetters);
     }();
     return start;
 }

@@ -194,6 +194,73 @@ TEST_F(TeacherPagesTest, TellsTheTeacherOfFilesAndOpenPages)
     ::close(teacher);
 }
 
+// A class of four on the roster: KIM's page is open now, ALEX's browser
+// closed its page, LIN typed another section, MIA has not begun, and a guest
+// came. The roster is read at each request.
+TEST_F(TeacherPagesTest, ShowsTheRosterWithWhoIsDoneOpenAndMissing)
+{
+    ServerProcess server(folder_);
+    const std::string kimsBrowser(32, 'a');
+    const std::string alexsBrowser(32, 'b');
+    EXPECT_EQ(teacherGet(server, "/teacher/roster").body, R"({"view":null,"errors":[]})");
+    writeFile(folder_ + "/roster.txt", "# 7b\nKIM OPA\nLIN OPA\nALEX OPA\nMIA OPA\n");
+
+    const int teacher = connectTo(server.port());
+    sendAll(teacher, "GET /teacher/events HTTP/1.1\r\nHost: x\r\n" + bearer(server) + "\r\n");
+    readUntil(teacher, "event: pages\ndata: 0\n\n", 60);
+    const int kimsPage = connectTo(server.port());
+    sendAll(kimsPage, "GET /pages?browser=" + kimsBrowser + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(readUntil(teacher, "\n\n", 60), "event: pages\ndata: 1\n\n");
+    const int alexsPage = connectTo(server.port());
+    sendAll(alexsPage, "GET /pages?browser=" + alexsBrowser + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(readUntil(teacher, "\n\n", 60), "event: pages\ndata: 2\n\n");
+    const std::vector<std::pair<std::string, std::string>> sent = {
+        {scoreFileOf("KIM"), kimsBrowser},
+        {scoreFileOf("ALEX"), alexsBrowser},
+        {scoreFileOf("LIN", "OPB"), ""},
+        {scoreFileOf("GUEST", "OPB"), kimsBrowser}};
+    for (const auto& [file, browser] : sent) {
+        const std::string target = browser.empty() ? "/scores" : "/scores?browser=" + browser;
+        ASSERT_EQ(askServer(server.port(), requestOf("POST", target, file)).status, 201);
+        readUntil(teacher, "\n\n", 60);
+    }
+    ::close(alexsPage);
+    EXPECT_EQ(readUntil(teacher, "\n\n", 60), "event: pages\ndata: 1\n\n");
+
+    EXPECT_EQ(teacherGet(server, "/teacher/roster").body,
+              R"({"view":{"roster":"roster.txt","students":[)"
+              R"({"section":"OPA","login":"KIM","state":"done","open":true},)"
+              R"({"section":"OPA","login":"LIN","state":"not yet done","open":false},)"
+              R"({"section":"OPA","login":"ALEX","state":"done","open":false},)"
+              R"({"section":"OPA","login":"MIA","state":"not yet done","open":false}],"notOnRoster":[)"
+              R"({"section":"OPB","login":"GUEST","near":"","open":true},)"
+              R"({"section":"OPB","login":"LIN","near":"LIN in OPA","open":false}]},"errors":[]})");
+
+    // The progress CSV and the report are the command's, roster and all.
+    const CommandOutput report =
+        runProgram({"report", folder_, "--progress-csv", scratch_ + "/progress.csv"});
+    ASSERT_EQ(report.status, 0) << report.err;
+    const HttpAnswer progress = teacherGet(server, "/teacher/progress.csv");
+    EXPECT_EQ(progress.status, 200);
+    EXPECT_EQ(progress.body.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(progress.body, readFile(scratch_ + "/progress.csv"));
+    EXPECT_NE(progress.head.find("Content-Disposition: attachment; filename*=UTF-8''class-progress.csv"),
+              std::string::npos)
+        << progress.head;
+    EXPECT_NE(teacherGet(server, "/teacher/report").body.find("not on the roster"), std::string::npos);
+
+    writeFile(folder_ + "/roster.txt", "login,section\nKIM\n");
+    const std::string checked = runProgram({"check-roster", folder_ + "/roster.txt"}).err;
+    ASSERT_FALSE(checked.empty());
+    EXPECT_EQ(
+        teacherGet(server, "/teacher/roster").body,
+        R"({"view":null,"errors":[")" +
+            checked.substr(checked.find("roster.txt:"), checked.size() - 1 - checked.find("roster.txt:")) +
+            R"("]})");
+    ::close(kimsPage);
+    ::close(teacher);
+}
+
 // The bytes of a gzip stream, inflated; empty when it is not one.
 std::string gunzipped(const std::string& gzip)
 {
@@ -296,10 +363,11 @@ TEST_F(TeacherPagesTest, EveryTeachersPathWantsTheKey)
     std::string wrongKey = server.teacherKey();
     wrongKey[5] = wrongKey[5] == 'a' ? 'b' : 'a';
     const std::vector<std::pair<std::string, std::string>> paths = {
-        {"GET", "/teacher/files"},     {"GET", "/teacher/files/ABARDOX.QV7"},
-        {"GET", "/teacher/files.zip"}, {"GET", "/teacher/report"},
-        {"GET", "/teacher/events"},    {"GET", "/teacher/texts"},
-        {"POST", "/teacher/texts"},    {"GET", "/teacher/nothing"}};
+        {"GET", "/teacher/files"},        {"GET", "/teacher/files/ABARDOX.QV7"},
+        {"GET", "/teacher/files.zip"},    {"GET", "/teacher/report"},
+        {"GET", "/teacher/events"},       {"GET", "/teacher/texts"},
+        {"POST", "/teacher/texts"},       {"GET", "/teacher/roster"},
+        {"GET", "/teacher/progress.csv"}, {"GET", "/teacher/nothing"}};
     for (const auto& [method, path] : paths) {
         for (const std::string& header : {std::string(), "Authorization: Bearer " + wrongKey + "\r\n"}) {
             const HttpAnswer answer = askServer(server.port(), requestOf(method, path, kGoodTexts, header));

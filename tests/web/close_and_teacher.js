@@ -2,7 +2,9 @@
 // Closing the tab in the middle of an exercise keeps the score in the
 // browser; the teacher's view then lists the file, its report shows it, and
 // a file deleted after confirmation is gone. A texts file with errors is
-// refused there, a good one kept and listed as check-texts lists it. With
+// refused there, a good one kept and listed as check-texts lists it. A
+// roster picked there shows who is done and who is not yet, stays kept,
+// and goes into the report and the progress CSV. With
 // the browser's storage full the score file is still downloaded, and the page
 // says that it was not kept.
 //   node close_and_teacher.js PAGE.html E2E_DIR
@@ -35,6 +37,34 @@ async function main() {
     const report = teacher.frameLocator('#report');
     const reportRow = await report.locator('tr', { hasText: 'BARDOX' }).first().textContent();
     check(/OPA/.test(reportRow), 'the report shows ' + reportRow);
+
+    // A roster the teacher picks: the school's CSV export, kept in the
+    // browser; the view, the report and the progress CSV take it.
+    const fs = require('fs');
+    const rosters = fs.mkdtempSync(path.join(require('os').tmpdir(), 'rosters-'));
+    fs.writeFileSync(path.join(rosters, 'class 7b.csv'), 'Login;Section\nBARDOX;OPA\nKIM;OPA\n');
+    fs.writeFileSync(path.join(rosters, 'broken.csv'), 'Login;Section\nBARDOX\n');
+    await teacher.setInputFiles('#roster-file', path.join(rosters, 'class 7b.csv'));
+    const rosterRows = () => teacher.$$eval('#roster-students tr', (rows) => rows.map((each) =>
+      Array.from(each.cells).map((cell) => cell.textContent).join(' ')).join('; '));
+    await teacher.waitForFunction(() => document.querySelectorAll('#roster-students tr').length === 2);
+    check(await rosterRows() === 'BARDOX OPA done; KIM OPA not yet done', 'the roster shows ' + await rosterRows());
+    await teacher.reload();
+    await teacher.waitForFunction(() => document.querySelectorAll('#roster-students tr').length === 2);
+    check((await teacher.textContent('#roster-summary')).includes('of class 7b.csv'), 'the roster was not kept');
+    await report.locator('text=not yet done').first().waitFor();
+    const [progress] = await Promise.all([teacher.waitForEvent('download'), teacher.click('#progress-csv')]);
+    const csv = fs.readFileSync(await progress.path());
+    check(progress.suggestedFilename() === 'class-progress.csv' &&
+      csv.subarray(0, 3).equals(Buffer.from([0xef, 0xbb, 0xbf])) && /\nOPA,KIM,/.test(csv.toString()),
+    'the progress CSV ' + progress.suggestedFilename() + ' holds\n' + csv);
+    await teacher.setInputFiles('#roster-file', path.join(rosters, 'broken.csv'));
+    await teacher.waitForSelector('#roster-errors li');
+    const errors = await teacher.textContent('#roster-errors');
+    check(errors.startsWith('broken.csv:2:'), 'the roster\'s errors are ' + errors);
+    await teacher.click('#roster-remove');
+    await teacher.waitForFunction(() => document.getElementById('roster').textContent.startsWith('No roster'));
+    fs.rmSync(rosters, { recursive: true });
 
     teacher.once('dialog', (dialog) => dialog.accept());
     await teacher.click('#kept button');

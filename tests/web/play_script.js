@@ -59,7 +59,7 @@ async function main() {
   fs.rmSync(work, { recursive: true, force: true });
   fs.mkdirSync(work, { recursive: true });
   if (!fs.existsSync(runner)) {
-    console.log('skipped: the native program ' + runner + ' is not built (make build-web builds it)');
+    console.log('skipped: the native program ' + runner + ' is not built (make build-release builds it)');
     process.exit(kSkipped);
   }
   const pictures = referencePictures(runner, casePath, work);

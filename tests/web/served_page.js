@@ -19,7 +19,9 @@
 // - teacher: the server's teacher's page (the teacher's view of the web
 //   edition's modules) lists the files as they come, downloads them, takes
 //   texts, keeps its key out of the address and for the tab's session only,
-//   and says so when the server is away and when it is back.
+//   and says so when the server is away and when it is back; with a roster
+//   it shows who is done, who has a page open now and who is missing, live,
+//   downloads the progress CSV, and shows the report as tall as it is.
 //   node served_page.js PAGE.html SERVER E2E_DIR WORK_DIR class|texts|outage|elsewhere|room|teacher
 // Skipped without the browser driver or the server program.
 'use strict';
@@ -370,6 +372,105 @@ async function teachersPage(browser, binary, e2e, work) {
   }
 }
 
+// The roster's view as the teacher's page shows it: "LOGIN SECTION: STATE" for
+// each roster student, and the line of students on no roster line.
+function rosterShown(teacher) {
+  return teacher.evaluate(() => Array.from(document.querySelectorAll('#roster-students tr'))
+    .map((row) => row.cells[0].textContent + ' ' + row.cells[1].textContent + ': ' + row.dataset.state)
+    .join('; ') + ' | ' + ((document.getElementById('not-on-roster') || {}).textContent || ''));
+}
+
+function waitForRoster(teacher, wanted) {
+  return teacher.waitForFunction((roster) => Array.from(document.querySelectorAll('#roster-students tr'))
+    .map((row) => row.cells[0].textContent + ' ' + row.cells[1].textContent + ': ' + row.dataset.state)
+    .join('; ') === roster, wanted, { timeout: kScreenWaitMs, polling: 50 }).catch(async (error) => {
+    throw new Error(error.message + '\nwaiting for the roster ' + wanted + ', the page shows ' +
+      (await rosterShown(teacher)));
+  });
+}
+
+// Whether the report's frame is as tall as the report: no scrollbar of its
+// own, and no room left below it.
+function waitForReportFitted(teacher) {
+  return teacher.waitForFunction(() => {
+    const frame = /** @type {HTMLIFrameElement} */ (document.getElementById('report'));
+    const shown = frame && frame.contentDocument;
+    if (!shown || shown.readyState !== 'complete' || !shown.querySelector('table')) {
+      return false;
+    }
+    const root = shown.documentElement;
+    return root.scrollHeight === root.clientHeight && frame.clientHeight > 300 &&
+      Math.abs(root.getBoundingClientRect().height - root.clientHeight) < 1;
+  }, null, { timeout: kScreenWaitMs, polling: 50 }).catch(async (error) => {
+    const sizes = await teacher.evaluate(() => {
+      const frame = /** @type {HTMLIFrameElement} */ (document.getElementById('report'));
+      const root = frame.contentDocument.documentElement;
+      return 'frame ' + frame.clientHeight + ', report ' + root.scrollHeight + ' (' +
+        root.getBoundingClientRect().height + ') in ' + root.clientHeight + ', svg ' + !!root.querySelector('svg');
+    });
+    throw new Error(error.message + '\nthe report\'s frame is not fitted: ' + sizes);
+  });
+}
+
+// A class of four on the roster: BARDOX.0's page plays its lesson and stays
+// open, OKAFOR's file came earlier, LIN's file says "lin", KIM has not begun,
+// and MARGARET is a guest. The teacher's page follows it live, downloads the
+// progress CSV as the report makes it, and shows the report whole.
+async function teachersRoster(browser, binary, e2e, work) {
+  const folder = path.join(work, 'roster');
+  fs.mkdirSync(folder, { recursive: true });
+  fs.writeFileSync(path.join(folder, 'roster.txt'), '# 7b\nBARDOX.0 OPA\nOKAFOR OPB\nLIN OPB\nKIM OPA\n');
+  const scoreFile = (name, file) => fs.readFileSync(path.join(e2e, name + '.files', file));
+  const server = await startServer(binary, folder, 0, []);
+  try {
+    for (const [name, file] of [['class_texts', 'BOKAFOR.QV7'], ['restart', 'BLIN.QV7'],
+      ['restart', 'FMARGAR.QV7']]) {
+      check((await post(server, '/scores', scoreFile(name, file))) === 201, file + ' was not taken');
+    }
+    const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 800 } });
+    const teacher = await context.newPage();
+    await teacher.goto(server.address + '/teacher#' + server.key);
+    await waitForRoster(teacher, 'BARDOX.0 OPA: not yet done; OKAFOR OPB: done; LIN OPB: not yet done; ' +
+      'KIM OPA: not yet done');
+    const strangers = await teacher.textContent('#not-on-roster');
+    check(strangers.includes('lin in OPB (perhaps LIN in OPB)') && strangers.includes('MARGARET in OPF'),
+      'the files on no roster line are shown as ' + strangers);
+
+    const student = await openAddress(browser, server.address + '/',
+      await browser.newContext({ acceptDownloads: true }));
+    await playCase(student, readCase(path.join(e2e, 'typical_run')));
+    await waitForSending(student, kSent);
+    await waitForRoster(teacher, 'BARDOX.0 OPA: done, page open now; OKAFOR OPB: done; LIN OPB: not yet done; ' +
+      'KIM OPA: not yet done');
+    check((await teacher.textContent('#roster-summary')) ===
+      '2 of the 4 students of roster.txt done, 1 with a page open now, 2 not yet done.',
+    'the roster\'s summary says ' + (await teacher.textContent('#roster-summary')));
+    await student.context().close();
+    await waitForRoster(teacher, 'BARDOX.0 OPA: done; OKAFOR OPB: done; LIN OPB: not yet done; ' +
+      'KIM OPA: not yet done');
+
+    const [download] = await Promise.all([teacher.waitForEvent('download'), teacher.click('#progress-csv')]);
+    const csv = fs.readFileSync(await download.path());
+    check(download.suggestedFilename() === 'class-progress.csv', 'the progress CSV is named ' +
+      download.suggestedFilename());
+    const made = path.join(work, 'progress.csv');
+    const report = require('child_process').spawnSync(binary, ['report', folder, '--progress-csv', made]);
+    check(report.status === 0, 'the report failed: ' + report.stderr);
+    check(csv.subarray(0, 3).equals(Buffer.from([0xef, 0xbb, 0xbf])) && csv.equals(fs.readFileSync(made)),
+      'the progress CSV differs from the report\'s:\n' + csv);
+
+    await waitForReportFitted(teacher);
+    const wide = await teacher.evaluate(() => document.getElementById('report').clientHeight);
+    await teacher.setViewportSize({ width: 560, height: 800 });
+    await waitForReportFitted(teacher);
+    const narrow = await teacher.evaluate(() => document.getElementById('report').clientHeight);
+    check(narrow !== wide, 'the report\'s frame kept its height of ' + wide + ' px at another width');
+    await context.close();
+  } finally {
+    await stopServer(server);
+  }
+}
+
 async function main() {
   const [page, binary, e2e, work, part] = process.argv.slice(2);
   if (!fs.existsSync(binary)) {
@@ -388,6 +489,8 @@ async function main() {
     } else if (part === 'teacher') {
       await teachersPage(browser, binary, e2e, work);
       console.log('the server\'s teacher\'s page follows the class, with its key kept out of the address');
+      await teachersRoster(browser, binary, e2e, work);
+      console.log('the roster shows who is done, who has a page open now and who has not done it yet');
     } else if (part === 'room') {
       await roomAlike(browser, binary, work);
       console.log('thirty logins alike: thirty pages sent, thirty files, thirty students in the report');

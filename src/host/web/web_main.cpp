@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "host/class_texts_file.h"
@@ -16,6 +18,7 @@
 #include "lesson/lesson.h"
 #include "platform/machine.h"
 #include "report/class_report.h"
+#include "report/roster.h"
 #include "report/score_files_json.h"
 #include "report/score_folder.h"
 #include "score_file/score_file_name.h"
@@ -51,10 +54,27 @@ ReportTime reportTimeNow()
     return {now.year, now.month, now.day, now.hour, now.minute};
 }
 
-ClassReport keptFilesReport()
+// The page keeps the roster the teacher chose here, under the name of the
+// teacher's file, the folder's one entry.
+constexpr char kRosterFolder[] = "/class/roster";
+
+// The report of the kept files, beside the kept roster when it has no
+// errors (they go to `rosterErrors`).
+ClassReport keptFilesReport(std::vector<std::string>* rosterErrors = nullptr)
 {
     FolderScan scan = keptFiles();
-    return buildClassReport(std::move(scan.rows), std::move(scan.skipped));
+    std::optional<NamedRoster> roster;
+    std::error_code error;
+    const std::filesystem::directory_iterator entry(kRosterFolder, error);
+    if (!error && entry != std::filesystem::directory_iterator()) {
+        const std::string name = entry->path().filename().string();
+        RosterFile file = readRosterFile(entry->path().string(), name);
+        if (rosterErrors != nullptr) {
+            *rosterErrors = file.errors;
+        }
+        roster = takenRoster(name, std::move(file));
+    }
+    return buildClassReport(std::move(scan.rows), std::move(scan.skipped), roster);
 }
 
 }  // namespace
@@ -70,6 +90,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_class_report_page()
 extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_class_report_csv()
 {
     reply = classTableCsv(keptFilesReport());
+    return reply.c_str();
+}
+
+// The report's progress CSV of the kept score files (report --progress-csv).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_progress_csv()
+{
+    reply = progressCsv(keptFilesReport());
+    return reply.c_str();
+}
+
+// The kept roster's view of the kept score files, as JSON (rosterPageJson).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_roster_view()
+{
+    std::vector<std::string> errors;
+    const ClassReport report = keptFilesReport(&errors);
+    reply = rosterPageJson(report, errors);
     return reply.c_str();
 }
 
@@ -132,6 +168,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* qv_import_name(const char* name)
     }
     reply.clear();
     return reply.c_str();
+}
+
+// The largest roster the report reads.
+extern "C" EMSCRIPTEN_KEEPALIVE std::size_t qv_largest_roster_bytes()
+{
+    return kLargestRosterBytes;
 }
 
 // The largest score file the report reads.

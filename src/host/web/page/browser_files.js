@@ -5,6 +5,7 @@
 // deletes, the class's texts and the teacher's code. With a code set, the
 // view opens only once it is given.
 import { binaryText } from './bytes.js';
+import { putKeptRoster, rosterPart } from './class_roster.js';
 import { checkedTexts, kTextsKey, putTextsFile, storedTexts } from './class_texts.js';
 import { downloadLink } from './downloads.js';
 import { byId, made } from './elements.js';
@@ -65,13 +66,19 @@ function browsersFiles(storage) {
         downloadLink('class.zip', Module.FS.readFile('/kept.zip')).click();
       }
     },
-    reportPage: () => Promise.resolve(Module.UTF8ToString(Module._qv_class_report_page())),
-    downloadCsv: () => {
-      // UTF8ToString drops the byte-order mark the CSV begins with; it goes back.
-      const text = Module.UTF8ToString(Module._qv_class_report_csv()).replace(/^\uFEFF?/, '\uFEFF');
-      const csv = new TextEncoder().encode(text);
-      downloadLink('class-report.csv', csv).click();
+    reportPage: () => {
+      putKeptRoster(storage);
+      return Promise.resolve(Module.UTF8ToString(Module._qv_class_report_page()));
     },
+    downloadCsv: () => downloadCsv(storage, 'class-report.csv', () => Module._qv_class_report_csv()),
+    downloadProgressCsv: () => downloadCsv(storage, 'class-progress.csv', () => Module._qv_progress_csv()),
+    roster: () => {
+      putKeptRoster(storage);
+      return Promise.resolve(JSON.parse(Module.UTF8ToString(Module._qv_roster_view())));
+    },
+    rosterNone: 'No roster: choose the class\'s roster, and this view shows who is done and who has not done ' +
+      'the lesson yet.',
+    rosterParts: rosterPart(storage, () => changed()),
     texts: () => Promise.resolve(textsShown(storage)),
     takeTexts: (file) => takeTexts(storage, file),
     removeTexts: () => {
@@ -81,14 +88,27 @@ function browsersFiles(storage) {
     parts: { afterFiles: importPart(storage, () => changed()), afterTexts: codePart(storage) },
     // A lesson finished or a file deleted in another tab shows at once.
     watch: (onChange) => {
-      changed = onChange;
+      changed = () => onChange('files');
       addEventListener('storage', (event) => {
         if (event.key === null || event.key.startsWith(kStorePrefix)) {
-          onChange();
+          onChange('files');
         }
       });
     },
   };
+}
+
+/**
+ * A CSV the program made from the kept files, with the kept roster.
+ * @param {PageStorage} storage
+ * @param {string} name
+ * @param {() => number} make the program's call that makes it
+ */
+function downloadCsv(storage, name, make) {
+  putKeptRoster(storage);
+  // UTF8ToString drops the byte-order mark the CSV begins with; it goes back.
+  const text = Module.UTF8ToString(make()).replace(/^\uFEFF?/, '\uFEFF');
+  downloadLink(name, new TextEncoder().encode(text)).click();
 }
 
 /**

@@ -17,8 +17,10 @@ const kChannel = 'quorvane-pages';
 /** @typedef {import('./storage.js').PageStorage} PageStorage */
 
 // The browser's id, kept in its storage (a tab's own when it keeps nothing).
+// The score files it sends name it too, so that the teacher's page tells
+// whose browser has a page open now.
 /** @param {PageStorage} storage */
-function browserId(storage) {
+export function browserId(storage) {
   const kept = storage.stored(kBrowserKey);
   if (kept !== null && /^[0-9a-f]{32}$/.test(kept)) {
     return kept;

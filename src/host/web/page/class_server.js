@@ -9,7 +9,7 @@
 // page came from.
 import { binaryText, bytesOf } from './bytes.js';
 import { ClassCode } from './class_code.js';
-import { ClassPages } from './class_pages.js';
+import { browserId, ClassPages } from './class_pages.js';
 import { showNotePart } from './note.js';
 import { Outbox } from './outbox.js';
 
@@ -44,6 +44,7 @@ function firstLine(text) {
 export class ClassServer {
   /** @param {import('./storage.js').PageStorage} storage */
   constructor(storage) {
+    this.storage = storage;
     this.code = new ClassCode(storage, () => this.outbox.send());
     this.outbox = new Outbox(storage, (file, keepalive) => this.post(file, keepalive),
       (answer) => this.answered(answer));
@@ -82,7 +83,9 @@ export class ClassServer {
     if (!keepalive && window.AbortSignal && AbortSignal.timeout) {
       request.signal = AbortSignal.timeout(kAnswerMs);
     }
-    return fetch('scores' + this.code.query(), request).then((answer) => {
+    const query = this.code.query();
+    const target = 'scores' + (query === '' ? '?' : query + '&') + 'browser=' + browserId(this.storage);
+    return fetch(target, request).then((answer) => {
       if (answer.status === 200 || answer.status === 201) {
         return /** @type {Answer} */ ({ outcome: 'sent' });
       }

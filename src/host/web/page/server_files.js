@@ -37,6 +37,13 @@ export class ServerFiles {
     this.downloadCsv = null;
     this.removeTexts = null;
     this.parts = { afterFiles: [], afterTexts: [] };
+    this.rosterNone = 'No roster: put roster.txt in the class\'s folder (one student a line, the login as the ' +
+      'student types it and the section; quorvane check-roster checks it), and this page shows who is done, ' +
+      'who has a page open now and who has not done the lesson yet.';
+    /** @type {Node[]} */
+    this.rosterParts = [made('p', {}, 'A page is open now for a student when the browser that sent the ' +
+      'student\'s latest file has a page of this server open; a student who has sent no file yet is ' +
+      'counted among the pages open only.')];
   }
 
   // The server's answer to a teacher's request. A refused key and a server
@@ -129,6 +136,16 @@ export class ServerFiles {
     this.save('files.zip', 'class.zip');
   }
 
+  downloadProgressCsv() {
+    this.save('progress.csv', 'class-progress.csv');
+  }
+
+  // The roster's view, FOLDER/roster.txt as the server reads it now.
+  /** @returns {Promise<import('./teacher_view.js').RosterShown>} */
+  roster() {
+    return this.ask('roster').then((answer) => answer.json());
+  }
+
   reportPage() {
     return this.ask('report').then((answer) => answer.text());
   }
@@ -150,21 +167,22 @@ export class ServerFiles {
   // `pages` (the count of open pages), `changed` (a file came), `trouble`
   // (the server heard of trouble). An ended or broken stream is opened
   // again, and the view made afresh.
-  /** @param {() => void} changed */
+  /** @param {(what: 'files' | 'pages') => void} changed */
   watch(changed) {
     let opened = false;
     const listen = () => {
       this.ask('events').then((answer) => {
         if (opened) {
-          changed();  // what came while the server was away
+          changed('files');  // what came while the server was away
         }
         opened = true;
         this.showTrouble();
         return readEvents(/** @type {ReadableStream<Uint8Array>} */ (answer.body), (name, data) => {
           if (name === 'pages') {
             this.said.pages(data);
+            changed('pages');
           } else if (name === 'changed') {
-            changed();
+            changed('files');
           } else if (name === 'trouble') {
             this.showTrouble();
           }
