@@ -21,18 +21,18 @@
 #include <vector>
 
 #include "host/class_texts_file.h"
-#include "host/enter_score_folder.h"
-#include "host/local_time.h"
 #include "host/script/script_runner.h"
-#include "host/unsaved_scores.h"
 #include "host/sdl/window_host.h"
 #include "platform/format.h"
 #include "platform/run_time_errors.h"
 #include "report/report.h"
-#include "report/report_text.h"
+#include "report/escaped_text.h"
 #include "report/roster.h"
 #include "serve_loader.h"
 #include "standard_output.h"
+#include "system/enter_score_folder.h"
+#include "system/local_time.h"
+#include "system/unsaved_scores.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "host/program_folder.h"
+#include "system/program_folder.h"
 
 namespace {
 

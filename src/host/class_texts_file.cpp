@@ -4,10 +4,10 @@
 #include <cstring>
 #include <ostream>
 
-#include "host/file_bytes.h"
+#include "platform/screen.h"
 #include "score_file/code_page.h"
 #include "score_file/plain_text.h"
-#include "platform/screen.h"
+#include "system/file_bytes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <tuple>
 
-#include "report/report_text.h"
+#include "report/escaped_text.h"
 
 namespace {
 

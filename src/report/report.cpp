@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "report/class_report.h"
-#include "report/report_text.h"
+#include "report/escaped_text.h"
 #include "report/score_folder.h"
 #include "score_file/plain_text.h"
 

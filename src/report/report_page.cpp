@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "report/class_report.h"
-#include "report/report_text.h"
+#include "report/escaped_text.h"
 #include "score_file/score_file_format.h"
 
 namespace {

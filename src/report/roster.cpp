@@ -9,7 +9,7 @@
 #include <ostream>
 #include <utility>
 
-#include "report/report_text.h"
+#include "report/escaped_text.h"
 #include "report/score_folder.h"
 #include "score_file/code_page.h"
 #include "score_file/plain_text.h"

@@ -6,7 +6,7 @@
 #include <tuple>
 #include <utility>
 
-#include "report/report_text.h"
+#include "report/escaped_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "report/report_text.h"
+#include "report/escaped_text.h"
 
 namespace {
 

@@ -5,11 +5,12 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include "system/file_bytes.h"
 
 namespace {
 
@@ -17,28 +18,6 @@ std::string systemError(int error)
 {
     return std::strerror(error);
 }
-
-std::string kindProblem(mode_t mode)
-{
-    return S_ISDIR(mode) ? "a directory" : "not a regular file";
-}
-
-class OpenFile {
-public:
-    explicit OpenFile(int descriptor) : descriptor_(descriptor) {}
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    ~OpenFile()
-    {
-        if (descriptor_ >= 0) {
-            ::close(descriptor_);
-        }
-    }
-    int descriptor() const { return descriptor_; }
-
-private:
-    int descriptor_;
-};
 
 }  // namespace
 
@@ -74,47 +53,20 @@ std::string readScoreFileBytes(const std::string& path, std::string& bytes)
 std::string readSmallFile(const std::string& path, std::size_t largest, std::string& bytes)
 {
     bytes.clear();
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return "cannot read: " + systemError(errno);
+    RegularFileBytes read = readRegularFile(path, largest, Links::followed);
+    if (read.notRegular) {
+        return "not a regular file";
     }
-    if (!S_ISREG(info.st_mode)) {
-        return kindProblem(info.st_mode);
+    if (read.error == EISDIR) {
+        return "a directory";
     }
-    // Non-blocking and checked again once open: the name may have been swapped
-    // for a FIFO or a device in between.
-    const OpenFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.descriptor() < 0) {
-        return "cannot read: " + systemError(errno);
+    if (!read.bytes) {
+        return "cannot read: " + systemError(read.error);
     }
-    if (::fstat(file.descriptor(), &info) != 0) {
-        return "cannot read: " + systemError(errno);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return kindProblem(info.st_mode);
-    }
-    bytes.resize(largest + 1);
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = ::read(file.descriptor(), bytes.data() + filled, bytes.size() - filled);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            const int error = errno;
-            bytes.clear();
-            return "cannot read: " + systemError(error);
-        }
-        if (got == 0) {
-            break;
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    bytes.resize(filled);
-    if (filled > largest) {
-        bytes.clear();
+    if (read.bytes->size() > largest) {
         return "larger than " + std::to_string(largest / 1024) + " KiB";
     }
+    bytes = std::move(*read.bytes);
     return {};
 }
 

@@ -30,9 +30,9 @@ std::string joinedPath(const std::string& folder, const std::string& name);
 // True for a name ending in ".QV7" in any case.
 bool isScoreFileName(const std::string& name);
 
-// Reads at most `largest` + 1 bytes of a regular file; anything else (a
-// directory, a device, a FIFO) is never opened for reading. Returns the reason
-// when the file cannot be taken, a file larger than `largest` among them.
+// The bytes of a regular file, by the system's reader of whole files: anything
+// else (a directory, a device, a FIFO) is never opened for reading. Returns the
+// reason when the file cannot be taken, a file larger than `largest` among them.
 std::string readSmallFile(const std::string& path, std::size_t largest, std::string& bytes);
 // The same for a score file: at most kLargestReadScoreFileBytes.
 std::string readScoreFileBytes(const std::string& path, std::string& bytes);

@@ -11,7 +11,7 @@
 #include "host/class_texts_file.h"
 #include "lesson/class_texts.h"
 #include "report/class_report.h"
-#include "report/report_text.h"
+#include "report/escaped_text.h"
 #include "report/roster.h"
 #include "report/score_files_json.h"
 #include "score_file/score_file_parser.h"
@@ -338,7 +338,7 @@ HttpResponse ClassServer::upload(const HttpRequest& request, RateLimit::Clock::t
     std::pair<std::string, std::string> student{parsed.record->section, parsed.record->login};
     response.later = [this, scoreFile = request.body, student = std::move(student),
                       browser = namedBrowser(request.target)](AnswerLater answer) {
-        keeping_.keep(scoreFile, [=, this, answer = std::move(answer)](KeptScore kept) {
+        uploadQueue_.keep(scoreFile, [=, this, answer = std::move(answer)](KeptScore kept) {
             answer([=, this, kept = std::move(kept)] {
                 const bool keptHere =
                     kept.outcome != KeptScore::Outcome::failed && kept.outcome != KeptScore::Outcome::noRoom;
@@ -361,7 +361,7 @@ HttpResponse ClassServer::keptAnswer(const KeptScore& kept)
             return jsonAnswer(201, "{\"name\":" + name + "}");
         case KeptScore::Outcome::alreadyKept:
             return jsonAnswer(200, "{\"name\":" + name + "}");
-        case KeptScore::Outcome::keptEarlier:
+        case KeptScore::Outcome::foundNoName:
             tellTeachers("changed", name);
             return jsonAnswer(201,
                               "{\"name\":" + name +

@@ -90,5 +90,5 @@ private:
     // The browser that sent each student's latest file (scores?browser=ID,
     // named as a PageStream names it), by section and login.
     std::map<std::pair<std::string, std::string>, std::string> sentFrom_;
-    UploadQueue keeping_{store_};
+    UploadQueue uploadQueue_{store_};
 };

@@ -17,8 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/file_bytes.h"
-#include "host/replace_file.h"
+#include "system/file_bytes.h"
+#include "system/replace_file.h"
 #include "lesson/class_texts.h"
 #include "report/score_folder.h"
 #include "score_file/score_file_format.h"
@@ -55,7 +55,7 @@ bool exists(const std::string& path)
 }
 
 // What the folder holds under a name, as the name rule looks at it.
-std::optional<std::string> held(const std::string& path)
+std::optional<std::string> fileContents(const std::string& path)
 {
     if (!exists(path)) {
         return std::nullopt;
@@ -114,7 +114,7 @@ std::string lessonTime(const ScoreRecord& record)
 }
 
 // Runs work(0) to work(count - 1), up to kWritingThreads of them at once.
-void atOnce(std::size_t count, const std::function<void(std::size_t)>& work)
+void runOnWritingThreads(std::size_t count, const std::function<void(std::size_t)>& work)
 {
     if (count == 1) {
         return work(0);
@@ -134,7 +134,7 @@ void atOnce(std::size_t count, const std::function<void(std::size_t)>& work)
 }
 
 // One file of a round on its way to its name.
-struct Write {
+struct RoundFile {
     std::size_t file;  // its place in the group
     std::string_view bytes;
     std::unique_ptr<PendingFile> pending;
@@ -148,9 +148,9 @@ struct Write {
 // renames them one after another: the folder takes one change at a time (its
 // lock is not fought over), and the disk syncs the files together. The folder
 // itself is left to sync.
-void writeSideBySide(std::vector<Write>& writes)
+void writeSideBySide(std::vector<RoundFile>& writes)
 {
-    for (Write& write : writes) {
+    for (RoundFile& write : writes) {
         if (write.error == 0) {
             write.error = write.pending->create().error;
         }
@@ -158,12 +158,12 @@ void writeSideBySide(std::vector<Write>& writes)
             write.error = write.pending->writeWhole(write.bytes).error;
         }
     }
-    atOnce(writes.size(), [&](std::size_t write) {
+    runOnWritingThreads(writes.size(), [&](std::size_t write) {
         if (writes[write].error == 0) {
             writes[write].error = writes[write].pending->sync().error;
         }
     });
-    for (Write& write : writes) {
+    for (RoundFile& write : writes) {
         if (write.error == 0) {
             write.error = write.pending->putInPlace(FolderSync::byCaller).error;
         }
@@ -202,12 +202,12 @@ void tidyAndCount(const std::string& folder, std::size_t& files, std::uint64_t& 
 // What a round does with one file.
 struct FolderPlacement {
     enum class Next {
-        laterRound,  // a file of this round may take its name: placed after it
-        answered,    // `kept` is the answer: a failure, or a file kept in earlier/
-        found,       // `kept` is the answer: the same bytes hold the name
-        write,       // the file goes under kept.name
+        laterRound,    // a file of this round may take its name: placed after it
+        outcomeKnown,  // `kept` is the answer: a failure, or a file kept in earlier/
+        found,         // `kept` is the answer: the same bytes hold the name
+        write,         // the file goes under kept.name
     };
-    Next next = Next::answered;
+    Next next = Next::outcomeKnown;
     KeptScore kept;
     std::string student;        // its names and sections
     bool movedEarlier = false;  // the file it replaces is linked into earlier/
@@ -217,9 +217,9 @@ struct FolderPlacement {
 
 namespace {
 
-FolderPlacement answered(KeptScore kept)
+FolderPlacement withOutcome(KeptScore kept)
 {
-    return {FolderPlacement::Next::answered, std::move(kept), {}, false, 0, 0};
+    return {FolderPlacement::Next::outcomeKnown, std::move(kept), {}, false, 0, 0};
 }
 
 }  // namespace
@@ -269,7 +269,7 @@ int FolderStore::makeEarlierFolder() const
 // reads as one that cannot be read, so that no student takes it for its own.
 std::optional<std::string> FolderStore::studentsFile(const std::string& name) const
 {
-    std::optional<std::string> bytes = held(joined(folder_, name));
+    std::optional<std::string> bytes = fileContents(joined(folder_, name));
     if (bytes && !parseScoreFile(*bytes).record) {
         bytes->clear();
     }
@@ -362,7 +362,7 @@ std::optional<std::string> FolderStore::earlierCopyOf(const std::string& name, c
         return std::nullopt;
     }
     std::string leaf = earlierFileName(name, record.date, record.time, found->second);
-    if (held(joined(earlierFolder(), leaf)) != bytes) {
+    if (fileContents(joined(earlierFolder(), leaf)) != bytes) {
         return std::nullopt;
     }
     return leaf;
@@ -464,12 +464,12 @@ std::optional<KeptScore> FolderStore::moveToEarlier(const std::string& name, con
 // 1, as if the files that took the names of `taken` were kept before it. The
 // file is kept as it was sent: its line 1 is the student's, whatever name the
 // device kept it under.
-FolderPlacement FolderStore::place(std::string_view scoreFile, const RoundNames& taken)
+FolderPlacement FolderStore::placementOf(std::string_view scoreFile, const RoundNames& taken)
 {
     using Next = FolderPlacement::Next;
     const ParsedScoreFile parsed = parseScoreFile(scoreFile);
     if (!parsed.record) {
-        return answered(failure(parsed.problem));
+        return withOutcome(failure(parsed.problem));
     }
     const ScoreRecord& record = *parsed.record;
     const std::string student = record.login + record.section;
@@ -497,14 +497,14 @@ FolderPlacement FolderStore::place(std::string_view scoreFile, const RoundNames&
         return {Next::laterRound, {}, {}, false, 0, 0};
     }
     if (!choice) {
-        return answered(
-            keepEarlier(diskFileName(wanted), record, scoreFile, KeptScore::Outcome::keptEarlier));
+        return withOutcome(
+            keepEarlier(diskFileName(wanted), record, scoreFile, KeptScore::Outcome::foundNoName));
     }
     const std::string& name = choice->diskName;
     const auto size = static_cast<long long>(scoreFile.size());
     if (!choice->replacesEarlier) {
         if (std::string full = noRoomFor(scoreFile.size()); !full.empty()) {
-            return answered({KeptScore::Outcome::noRoom, {}, std::move(full)});
+            return withOutcome({KeptScore::Outcome::noRoom, {}, std::move(full)});
         }
         return {Next::write, {KeptScore::Outcome::stored, name, {}}, student, false, 1, size};
     }
@@ -514,26 +514,26 @@ FolderPlacement FolderStore::place(std::string_view scoreFile, const RoundNames&
         return {Next::found, {KeptScore::Outcome::alreadyKept, name, {}}, student, false, 0, 0};
     }
     if (!replaced.record) {
-        return answered(failure(name + " changed while it was read"));
+        return withOutcome(failure(name + " changed while it was read"));
     }
     // The latest is the lesson of the latest date and time; of two at the same
     // moment, the one that came last.
     const std::string sent = lessonTime(record);
     const std::string kept = lessonTime(*replaced.record);
     if (sent < kept) {
-        return answered(keepEarlier(name, record, scoreFile, KeptScore::Outcome::storedEarlier));
+        return withOutcome(keepEarlier(name, record, scoreFile, KeptScore::Outcome::storedEarlier));
     }
     int error = 0;
     if (sent == kept) {
         if (const std::optional<std::string> there = earlierCopyOf(name, record, scoreFile, error)) {
-            return answered({KeptScore::Outcome::alreadyKept, shownEarlier(*there), {}});
+            return withOutcome({KeptScore::Outcome::alreadyKept, shownEarlier(*there), {}});
         }
     }
     if (std::string full = noRoomFor(scoreFile.size()); !full.empty()) {
-        return answered({KeptScore::Outcome::noRoom, {}, std::move(full)});
+        return withOutcome({KeptScore::Outcome::noRoom, {}, std::move(full)});
     }
     if (std::optional<KeptScore> failed = moveToEarlier(name, *replaced.record, *latest)) {
-        return answered(std::move(*failed));
+        return withOutcome(std::move(*failed));
     }
     const long long grows = size - static_cast<long long>(latest->size());
     return {Next::write, {KeptScore::Outcome::stored, name, {}}, student, true, 0, grows};
@@ -562,16 +562,16 @@ std::vector<std::size_t> FolderStore::writeRound(const std::vector<std::string>&
 {
     RoundNames taken;
     std::vector<std::size_t> later;
-    std::vector<Write> writes;
+    std::vector<RoundFile> writes;
     bool movedEarlier = false;
     for (const std::size_t file : waiting) {
-        FolderPlacement placement = place(scoreFiles[file], taken);
+        FolderPlacement placement = placementOf(scoreFiles[file], taken);
         if (placement.next == FolderPlacement::Next::laterRound) {
             later.push_back(file);
             continue;
         }
         kept[file] = std::move(placement.kept);
-        if (placement.next == FolderPlacement::Next::answered) {
+        if (placement.next == FolderPlacement::Next::outcomeKnown) {
             continue;
         }
         taken.emplace(kept[file].name, std::move(placement.student));
@@ -587,11 +587,11 @@ std::vector<std::size_t> FolderStore::writeRound(const std::vector<std::string>&
     }
     // A replaced file is in earlier/ on the disk before the new one takes its name.
     const int earlierError = movedEarlier ? syncFolder_(earlierFolder()).error : 0;
-    for (Write& write : writes) {
+    for (RoundFile& write : writes) {
         write.error = earlierError;
     }
     writeSideBySide(writes);
-    for (const Write& write : writes) {
+    for (const RoundFile& write : writes) {
         if (write.error != 0) {
             counted(-write.files, -write.byteCount);
         }
@@ -648,7 +648,7 @@ std::optional<std::string> FolderStore::bytesOf(std::string_view name)
         !isScoreFileName(std::string(leaf))) {
         return std::nullopt;
     }
-    std::optional<std::string> bytes = held(joined(folder_, name));
+    std::optional<std::string> bytes = fileContents(joined(folder_, name));
     return bytes && !bytes->empty() ? bytes : std::nullopt;
 }
 

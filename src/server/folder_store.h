@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/replace_file.h"
+#include "system/replace_file.h"
 #include "server/folder_limits.h"
 #include "server/score_store.h"
 
@@ -70,7 +70,7 @@ private:
     std::vector<std::size_t> writeRound(const std::vector<std::string>& scoreFiles,
                                         const std::vector<std::size_t>& waiting, std::vector<KeptScore>& kept,
                                         std::vector<int>& takenMeanwhile);
-    FolderPlacement place(std::string_view scoreFile, const RoundNames& taken);
+    FolderPlacement placementOf(std::string_view scoreFile, const RoundNames& taken);
     std::optional<std::string> studentsFile(const std::string& name) const;
     std::string noRoomFor(std::size_t bytes) const;
     void counted(long long files, long long bytes);

@@ -15,7 +15,7 @@ struct KeptScore {
         stored,         // the student's latest, written under `name`
         storedEarlier,  // older than the student's latest: written in earlier/
         alreadyKept,    // the same bytes were kept before: nothing changed
-        keptEarlier,    // every name the student may take holds another's file
+        foundNoName,    // every name the student may take holds another's file
         noRoom,         // nothing kept: the folder's limit or the disk is full
         failed,         // nothing kept: `error` says why
     };

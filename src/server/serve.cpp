@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -17,18 +17,21 @@
 #include <unistd.h>
 
 #include "host/class_texts_file.h"
-#include "host/file_bytes.h"
-#include "host/local_time.h"
-#include "host/program_folder.h"
-#include "report/report_text.h"
+#include "report/escaped_text.h"
 #include "server/class_server.h"
 #include "server/folder_store.h"
 #include "server/http_server.h"
 #include "server/qr_code.h"
 #include "server/server_log.h"
 #include "server/teacher_key.h"
+#include "system/file_bytes.h"
+#include "system/local_time.h"
+#include "system/program_folder.h"
 
 namespace {
+
+// The web edition and the texts file are read whole.
+constexpr std::size_t kWholeFile = std::numeric_limits<std::size_t>::max();
 
 bool isEveryAddress(const std::string& address)
 {
@@ -108,10 +111,9 @@ std::optional<std::string> studentsPage(const std::string& given)
                                                            std::filesystem::path(QUORVANE_INSTALLED_PAGE)}
                       : std::vector<std::filesystem::path>{given};
     for (const std::filesystem::path& page : pages) {
-        if (std::FILE* file = std::fopen(page.c_str(), "rb")) {
-            std::optional<std::string> bytes = readBytes(file);
-            std::fclose(file);
-            return bytes;
+        RegularFileBytes read = readRegularFile(page, kWholeFile, Links::followed);
+        if (read.bytes) {
+            return std::move(read.bytes);
         }
     }
     return std::nullopt;
@@ -124,12 +126,8 @@ bool tookTexts(const std::string& path, ScoreStore& store, std::ostream& err)
     if (!loadClassTexts(path, err)) {
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    const std::optional<std::string> bytes = file ? readBytes(file) : std::nullopt;
-    if (file) {
-        std::fclose(file);
-    }
-    const int error = bytes ? store.keepTexts(*bytes) : errno;
+    const RegularFileBytes read = readRegularFile(path, kWholeFile, Links::followed);
+    const int error = read.bytes ? store.keepTexts(*read.bytes) : read.notRegular ? EINVAL : read.error;
     if (error != 0) {
         err << "quorvane: cannot keep the texts of " << path << ": " << std::strerror(error) << "\n";
         return false;

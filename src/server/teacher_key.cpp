@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include <fcntl.h>
@@ -13,10 +12,14 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include "system/file_bytes.h"
+
 namespace {
 
 constexpr std::size_t kKeyBytes = 16;
 constexpr std::size_t kKeyDigits = 2 * kKeyBytes;
+// The key file's first line is the key: what is read of it goes well past one.
+constexpr std::size_t kLargestKeyFileBytes = 1024;
 
 bool isKeyText(const std::string& text)
 {
@@ -71,14 +74,13 @@ int writeNewKey(const std::string& path, const std::string& key)
 TeacherKey keptTeacherKey(const std::string& folder)
 {
     const std::string path = folder + "/" + kTeacherKeyFile;
-    std::ifstream kept(path);
-    if (!kept) {
+    const RegularFileBytes kept = readRegularFile(path, kLargestKeyFileBytes, Links::followed);
+    if (!kept.bytes && kept.error != 0 && kept.error != EISDIR) {
         return {{},
-                "cannot read " + path + ": " + std::strerror(errno) +
+                "cannot read " + path + ": " + std::strerror(kept.error) +
                     " (the server makes it when it first starts)"};
     }
-    std::string key;
-    std::getline(kept, key);
+    const std::string key = kept.bytes ? kept.bytes->substr(0, kept.bytes->find('\n')) : std::string();
     if (!isKeyText(key)) {
         return {{}, path + " does not hold a key (32 hexadecimal digits); remove it to make a new one"};
     }

@@ -14,13 +14,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "host/posix_file_system.h"
 #include "lesson/lesson.h"
 #include "platform/pc_keys.h"
 #include "platform/run_time_errors.h"
-#include "support/program_end.h"
 #include "score_file/score_file_name.h"
+#include "support/program_end.h"
 #include "support/test_machine.h"
+#include "system/posix_file_system.h"
 
 namespace fs = std::filesystem;
 

@@ -13,12 +13,12 @@
 #include <vector>
 #include <unistd.h>
 
-#include "host/posix_file_system.h"
 #include "lesson/lesson.h"
 #include "platform/pc_keys.h"
 #include "score_file/score_file_name.h"
 #include "score_file/score_file_parser.h"
 #include "support/test_machine.h"
+#include "system/posix_file_system.h"
 
 namespace fs = std::filesystem;
 

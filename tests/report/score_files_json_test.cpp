@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "report/report_text.h"
+#include "report/escaped_text.h"
 #include "report_fixtures.h"
 
 namespace {

@@ -181,7 +181,7 @@ TEST(FolderStore, KeepsAFileThatFindsNoNameInEarlier)
     }
     const std::string file = scoreFileOf("BARDOX.0");
     const KeptScore kept = keep(store, file);
-    EXPECT_EQ(kept.outcome, KeptScore::Outcome::keptEarlier) << kept.error;
+    EXPECT_EQ(kept.outcome, KeptScore::Outcome::foundNoName) << kept.error;
     EXPECT_EQ(kept.name, "earlier/ABARDOX 2000-03-14 10-05-27.QV7");
     EXPECT_EQ(readFile(folder + "/" + kept.name), file);
     EXPECT_EQ(keep(store, file).outcome, KeptScore::Outcome::alreadyKept);

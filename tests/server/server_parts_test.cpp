@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "server/qr_code.h"
 #include "server/rate_limit.h"
@@ -96,6 +97,24 @@ TEST(TeacherKey, IsMadeOnceAndReadAfterwards)
     std::ofstream(otherFolder + "/.teacher-key", std::ios::trunc) << "short\n";
     EXPECT_EQ(teacherKeyOf(otherFolder).key, "");
     EXPECT_NE(teacherKeyOf(otherFolder).error, "");
+}
+
+// A named pipe or a folder where the key should be is refused, never waited on.
+TEST(TeacherKey, TakesNothingButARegularFile)
+{
+    const std::string folder = (std::filesystem::current_path() / "odd_key_folder").string();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/" + kTeacherKeyFile;
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const TeacherKey fromPipe = teacherKeyOf(folder);
+    EXPECT_EQ(fromPipe.key, "");
+    EXPECT_NE(fromPipe.error.find("does not hold a key"), std::string::npos) << fromPipe.error;
+    std::filesystem::remove(path);
+    std::filesystem::create_directories(path);
+    const TeacherKey fromFolder = teacherKeyOf(folder);
+    EXPECT_EQ(fromFolder.key, "");
+    EXPECT_NE(fromFolder.error.find("does not hold a key"), std::string::npos) << fromFolder.error;
 }
 
 TEST(TeacherKey, TakesOnlyTheWholeKey)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/script/script_clock.h"
 
-#include "host/local_time.h"
+#include "system/local_time.h"
 
 namespace {
 

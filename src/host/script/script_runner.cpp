@@ -9,18 +9,18 @@
 #include <optional>
 
 #include "host/display_colours.h"
-#include "host/file_bytes.h"
-#include "host/posix_file_system.h"
 #include "host/screen_follower.h"
-#include "host/silent_tones.h"
+#include "host/screen_text.h"
 #include "host/script/png_writer.h"
 #include "host/script/script_clock.h"
 #include "host/script/script_parser.h"
-#include "host/screen_text.h"
+#include "host/silent_tones.h"
 #include "lesson/lesson.h"
+#include "platform/machine.h"
 #include "score_file/code_page.h"
 #include "score_file/plain_text.h"
-#include "platform/machine.h"
+#include "system/file_bytes.h"
+#include "system/posix_file_system.h"
 
 namespace {
 

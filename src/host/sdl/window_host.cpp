@@ -11,17 +11,17 @@
 
 #include <SDL.h>
 
-#include "host/local_time.h"
-#include "host/posix_file_system.h"
 #include "host/screen_follower.h"
-#include "host/silent_tones.h"
 #include "host/sdl/realtime_pacer.h"
 #include "host/sdl/tone_player.h"
 #include "host/sdl/unsaved_score_notice.h"
 #include "host/sdl/window.h"
 #include "host/sdl/x11_guard.h"
+#include "host/silent_tones.h"
 #include "lesson/lesson.h"
 #include "platform/machine.h"
+#include "system/local_time.h"
+#include "system/posix_file_system.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <cerrno>
 
-#include "host/unsaved_scores.h"
 #include "host/web/page.h"
+#include "system/unsaved_scores.h"
 
 CalendarTime BrowserClock::now(std::int64_t)
 {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "host/web/browser_pacer.h"
-#include "host/posix_file_system.h"
 #include "platform/host_interfaces.h"
+#include "system/posix_file_system.h"
 
 // The browser's local date and time, or the moment a test gave the page.
 class BrowserClock final : public HostClock {

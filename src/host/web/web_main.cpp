@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "host/class_texts_file.h"
-#include "host/file_bytes.h"
 #include "host/web/browser_pacer.h"
 #include "host/web/browser_services.h"
 #include "host/web/page.h"
@@ -24,6 +23,7 @@
 #include "report/score_folder.h"
 #include "score_file/score_file_name.h"
 #include "server/zip_archive.h"
+#include "system/file_bytes.h"
 
 namespace {
 

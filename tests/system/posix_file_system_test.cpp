@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/posix_file_system.h"
-#include "host/temporary_files.h"
+#include "system/posix_file_system.h"
+#include "system/temporary_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/replace_file.h"
+#include "system/replace_file.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -7,9 +7,9 @@
 #include <unistd.h>
 #include <utility>
 
-#include "host/earlier_files.h"
-#include "host/take_name.h"
-#include "host/temporary_files.h"
+#include "system/earlier_files.h"
+#include "system/take_name.h"
+#include "system/temporary_files.h"
 
 namespace {
 

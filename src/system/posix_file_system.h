@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/replace_file.h"
 #include "platform/host_interfaces.h"
+#include "system/replace_file.h"
 
 // The real files of a run, in the current directory, each written as a
 // PendingFile; the temporary files that killed processes left there are

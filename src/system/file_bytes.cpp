@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/file_bytes.h"
+#include "system/file_bytes.h"
 
 #include <cerrno>
 
@@ -25,6 +25,27 @@ RegularFileBytes failure()
     RegularFileBytes failed;
     failed.error = errno;
     return failed;
+}
+
+// The bytes of an open descriptor to its end, as `readBytes` reads a stream.
+std::optional<std::string> descriptorBytes(int descriptor, std::size_t limit)
+{
+    std::string bytes;
+    char buffer[4096];
+    while (bytes.size() <= limit) {
+        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return std::nullopt;
+        }
+        if (got == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -59,16 +80,15 @@ RegularFileBytes readRegularFile(const std::string& path, std::size_t limit, Lin
     if (descriptor < 0) {
         return failure();
     }
-    const bool checked = ::fstat(descriptor, &status) == 0;
-    std::FILE* file = checked && S_ISREG(status.st_mode) ? ::fdopen(descriptor, "rb") : nullptr;
-    if (file == nullptr) {
-        const RegularFileBytes refused = checked && !S_ISREG(status.st_mode) ? refusal(status) : failure();
-        ::close(descriptor);
-        return refused;
-    }
     RegularFileBytes read;
-    read.bytes = readBytes(file, limit);
-    read.error = read.bytes ? 0 : errno;
-    std::fclose(file);
+    if (::fstat(descriptor, &status) != 0) {
+        read = failure();
+    } else if (!S_ISREG(status.st_mode)) {
+        read = refusal(status);
+    } else {
+        read.bytes = descriptorBytes(descriptor, limit);
+        read.error = read.bytes ? 0 : errno;
+    }
+    ::close(descriptor);
     return read;
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/temporary_files.h"
+#include "system/temporary_files.h"
 
 #include <cerrno>
 #include <csignal>
@@ -8,7 +8,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include "host/file_bytes.h"
+#include "system/file_bytes.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/enter_score_folder.h"
+#include "system/enter_score_folder.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

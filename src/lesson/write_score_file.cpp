@@ -15,6 +15,13 @@ namespace {
 constexpr int kFile = 1;
 constexpr int kRecordLength = 128;
 
+// The parts of writing the file, as a run-time error names where it failed.
+constexpr int kOpening = 2;
+constexpr int kWritingLineOne = 3;
+constexpr int kWritingTheScore = 4;
+constexpr int kWritingTheReportLines = 5;
+constexpr int kClosing = 6;
+
 // Where the score file goes: of the names of the rule, the one that holds this
 // student's earlier file (kept in earlier/ when replaced), else the first free
 // one, taken only while nothing holds it. Nothing when all hold other files.
@@ -61,10 +68,10 @@ Exit scoreFile(Machine& pc, LessonState& state)
         other->bytes = std::move(*renamed);
         return other;
     };
-    atStep(pc, Step::ScoreFile, 2);
+    atStep(pc, Step::ScoreFile, kOpening);
     pc.openOutput(name, kFile, kRecordLength, place ? place->existing : Existing::keep, nameTaken);
 
-    atStep(pc, Step::ScoreFile, 3);
+    atStep(pc, Step::ScoreFile, kWritingLineOne);
     // One reading of the clock, so that the date and the rounded time agree.
     const CalendarTime now = roundedToSecond(pc.clockTime());
     pc.writeItem(kFile, name);
@@ -78,19 +85,19 @@ Exit scoreFile(Machine& pc, LessonState& state)
     pc.writeItem(kFile, state.overallScores);
     pc.endRecord(kFile);
 
-    atStep(pc, Step::ScoreFile, 4);
+    atStep(pc, Step::ScoreFile, kWritingTheScore);
     pc.writeItem(kFile, kScoreLabel);
     pc.nextZone(kFile);
     pc.writeItem(kFile, state.student(1).score);
     pc.endRecord(kFile);
 
-    atStep(pc, Step::ScoreFile, 5);
+    atStep(pc, Step::ScoreFile, kWritingTheReportLines);
     for (int s = 1; s <= kSlotCount; ++s) {
         pc.writeItem(kFile, state.slot(s).reportLine);
         pc.endRecord(kFile);
     }
 
-    atStep(pc, Step::ScoreFile, 6);
+    atStep(pc, Step::ScoreFile, kClosing);
     pc.closeFile(kFile);
     return Exit::Done;
 }

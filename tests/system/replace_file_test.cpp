@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/replace_file.h"
-#include "host/take_name.h"
+#include "system/replace_file.h"
+#include "system/take_name.h"
 
 #include <gtest/gtest.h>
 

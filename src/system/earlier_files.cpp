@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/earlier_files.h"
+#include "system/earlier_files.h"
 
 #include <cerrno>
 #include <optional>
@@ -7,11 +7,11 @@
 #include <unistd.h>
 #include <utility>
 
-#include "host/file_bytes.h"
-#include "host/replace_file.h"
-#include "host/take_name.h"
 #include "score_file/score_file_format.h"
 #include "score_file/score_file_name.h"
+#include "system/file_bytes.h"
+#include "system/replace_file.h"
+#include "system/take_name.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ std::pair<std::string_view, std::string_view> momentOf(std::string_view bytes)
     return {kDateShape, kTimeShape};
 }
 
-RegularFileBytes held(const std::string& path)
+RegularFileBytes bytesAt(const std::string& path)
 {
     return readRegularFile(path, kLargestKeptBytes, Links::refused);
 }
@@ -65,7 +65,7 @@ FileResult keepEarlierFile(const std::string& folder, const std::string& name, s
     int copy = 1;
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
         const std::string leaf = earlierFileName(name, date, time, copy);
-        const RegularFileBytes there = held(earlier + "/" + leaf);
+        const RegularFileBytes there = bytesAt(earlier + "/" + leaf);
         if (there.bytes && *there.bytes == bytes) {
             return {};
         }
@@ -87,7 +87,7 @@ FileResult replaceKeepingEarlier(const std::string& folder, const std::string& t
 {
     const std::string path = folder + "/" + name;
     const std::string temporaryPath = folder + "/" + temporary;
-    const RegularFileBytes older = held(path);
+    const RegularFileBytes older = bytesAt(path);
     if (older.error == ENOENT) {
         return takeName(temporaryPath, path);
     }
@@ -107,7 +107,7 @@ FileResult replaceKeepingEarlier(const std::string& folder, const std::string& t
     }
     // What the name held at that moment: another writer's file, when it is
     // not the one kept.
-    const RegularFileBytes displaced = held(temporaryPath);
+    const RegularFileBytes displaced = bytesAt(temporaryPath);
     if (displaced.bytes && *displaced.bytes != *older.bytes &&
         !keepEarlierFile(folder, name, *displaced.bytes)) {
         return {};  // left under the temporary name rather than lost

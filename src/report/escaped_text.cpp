@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report/report_text.h"
+#include "report/escaped_text.h"
 
 #include <cstdio>
 #include <optional>

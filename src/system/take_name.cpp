@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/take_name.h"
+#include "system/take_name.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/unsaved_scores.h"
+#include "system/unsaved_scores.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,11 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/replace_file.h"
 #include "platform/format.h"
 #include "score_file/code_page.h"
 #include "score_file/score_file_format.h"
 #include "score_file/score_file_name.h"
+#include "system/replace_file.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/local_time.h"
+#include "system/local_time.h"
 
 #include <chrono>
 #include <ctime>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/unsaved_scores.h"
+#include "system/unsaved_scores.h"
 
 #include <gtest/gtest.h>
 

@@ -24,7 +24,8 @@ struct RegularFileBytes {
 };
 
 // The bytes of a regular file, read no further than the first read that
-// passes `limit` bytes. Anything else of the name is never opened, and a file
-// swapped for a named pipe in between does not hang the program (it is opened
-// without waiting and checked again).
+// passes `limit` bytes: the one reader of a whole file by its name, for the
+// hosts, the report and the class server. Anything else of the name is never
+// opened, and a file swapped for a named pipe in between does not hang the
+// program (it is opened without waiting and checked again).
 RegularFileBytes readRegularFile(const std::string& path, std::size_t limit, Links links);

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/posix_file_system.h"
+#include "system/posix_file_system.h"
 
 #include <cerrno>
 #include <cstdio>
 
-#include "host/file_bytes.h"
-#include "host/temporary_files.h"
-#include "host/unsaved_scores.h"
 #include "score_file/score_file_format.h"
+#include "system/file_bytes.h"
+#include "system/temporary_files.h"
+#include "system/unsaved_scores.h"
 
 // Only a regular file is read; a link is never followed.
 std::optional<std::string> PosixFileSystem::fileContents(const std::string& diskName)
