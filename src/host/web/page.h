@@ -38,8 +38,9 @@ void qv_kept_file_bytes(const char* name, char* data, int size);
 // standard error would: "could not write NAME: REASON".
 void qv_keep_lost_file(const char* wantedName, const char* reason, const char* keptName, const char* data,
                        std::size_t size);
-// A run of the lesson begins: when the page opens and after each restart.
-void qv_lesson_started();
+// A run of the lesson begins: when the page opens and after each restart. The
+// page tries whether its storage would keep a file of the largest size.
+void qv_lesson_started(std::size_t largestScoreFileBytes);
 // The program ended with this exit status.
 void qv_ended(int status);
 // 1 when the page opened the teacher's view instead of the lesson.

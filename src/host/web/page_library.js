@@ -64,8 +64,8 @@ mergeInto(LibraryManager.library, {
     quorvanePage.keepLostFile(UTF8ToString(wantedName), UTF8ToString(reason), UTF8ToString(keptName),
       HEAPU8.slice(data, data + size));
   },
-  qv_lesson_started: function () {
-    quorvanePage.lessonStarted();
+  qv_lesson_started: function (largestScoreFileBytes) {
+    quorvanePage.lessonStarted(largestScoreFileBytes);
   },
   qv_ended: function (status) {
     quorvanePage.ended(status);

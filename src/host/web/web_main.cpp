@@ -21,6 +21,7 @@
 #include "report/roster.h"
 #include "report/score_files_json.h"
 #include "report/score_folder.h"
+#include "score_file/score_file_format.h"
 #include "score_file/score_file_name.h"
 #include "server/zip_archive.h"
 #include "system/file_bytes.h"
@@ -208,7 +209,7 @@ int main()
     Machine machine(MachineHost{pacer, clock, tones, files});
     pacer.start(machine);
     LessonWatch watch;
-    watch.runStarted = [] { qv_lesson_started(); };
+    watch.runStarted = [] { qv_lesson_started(kLargestScoreFileBytes); };
     const int status = runProgram(machine, classTexts, &watch);
     pacer.showFinalScreen(machine);
     qv_ended(status);

@@ -22,7 +22,7 @@ test('every use is guarded, whatever the browser does', async (t) => {
   for (const { what, open, keeps, refusal } of cases) {
     await t.test(what, () => {
       const storage = openStorage(open, 'quorvane-texts');
-      assert.equal(storage.keepsAFile(), keeps);
+      assert.equal(storage.keepsAFile(4096), keeps);
       assert.equal(storage.store('quorvane:A.QV7', 'x'), keeps);
       assert.equal(storage.stored('quorvane:A.QV7'), keeps ? 'x' : null);
       storage.unstore('quorvane:A.QV7');
@@ -44,7 +44,7 @@ test('the probe needs room for a whole score file', () => {
   };
   const storage = openStorage(() => small, 'quorvane-texts');
   assert.equal(storage.store('quorvane-contrast', 'high'), true);
-  assert.equal(storage.keepsAFile(), false);
+  assert.equal(storage.keepsAFile(4096), false);
 });
 
 test('a kept file comes back byte for byte; entries the page did not write are named apart', () => {

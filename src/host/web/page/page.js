@@ -192,7 +192,7 @@ self.quorvanePage = Object.assign(page, {
   keptFileBytes: (/** @type {string} */ name) => keptFileBytes(storage, name),
   keepLostFile: (/** @type {string} */ wanted, /** @type {string} */ reason, /** @type {string} */ name,
     /** @type {import('./bytes.js').Bytes} */ bytes) => scoreFiles.keepLostFile(wanted, reason, name, bytes),
-  lessonStarted: () => scoreFiles.lessonStarted(),
+  lessonStarted: (/** @type {number} */ largest) => scoreFiles.lessonStarted(largest),
   ended: ended,
   aborted: aborted,
   start: start,

@@ -39,13 +39,14 @@ export class ScoreFiles {
   // with the storage tried: when it could not keep this lesson's score
   // file, the page says so from the start, and asks before the tab is closed
   // until the file is downloaded at the lesson's end.
-  lessonStarted() {
+  /** @param {number} largest the size of the largest score file, in bytes */
+  lessonStarted(largest) {
     showNotePart('note-files', '');
     showNotePart('note-text', '');
     if (this.classServer) {
       this.classServer.lessonStarted();
     }
-    this.scoreAtRisk = !this.storage.keepsAFile();
+    this.scoreAtRisk = !this.storage.keepsAFile(largest);
     showNotePart('note-storage', this.scoreAtRisk ? 'The score file of this lesson cannot be kept: ' +
       this.storage.refusal() + '. It is downloaded when the lesson ends; do not close this tab before. ' : '');
   }

@@ -5,10 +5,9 @@
 // use, a full one at every write. The page then keeps nothing, downloads
 // every score file and says so.
 
-// An entry larger than any score file, which the storage must keep for a
-// lesson's file to be kept.
+// An entry as large as the largest score file (the program says how large),
+// which the storage must keep for a lesson's file to be kept.
 const kProbeKey = 'quorvane-probe';
-const kProbeSize = 4096;
 
 export class PageStorage {
   /** @param {Storage | null} storage null when the browser refuses it */
@@ -62,10 +61,11 @@ export class PageStorage {
     return keys;
   }
 
-  // Whether the storage would keep a score file now: an entry larger than
-  // any score file is kept and removed again.
-  keepsAFile() {
-    const kept = this.store(kProbeKey, 'x'.repeat(kProbeSize));
+  // Whether the storage would keep a score file now: an entry as large as
+  // the largest is kept and removed again.
+  /** @param {number} largest */
+  keepsAFile(largest) {
+    const kept = this.store(kProbeKey, 'x'.repeat(largest));
     this.unstore(kProbeKey);
     return kept;
   }
