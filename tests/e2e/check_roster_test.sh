@@ -17,24 +17,7 @@ rm -rf "$work"
 mkdir -p "$work/class"
 cp "$cases/bad_roster.roster" "$work/bad-roster.txt"
 
-compare() {
-    local produced=$1 golden=$2
-    rm -f "$golden.actual"
-    if ! cmp -s "$produced" "$golden"; then
-        cp "$produced" "$golden.actual"
-        echo "differs from $golden; see $golden.actual"
-        diff -a "$golden" "$golden.actual" | head -40
-        failed=1
-    fi
-}
-
-expect_status() {
-    local what=$1 status=$2 expected=$3
-    if [ "$status" != "$expected" ]; then
-        echo "$what: exit status $status, expected $expected"
-        failed=1
-    fi
-}
+. "$(dirname "$0")/golden.sh"
 
 cd "$work" || exit 1
 "$binary" check-roster "$cases/class_roster.roster" >good.out 2>good.err

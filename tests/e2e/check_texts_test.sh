@@ -20,25 +20,7 @@ mkdir -p "$work/run"
 cp "$cases/class_texts.texts" "$work/our-texts.txt"
 cp "$cases/bad_texts.texts" "$work/bad-texts.txt"
 
-# Compares a produced file with its golden one; keeps it as .actual if not.
-compare() {
-    local produced=$1 golden=$2
-    rm -f "$golden.actual"
-    if ! cmp -s "$produced" "$golden"; then
-        cp "$produced" "$golden.actual"
-        echo "differs from $golden; see $golden.actual"
-        diff -a "$golden" "$golden.actual" | head -40
-        failed=1
-    fi
-}
-
-expect_status() {
-    local what=$1 status=$2 expected=$3
-    if [ "$status" != "$expected" ]; then
-        echo "$what: exit status $status, expected $expected"
-        failed=1
-    fi
-}
+. "$(dirname "$0")/golden.sh"
 
 cd "$work/run" || exit 1
 "$binary" --check-texts ../our-texts.txt >"$work/good.out" 2>"$work/good.err"
