@@ -540,13 +540,18 @@ void Session<Stream>::answer(HttpResponse response, bool keepAlive)
 }
 
 // The answer is made on the server's thread when it comes; until then the
-// session waits, and the server's stop waits for it too.
+// session waits, and the server's stop waits for it too. The caller's thread
+// (the upload queue's) hands its hold on the session over to the server's
+// thread, so that the session always ends there: its end changes the
+// server's connections, which only the server's thread touches.
 template <class Stream>
 void Session<Stream>::answerLater(std::function<void(AnswerLater)> later, bool keepAlive)
 {
     const auto waiting = asio::prefer(stream_.get_executor(), asio::execution::outstanding_work.tracked);
-    later([self = this->shared_from_this(), waiting, keepAlive](std::function<HttpResponse()> make) {
-        asio::post(waiting, [self, make = std::move(make), keepAlive] { self->answer(make(), keepAlive); });
+    later([self = this->shared_from_this(), waiting, keepAlive](std::function<HttpResponse()> make) mutable {
+        asio::post(waiting, [self = std::move(self), make = std::move(make), keepAlive] {
+            self->answer(make(), keepAlive);
+        });
     });
 }
 
