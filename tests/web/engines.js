@@ -214,10 +214,13 @@ async function webkit(downloads) {
   needFile(kMiniBrowser, 'libwebkit2gtk-4.1-0\'s MiniBrowser');
   const xvfb = await startXvfb();
   const port = await freePort();
-  // MiniBrowser saves downloads in its home folder.
+  // MiniBrowser saves downloads in its home folder. Xvfb has no graphics
+  // device: WebKit draws into shared memory rather than into a device's
+  // buffers (its web process crashed once in the exercise of a run on this
+  // machine under load).
   const driver = spawn(kWebKitDriver, ['--port=' + port], {
     stdio: ['ignore', 'ignore', 'inherit'],
-    env: Object.assign({}, process.env, { DISPLAY: xvfb.display, HOME: downloads }),
+    env: Object.assign({}, process.env, { DISPLAY: xvfb.display, HOME: downloads, WEBKIT_DISABLE_DMABUF_RENDERER: '1' }),
   });
   const base = 'http://127.0.0.1:' + port;
   const call = async (method, where, body) => {
