@@ -144,28 +144,6 @@ std::string placeOf(const Screen& screen, BoxCell box)
     return place;
 }
 
-void appendJsonString(std::string& json, std::string_view text)
-{
-    json += '"';
-    for (const char c : text) {
-        const auto code = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (c == '\n') {
-            json += "\\n";
-        } else if (code < 0x20) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            json += "\\u00";
-            json += kHex[code >> 4];
-            json += kHex[code & 15];
-        } else {
-            json += c;
-        }
-    }
-    json += '"';
-}
-
 }  // namespace
 
 std::string characterName(unsigned char code)
@@ -241,16 +219,16 @@ std::string speechJson(const SpokenScreen& before, const SpokenScreen& now)
         if (k > 0) {
             json += ',';
         }
-        appendJsonString(json, now.rows[k]);
+        json += jsonString(now.rows[k]);
     }
     json += "],\"place\":";
     if (now.place) {
-        appendJsonString(json, *now.place);
+        json += jsonString(*now.place);
     } else {
         json += "null";
     }
     json += ",\"say\":";
-    appendJsonString(json, speechOf(before, now));
+    json += jsonString(speechOf(before, now));
     json += '}';
     return json;
 }

@@ -83,25 +83,6 @@ std::string htmlEscaped(std::string_view utf8)
     return escaped;
 }
 
-std::string jsonString(std::string_view utf8)
-{
-    std::string json = "\"";
-    for (const char c : utf8) {
-        const auto code = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (code < 0x20 || c == '<' || c == '>' || code == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", code);
-            json += escape;
-        } else {
-            json += c;
-        }
-    }
-    return json + '"';
-}
-
 std::string csvField(std::string_view utf8)
 {
     std::string field(utf8);

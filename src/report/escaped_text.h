@@ -20,10 +20,6 @@ std::string printableFileName(std::string_view bytes);
 
 std::string htmlEscaped(std::string_view utf8);
 
-// A JSON string of a UTF-8 text: quotes, backslashes and control characters
-// escaped, and "<" and ">" too, so that it may stand inside a page's markup.
-std::string jsonString(std::string_view utf8);
-
 // One CSV field: quoted when it holds a comma, a double quote or a line end,
 // and kept from being read as a formula by a spreadsheet.
 std::string csvField(std::string_view utf8);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "report/escaped_text.h"
+#include "score_file/plain_text.h"
 
 namespace {
 

@@ -11,6 +11,10 @@
 // The text without the blanks at its end.
 std::string_view withoutTrailingBlanks(std::string_view text);
 
+// A JSON string of a UTF-8 text: quotes, backslashes and control characters
+// escaped, and "<" and ">" too, so that it may stand inside a page's markup.
+std::string jsonString(std::string_view utf8);
+
 // A count and its noun, made plural with an "s": "1 file", "2 files".
 std::string counted(std::size_t count, std::string_view noun);
 

@@ -12,6 +12,7 @@
 #include "lesson/class_texts.h"
 #include "report/class_report.h"
 #include "report/escaped_text.h"
+#include "score_file/plain_text.h"
 #include "report/roster.h"
 #include "report/score_files_json.h"
 #include "score_file/score_file_parser.h"

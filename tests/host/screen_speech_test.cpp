@@ -117,7 +117,7 @@ TEST(SpeechJson, EscapesWhatJsonMust)
     SpokenScreen now;
     now.rows = {"SAY \"HI\" \\ OK"};
     EXPECT_EQ(speechJson({}, now),
-              R"({"rows":["SAY \"HI\" \\ OK"],"place":null,"say":"SAY \"HI\" \\ OK\n"})");
+              R"({"rows":["SAY \"HI\" \\ OK"],"place":null,"say":"SAY \"HI\" \\ OK\u000a"})");
     now.place = "comma, line 1, column 2";
     EXPECT_EQ(speechJson(now, now),
               R"({"rows":["SAY \"HI\" \\ OK"],"place":"comma, line 1, column 2","say":""})");
