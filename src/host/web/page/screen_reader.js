@@ -10,6 +10,8 @@
 // in the address; kept in this browser for the next lessons. Nothing changes
 // for a student who does not ask for it.
 
+import { byId } from './elements.js';
+
 const kReaderKey = 'quorvane-reader';
 const kReadAgain = 'F2';
 const kPictureLabel = 'The lesson\'s screen';
@@ -19,11 +21,6 @@ const kLessonLabel = 'The lesson. Its keys go to the lesson; F2 says the screen 
  * What the program says when it rests (speechJson).
  * @typedef {{rows: string[], place: string | null, say: string}} Speech
  */
-
-/** @param {string} id */
-function element(id) {
-  return /** @type {HTMLElement} */ (document.getElementById(id));
-}
 
 const reader = {
   /** @type {Speech} */
@@ -52,14 +49,14 @@ function keepChoice(on) {
 
 /** @param {string} text */
 function say(text) {
-  const speech = element('speech');
+  const speech = byId('speech');
   // The same words again are a change too: a region read only on change.
   speech.textContent = speech.textContent === text ? text + '\u00a0' : text;
 }
 
 /** @param {string[]} rows */
 function showRows(rows) {
-  const box = element('screen-rows');
+  const box = byId('screen-rows');
   box.replaceChildren(...rows.filter((row) => row.trim() !== '').map((row) => {
     const line = document.createElement('p');
     line.textContent = row;
@@ -83,9 +80,9 @@ function wholeScreen(speech) {
  */
 function switchTo(view, on, changed) {
   view.screenReader = on;
-  const canvas = element('screen');
-  element('reader').setAttribute('aria-pressed', String(on));
-  element('screen-rows').hidden = !on;
+  const canvas = byId('screen');
+  byId('reader').setAttribute('aria-pressed', String(on));
+  byId('screen-rows').hidden = !on;
   if (on) {
     canvas.setAttribute('role', 'application');
     canvas.setAttribute('aria-label', kLessonLabel);
@@ -103,7 +100,7 @@ function switchTo(view, on, changed) {
  * @param {() => void} changed
  */
 export function setUpScreenReader(view, changed) {
-  const button = element('reader');
+  const button = byId('reader');
   button.onclick = () => {
     const on = !view.screenReader;
     keepChoice(on);
