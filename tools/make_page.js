@@ -8,12 +8,13 @@
 // where it says {{{ TITLE }}}, the program's WebAssembly gzipped in base64
 // where it says {{{ PROGRAM }}}, the program's JavaScript gzipped in base64
 // where it says {{{ SCRIPT }}}, and the inflater that unpacks them in a
-// browser without DecompressionStream (a script, kept as text until then),
-// its licence before it in a comment, where it says {{{ INFLATER }}}.
+// browser without DecompressionStream (a module's script, kept as text until
+// then), its licence before it in a comment, where it says {{{ INFLATER }}}.
 //   node tools/make_page.js SHELL PROGRAM_JS PROGRAM_WASM ICON_PNG TITLE_PNG TITLE_HIGH_PNG INFLATER_JS
 //                           INFLATER_LICENCE OUTPUT_HTML
 // Its PNG reader serves the page's tests too.
 'use strict';
+const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
@@ -111,8 +112,9 @@ function filledIn(shell, shellFile, texts) {
   }, shell);
 }
 
+// Gzipped by zopfli, a twentieth smaller than zlib's best.
 function gzippedBase64(file) {
-  return zlib.gzipSync(fs.readFileSync(file), { level: 9 }).toString('base64');
+  return execFileSync('zopfli', ['--gzip', '-c', file], { maxBuffer: 64 << 20 }).toString('base64');
 }
 
 // A script, its licence before it in a comment, as the text of a <script>

@@ -59,7 +59,7 @@ async function lessonWithout(browser, pageFile, names) {
   const { context, page, errors } = await openOld(browser, pageFile, names);
   const without = 'without ' + names.join(', ');
   await waitForScreen(page, 'PRESS S TO START THE LESSON', kScreenWaitMs);
-  const inflated = await page.evaluate(() => window.pako !== undefined);
+  const inflated = await page.evaluate(() => window.tinyInflate !== undefined);
   check(inflated === names.includes('DecompressionStream'), without + ': the inflater ' +
     (inflated ? 'ran' : 'did not run'));
   check(await page.isHidden('#fullscreen') === names.includes('Element.prototype.requestFullscreen'),

@@ -5,8 +5,8 @@
 declare var Module: any;
 declare var quorvanePage: any;
 declare var quorvaneModules: Record<string, unknown>;
-// pako's inflater, once its block has run (unpack.js).
-declare var pako: unknown;
+// tiny-inflate's inflater, once its block has run (unpack.js).
+declare var tinyInflate: unknown;
 interface Uint8ArrayConstructor {
   fromBase64?: (text: string) => Uint8Array<ArrayBuffer>;
 }
