@@ -64,9 +64,11 @@ const kScreenWaitMs = 60000;
 function fillStorage(page) {
   return page.evaluate(() => {
     const block = 'x'.repeat(1 << 20);
+    const keys = [];
     for (let i = 0; ; i++) {
       try {
         localStorage.setItem('filler' + i, block);
+        keys.push('filler' + i);
       } catch (error) {
         break;
       }
@@ -74,10 +76,23 @@ function fillStorage(page) {
     for (let size = 1 << 19; size > 0; size >>= 1) {
       try {
         localStorage.setItem('small' + size, 'x'.repeat(size));
+        keys.push('small' + size);
       } catch (error) {
       }
     }
+    return keys;
   });
+}
+
+// Reloads a page once the browser holds the storage's keys it wrote: the
+// reloaded page reads the storage over a channel of its own, which the
+// browser may serve before the writes that came over the old one (seen under
+// load: a reloaded page that read none of them). So it reloads, waits until
+// the page sees every key, and reloads again.
+async function reloadWithStorage(tab, keys) {
+  await tab.reload();
+  await tab.waitForFunction((wanted) => wanted.every((key) => localStorage.getItem(key) !== null), keys);
+  await tab.reload();
 }
 
 // From the title screen to the menu of texts as this student; the login's
@@ -131,6 +146,6 @@ async function runWithBrowser(body) {
 }
 
 module.exports = {
-  kSkipped, kScreenWaitMs, openBrowser, openAddress, openPage, screenOf, waitForScreen, fillStorage, logIn, endLesson,
-  check, runWithBrowser,
+  kSkipped, kScreenWaitMs, openBrowser, openAddress, openPage, screenOf, waitForScreen, fillStorage, reloadWithStorage,
+  logIn, endLesson, check, runWithBrowser,
 };

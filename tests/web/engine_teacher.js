@@ -15,7 +15,7 @@
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
-const { waitForScreen, fillStorage, logIn, check, kScreenWaitMs } = require('./browser');
+const { waitForScreen, fillStorage, reloadWithStorage, logIn, check, kScreenWaitMs } = require('./browser');
 const { openEngine } = require('./engines');
 
 const kDownloadWaitMs = 30000;
@@ -109,8 +109,7 @@ async function teachersView(tab, address, e2e) {
 
 async function storageFull(tab, address) {
   await tab.goto(address + '?test');
-  await fillStorage(tab);
-  await tab.reload();
+  await reloadWithStorage(tab, await fillStorage(tab));
   await waitForScreen(tab, 'PRESS S TO START THE LESSON', kScreenWaitMs);
   const atStart = await tab.textContent('#note');
   check(atStart.includes('cannot be kept: this browser\'s storage is full'), 'at the start the page says ' + atStart);

@@ -18,7 +18,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { kSkipped } = require('./browser');
+const { kSkipped, reloadWithStorage } = require('./browser');
 const { openEngine } = require('./engines');
 const { readCase, play, scoreMoments, keyboardOf } = require('./e2e_player');
 const { referencePictures, differenceAtRest } = require('./pixel_reference');
@@ -82,15 +82,17 @@ async function main() {
       }
     }
     // The folder's files before the run are kept in the browser first.
+    const seeded = [...before.keys()].map((file) => 'quorvane:' + file);
     await page.evaluate((files) => files.forEach(([file, bytes]) =>
       localStorage.setItem('quorvane:' + file, JSON.stringify({ saved: '', bytes }))),
     [...before].map(([file, where]) => [file, fs.readFileSync(where, 'latin1')]));
     if (fs.existsSync(casePath + '.texts')) {
       await page.evaluate((text) => localStorage.setItem('quorvane-texts', text),
         fs.readFileSync(casePath + '.texts', 'utf8'));
+      seeded.push('quorvane-texts');
     }
-    if (before.size > 0 || fs.existsSync(casePath + '.texts')) {
-      await page.reload();
+    if (seeded.length > 0) {
+      await reloadWithStorage(page, seeded);
     }
     // During the exercise the lesson draws its box on in passes, which the
     // window blends and the page shows one of: its pictures are compared

@@ -15,7 +15,9 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { runWithBrowser, openPage, waitForScreen, fillStorage, logIn, endLesson, check, kScreenWaitMs } = require('./browser');
+const {
+  runWithBrowser, openPage, waitForScreen, fillStorage, reloadWithStorage, logIn, endLesson, check, kScreenWaitMs,
+} = require('./browser');
 
 async function listedRows(teacher) {
   await teacher.waitForFunction(() => document.querySelectorAll('#kept tr').length > 0);
@@ -145,8 +147,7 @@ async function refusedStorage(page) {
 }
 
 async function fullStorage(page) {
-  await fillStorage(page);
-  await page.reload();
+  await reloadWithStorage(page, await fillStorage(page));
 }
 
 async function teachersViewOfNothing(browser, pageFile) {
