@@ -2,12 +2,12 @@
 // Puts the web edition together as one file: the page (shell.html), the
 // page's code where it says {{{ BUNDLE FILE }}}: the module FILE of the
 // shell's folder page/ and what it imports as one script (page_bundle.js),
-// each module in the first script that needs it; the
+// each module in the first script that needs it, minified; the
 // icon (a PNG) in base64 where it says {{{ ICON }}}, the title's first
 // picture in its two views (PNGs of the script runner's snap) as colour runs
 // where it says {{{ TITLE }}}, the program's WebAssembly gzipped in base64
-// where it says {{{ PROGRAM }}}, the program's JavaScript gzipped in base64
-// where it says {{{ SCRIPT }}}, and the inflater that unpacks them in a
+// where it says {{{ PROGRAM }}}, the program's JavaScript minified and
+// gzipped in base64 where it says {{{ SCRIPT }}}, and the inflater that unpacks them in a
 // browser without DecompressionStream (a module's script, kept as text until
 // then), its licence before it in a comment, where it says {{{ INFLATER }}}.
 //   node tools/make_page.js SHELL PROGRAM_JS PROGRAM_WASM ICON_PNG TITLE_PNG TITLE_HIGH_PNG INFLATER_JS
@@ -16,9 +16,14 @@
 'use strict';
 const { execFileSync } = require('child_process');
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const { withBundles } = require('./page_bundle.js');
+
+// Terser, at the version package-lock.json pins (npm ci; scripts/install-deps
+// web runs it).
+const { minify_sync: minifySync } = require(path.join(__dirname, '..', 'node_modules', 'terser'));
 
 const kPngSignature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 
@@ -113,8 +118,22 @@ function filledIn(shell, shellFile, texts) {
 }
 
 // Gzipped by zopfli, a twentieth smaller than zlib's best.
-function gzippedBase64(file) {
-  return execFileSync('zopfli', ['--gzip', '-c', file], { maxBuffer: 64 << 20 }).toString('base64');
+function gzippedBase64(bytes) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'make_page-'));
+  try {
+    const file = path.join(folder, 'unpacked');
+    fs.writeFileSync(file, bytes);
+    return execFileSync('zopfli', ['--gzip', '-c', file], { maxBuffer: 64 << 20 }).toString('base64');
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// A script without what its reader needs only: comments, spaces, long local
+// names; what it does is the same (terser's safe defaults). Its top-level
+// names stay: the page's scripts share them.
+function minified(script) {
+  return minifySync(script, { ecma: 2017 }).code;
 }
 
 // A script, its licence before it in a comment, as the text of a <script>
@@ -131,12 +150,12 @@ function scriptText(file, licenceFile) {
 function main() {
   const [shellFile, scriptFile, wasmFile, iconFile, titleFile, titleHighFile, inflaterFile, inflaterLicence,
     outputFile] = process.argv.slice(2);
-  const shell = withBundles(fs.readFileSync(shellFile, 'utf8'), path.join(path.dirname(shellFile), 'page'));
+  const shell = withBundles(fs.readFileSync(shellFile, 'utf8'), path.join(path.dirname(shellFile), 'page'), minified);
   fs.writeFileSync(outputFile, filledIn(shell, shellFile, {
     ICON: fs.readFileSync(iconFile).toString('base64'),
     TITLE: JSON.stringify({ faithful: colourRuns(titleFile), high: colourRuns(titleHighFile) }),
-    PROGRAM: gzippedBase64(wasmFile),
-    SCRIPT: gzippedBase64(scriptFile),
+    PROGRAM: gzippedBase64(fs.readFileSync(wasmFile)),
+    SCRIPT: gzippedBase64(minified(fs.readFileSync(scriptFile, 'utf8'))),
     INFLATER: scriptText(inflaterFile, inflaterLicence),
   }));
 }

@@ -86,20 +86,22 @@ function bundled(folder, entry, already) {
     return '// ' + file + '\nmodules[' + JSON.stringify(file) + '] = (function () {\n\'use strict\';\n' + imports +
       withoutComments(module.body).trim() + '\nreturn { ' + exports + ' };\n})();\n';
   });
-  const script = '(function (modules) {\n' + parts.join('') +
-    '})(self.quorvaneModules || (self.quorvaneModules = {}));';
-  if (/<\/script/i.test(script)) {
-    throw new Error(entry + ': the page\'s script would end where its code says </script');
-  }
-  return script;
+  return '(function (modules) {\n' + parts.join('') + '})(self.quorvaneModules || (self.quorvaneModules = {}));';
 }
 
 // A page with each {{{ BUNDLE FILE }}} replaced by the script of the module
-// FILE of `folder`, in the order they stand: a module runs in the first
-// script that needs it.
-function withBundles(page, folder) {
+// FILE of `folder`, in the order they stand (a module runs in the first
+// script that needs it), as `finished` makes it (the page's build minifies
+// it).
+function withBundles(page, folder, finished = (script) => script) {
   const already = new Set();
-  return page.replace(/\{\{\{ BUNDLE ([\w.-]+) \}\}\}/g, (whole, file) => bundled(folder, file, already));
+  return page.replace(/\{\{\{ BUNDLE ([\w.-]+) \}\}\}/g, (whole, file) => {
+    const script = finished(bundled(folder, file, already));
+    if (/<\/script/i.test(script)) {
+      throw new Error(file + ': the page\'s script would end where its code says </script');
+    }
+    return script;
+  });
 }
 
 module.exports = { withBundles };

@@ -2,9 +2,9 @@
 // Lighthouse (the pinned version of package.json) on the page served over
 // http, in Debian's Chromium: performance, accessibility and best practices
 // of the lesson and of the teacher's view, on the desktop and the mobile
-// preset. Prints each score and what fell short; exits 1 unless every score
-// is 1.00. Not a test: it takes about a minute and the scores depend on the
-// machine's speed.
+// preset. Prints each score, the first paint, and what fell short; exits 1
+// unless every score is 1.00. Not a test: it takes about a minute and the
+// scores depend on the machine's speed.
 //   node bench/lighthouse/run.mjs [build/web/quorvane.html]
 import fs from 'fs';
 import http from 'http';
@@ -55,7 +55,8 @@ async function main() {
           config);
         const result = run.lhr;
         const scores = kCategories.map((category) => category + ' ' + result.categories[category].score.toFixed(2));
-        console.log(preset + ' ' + path.basename(view) + ': ' + scores.join(', '));
+        console.log(preset + ' ' + path.basename(view) + ': ' + scores.join(', ') + '; first paint ' +
+          (result.audits['first-contentful-paint'].numericValue / 1000).toFixed(2) + ' s');
         for (const category of kCategories) {
           if (result.categories[category].score < 1) {
             allFull = false;
