@@ -7,9 +7,10 @@
 // picture in its two views (PNGs of the script runner's snap) as colour runs
 // where it says {{{ TITLE }}}, the program's WebAssembly gzipped in base64
 // where it says {{{ PROGRAM }}}, the program's JavaScript minified and
-// gzipped in base64 where it says {{{ SCRIPT }}}, and the inflater that unpacks them in a
-// browser without DecompressionStream (a module's script, kept as text until
-// then), its licence before it in a comment, where it says {{{ INFLATER }}}.
+// gzipped in base64 where it says {{{ SCRIPT }}}, and the inflater that
+// unpacks them in a browser without DecompressionStream (a module's script,
+// kept as text until then), its licence before it in a comment, where it
+// says {{{ INFLATER }}}.
 //   node tools/make_page.js SHELL PROGRAM_JS PROGRAM_WASM ICON_PNG TITLE_PNG TITLE_HIGH_PNG INFLATER_JS
 //                           INFLATER_LICENCE OUTPUT_HTML
 // Its PNG reader serves the page's tests too.
